@@ -1,0 +1,9 @@
+#include "CliCommand.h"
+
+namespace qv::cli {
+
+void registerIdentifyCommands(CommandTable &)
+{
+}
+
+} // namespace qv::cli

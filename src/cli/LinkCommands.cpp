@@ -1,0 +1,9 @@
+#include "CliCommand.h"
+
+namespace qv::cli {
+
+void registerLinkCommands(CommandTable &)
+{
+}
+
+} // namespace qv::cli

@@ -1,0 +1,9 @@
+#include "CliCommand.h"
+
+namespace qv::cli {
+
+void registerReadCommands(CommandTable &)
+{
+}
+
+} // namespace qv::cli

@@ -1,0 +1,9 @@
+#include "CliCommand.h"
+
+namespace qv::cli {
+
+void registerSettingsCommands(CommandTable &)
+{
+}
+
+} // namespace qv::cli

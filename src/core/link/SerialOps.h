@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+
+namespace qv {
+
+// A port looked up by name once and kept for a series of exchanges.
+// It is never held open: each exchange opens and closes it.
+struct PortHandle
+{
+    QString name;
+};
+
+// The no-answer value of the integer read.
+inline constexpr int NoAnswer = 65535;
+
+// One complete exchange each: open, configure, write one command, (read), close.
+// Exchanges on one port name are queued by the link, so two never overlap.
+QCoro::Task<bool> SerialWrite(QString portName, QString command);
+QCoro::Task<bool> SerialWriteCheck(int attempt, QString portName, QString command, int waitMs = 5);
+QCoro::Task<bool> SerialWritePrepare(int attempt, QString portName);
+QCoro::Task<int> paramUpdate(PortHandle port, QString command);
+QCoro::Task<QString> paramUpdateStr(PortHandle port);
+QCoro::Task<void> deviceDataFetch(PortHandle port, QString command, std::function<void(const QString &)> onChunk);
+QCoro::Task<void> TempForUno4(PortHandle port);
+
+QByteArray stringToUint8List(const QString &text);
+QString uint8ListToString(const QByteArray &bytes);
+
+} // namespace qv

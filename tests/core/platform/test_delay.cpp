@@ -1,0 +1,47 @@
+#include "RecordingDelaySource.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+using namespace qv;
+
+class TestDelay : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void realWaitKeepsTheEventLoopTurning()
+    {
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(5);
+        QElapsedTimer clock;
+        clock.start();
+        bool done = false;
+        auto task = [&]() -> QCoro::Task<void> {
+            co_await waitMs(120);
+            done = true;
+        }();
+        QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+        QVERIFY(clock.elapsed() >= 110);
+        QVERIFY(ticks > 3);
+    }
+
+    void recordingSourceRecordsAndSkips()
+    {
+        test::RecordingDelaySource recorder;
+        bool done = false;
+        auto task = [&]() -> QCoro::Task<void> {
+            co_await waitMs(1000);
+            co_await waitMs(5);
+            done = true;
+        }();
+        QTRY_VERIFY_WITH_TIMEOUT(done, 500);
+        QCOMPARE(recorder.waits, (QList<int>{1000, 5}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDelay)
+#include "test_delay.moc"
