@@ -1,0 +1,112 @@
+#include "device/FirmwareDownload.h"
+
+#include "platform/BuildSettings.h"
+#include "platform/UserFiles.h"
+
+#include <QCoroNetworkReply>
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <cstdio>
+#include <memory>
+
+namespace qv {
+
+namespace {
+
+struct FirmwareName
+{
+    const char *modelId;
+    const char *prefix;
+    const char *suffix;
+};
+
+constexpr FirmwareName firmwareNames[] = {
+    {"qv-tarn", "QV-Tarn-v", ".hex"},
+    {"qv-vell", "QV-Vell-v", ".hex"},
+    {"qv-kiro", "QV-Kiro-v", ".hex"},
+    {"qv-morv", "QV-Morv-v", ".hex"},
+    {"qv-ravo", "QV-Ravo-v", ".bin"},
+};
+
+void printLine(const QString &line)
+{
+    std::fputs(line.toLocal8Bit().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+QString latestFirmwareFileName(const QString &modelId, int latestVersion)
+{
+    for (const FirmwareName &name : firmwareNames) {
+        if (modelId == QLatin1String(name.modelId))
+            return QLatin1String(name.prefix) + QString::number(latestVersion) + QLatin1String(name.suffix);
+    }
+    return QStringLiteral("bin");
+}
+
+QString firmwareFolder(const QString &modelId)
+{
+    return currentFolderPath() + QStringLiteral("/firmware/") + modelId;
+}
+
+bool isSafeModelId(const QString &modelId)
+{
+    return !modelId.isEmpty() && modelId != QLatin1String(".") && modelId != QLatin1String("..")
+           && !modelId.contains(QLatin1Char('/')) && !modelId.contains(QLatin1Char('\\'))
+           && !modelId.contains(QChar(0));
+}
+
+QCoro::Task<QString> downloadLatestFirmware(QString modelId, int latestVersion)
+{
+    if (modelId == QLatin1String("N/A"))
+        co_return QString();
+    if (!isSafeModelId(modelId)) {
+        printLine(QStringLiteral("firmware download skipped: unusable model id \"%1\"").arg(modelId));
+        co_return QString();
+    }
+    const QString fileName = latestFirmwareFileName(modelId, latestVersion);
+
+    QUrl url(BuildSettings::vendorBaseUrl() + QStringLiteral("/product/") + modelId + QStringLiteral("/firmware/") + fileName);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("q"), QStringLiteral("{http}"));
+    url.setQuery(query);
+
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(url)));
+    co_await qCoro(reply.get()).waitForFinished();
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status != 200) {
+        printLine(QStringLiteral("firmware download failed: %1 (HTTP %2, %3)")
+                      .arg(url.toString(), QString::number(status), reply->errorString()));
+        co_return QString();
+    }
+    const QByteArray body = reply->readAll();
+    if (body.isEmpty()) {
+        printLine(QStringLiteral("firmware download failed: %1 (empty reply)").arg(url.toString()));
+        co_return QString();
+    }
+
+    const QString folder = firmwareFolder(modelId);
+    if (!QDir().mkpath(folder)) {
+        printLine(QStringLiteral("firmware download failed: cannot make %1").arg(folder));
+        co_return QString();
+    }
+    const QString path = folder + QLatin1Char('/') + fileName;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit()) {
+        printLine(QStringLiteral("firmware download failed: cannot write %1: %2").arg(path, file.errorString()));
+        co_return QString();
+    }
+    co_return path;
+}
+
+} // namespace qv

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+namespace qv {
+
+// "QV-Kiro-v31.hex" for ("qv-kiro", 31); "bin" for a model id outside the table.
+QString latestFirmwareFileName(const QString &modelId, int latestVersion);
+
+// The model's firmware folder: user folder + "/firmware/" + model id.
+QString firmwareFolder(const QString &modelId);
+
+// Whether `modelId` may name a folder below the user folder: the id comes from the device,
+// so one holding "/" or being ".." must not lead a file write elsewhere.
+bool isSafeModelId(const QString &modelId);
+
+// Fetches vendor base URL + "/product/" + model id + "/firmware/" + file name (?q={http}) and
+// stores it in the model's firmware folder. The image is written only for an HTTP 200 reply
+// with a non-empty, complete body, through a temporary file renamed into place, so an error
+// page or a broken transfer never lies there under an image's name. Gives the path written,
+// or "" when nothing was written (model "N/A", an unsafe model id, any failure); failures
+// show only on the console.
+QCoro::Task<QString> downloadLatestFirmware(QString modelId, int latestVersion);
+
+} // namespace qv

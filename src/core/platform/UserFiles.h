@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <stdexcept>
+
+namespace qv {
+
+// A file that exists but could not be read whole; a missing file is not an error.
+class FileReadError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The user folder: the documents folder + "/qvsettingtool" ("/qvsettingtool" alone when the
+// platform names no documents folder). It is not created here; each user of a sub-folder
+// creates what it needs.
+QCoro::Task<QString> getCurrentFolder();
+
+// The whole file as UTF-8 text, or "" when nothing exists at `path`.
+// Throws FileReadError when the file exists but cannot be read.
+QCoro::Task<QString> ReadFile(QString path);
+
+// Synchronous forms for code that is not a coroutine (same results).
+QString currentFolderPath();
+QString readFileText(const QString &path);
+
+} // namespace qv
