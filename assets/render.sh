@@ -8,3 +8,5 @@ python3 "$here/tools/make_svgs.py" "$here/svg"
 cmake -S "$here/tools" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" >/dev/null
 "$build/render_assets" "$here/manifest.txt"
+# A review sheet of everything at its shown size (not committed): assets/contact-sheet.png
+"$build/render_assets" --sheet "$here/../src/widgets/resources" "${QV_CONTACT_SHEET:-$here/contact-sheet.png}"

@@ -196,6 +196,9 @@ def grid(d, x0, y0, cols, rows, kw, kh, gap, first=1, stagger=None, tint="main")
     """Keys numbered row by row from first, left to right (the mirror puts 1 on the right)."""
     n = first
     stagger = stagger or [0] * cols
+    pad = 7
+    d.plate(x0 - pad, y0 + min(stagger) - pad, cols * kw + (cols - 1) * gap + 2 * pad,
+            rows * kh + (rows - 1) * gap + max(stagger) - min(stagger) + 2 * pad + 1, 10)
     for r in range(rows):
         for c in range(cols):
             d.key(x0 + c * (kw + gap), y0 + r * (kh + gap) + stagger[c], kw, kh, str(n), tint)
@@ -211,7 +214,6 @@ def tarn(mirrored=False):
     d.cable(150, 22)
     d.body([(22, 20, 256, 168, 28)])
     stagger = [7, 2, 0, 3, 9]
-    d.plate(36, 32, 228, 104, 10)
     grid(d, 44, 38, 5, 3, 36, 26, 7, stagger=stagger)
     d.stick(112, 160, 19)
     d.rocker(200, 160, 15, 34, "")
@@ -239,16 +241,15 @@ def kiro(mirrored=False):
     d.body([(10, 16, 280, 212, 26)])
     d.led(150, 27)
     stagger = [6, 2, 0, 2, 6]
-    d.plate(50, 34, 200, 104, 10)
     grid(d, 57, 38, 5, 4, 32, 20, 5, stagger=stagger)
     # side clusters under the key rows
-    d.diamond(52, 170, 13, 8, ("Y", "X", "B", "A"), "blue")
-    d.key(34, 144, 18, 10, "P2", "blue", size=6)
-    d.stick(120, 168, 22)
-    d.rocker(170, 168, 14, 32, "")
-    d.label(170, 190, "Up/Dn", 6, "#aab3c3")
-    d.diamond(236, 170, 13, 8, ("YY", "XX", "BB", "AA"), "green")
-    d.key(266, 144, 18, 10, "P3", "green", size=6)
+    d.diamond(58, 174, 13, 8, ("Y", "X", "B", "A"), "blue")
+    d.key(22, 150, 18, 10, "P2", "blue", size=6)
+    d.stick(124, 171, 22)
+    d.rocker(176, 171, 14, 32, "")
+    d.label(176, 193, "Up/Dn", 6, "#aab3c3")
+    d.diamond(242, 174, 13, 8, ("YY", "XX", "BB", "AA"), "green")
+    d.key(260, 150, 18, 10, "P3", "green", size=6)
     for i in range(4):
         d.key(92 + i * 30, 204, 26, 14, "Z%d" % (i + 1), "slate", size=7)
     return d
@@ -261,7 +262,6 @@ def morv(mirrored=False):
     d.body([(16, 22, 268, 238, 30)])
     d.led(150, 33, "#6fe08a")
     stagger = [5, 1, 0, 4]
-    d.plate(64, 44, 172, 126, 10)
     grid(d, 72, 50, 4, 4, 34, 24, 6, stagger=stagger)
     d.key(28, 66, 28, 16, "Z1", "slate", size=7)
     d.key(28, 90, 28, 16, "Z2", "slate", size=7)
@@ -292,7 +292,7 @@ def ravo(mirrored=False):
     for i in range(4):
         d.key(262, 40 + i * 22, 24, 16, "Z%d" % (i + 1), "brown", size=6.5)
     d.diamond(38, 160, 12, 7.5, ("Y", "X", "B", "A"), "blue")
-    d.key(22, 132, 18, 10, "P2", "blue", size=6)
+    d.key(16, 128, 18, 10, "P2", "blue", size=6)
     d.stick(98, 160, 21)
     d.key(77, 194, 14, 9, "V1", "slate", size=5.5)
     d.key(92, 194, 14, 9, "V2", "slate", size=5.5)
@@ -300,7 +300,7 @@ def ravo(mirrored=False):
     for i in range(3):
         d.rocker(148 + i * 22, 158, 13, 30, str(i + 1))
     d.diamond(248, 160, 12, 7.5, ("YY", "XX", "BB", "AA"), "green")
-    d.key(262, 132, 18, 10, "P3", "green", size=6)
+    d.key(266, 128, 18, 10, "P3", "green", size=6)
     for i in range(4):
         d.key(90 + i * 31, 214, 27, 14, "Y%d" % (i + 1), "slate", size=7)
     return d
@@ -334,13 +334,13 @@ def qv_mark(x, y, s, colour, width):
     k = s / 40.0
     return ('<g transform="translate(%g %g) scale(%g)" fill="none" stroke="%s" stroke-width="%g" '
             'stroke-linecap="round" stroke-linejoin="round">'
-            '<circle cx="12.5" cy="18" r="8.5"/><path d="M 15.5 21.5 L 21 27.5"/>'
-            '<path d="M 22.5 9.5 L 29 27.5 L 35.5 9.5"/></g>' % (x, y, k, colour, width))
+            '<circle cx="12" cy="19" r="8"/><path d="M 15.2 22.4 L 19.6 27.8"/>'
+            '<path d="M 23 11 L 29.5 28.5 L 36 11"/></g>' % (x, y, k, colour, width))
 
 
 def logo():
     inner = ('<rect x="1" y="1" width="28" height="28" rx="7" fill="#ffffff"/>' +
-             qv_mark(1, 2, 28, "#1f6fd1", 4.2) +
+             qv_mark(1, 0.6, 28, "#1f6fd1", 4.2) +
              '<text x="36" y="21.5" font-family="%s" font-size="17" font-weight="bold" fill="#ffffff" '
              'letter-spacing="0.5">QV-DEVICE</text>' % FONT)
     return svg_doc(180, 30, inner)
@@ -351,7 +351,7 @@ def app_icon():
              '<stop offset="1" stop-color="#1b58b8"/></linearGradient></defs>'
              '<rect x="4" y="4" width="120" height="120" rx="28" fill="url(#a)"/>'
              '<rect x="5.5" y="5.5" width="117" height="117" rx="26.5" fill="none" stroke="#ffffff" '
-             'stroke-opacity="0.25" stroke-width="2"/>' + qv_mark(14, 20, 100, "#ffffff", 4.6))
+             'stroke-opacity="0.25" stroke-width="2"/>' + qv_mark(14, 14, 100, "#ffffff", 4.6))
     return svg_doc(128, 128, inner)
 
 
@@ -365,24 +365,26 @@ def no_image():
 
 
 def stick_view():
+    """The stick seen from above with its four directions, and which way is X and which Y."""
     d = Drawing(133, 83)
-    d.defs_xml()
-    cx, cy = 66.5, 41.5
-    arrows = []
-    for rot in (0, 90, 180, 270):
-        arrows.append('<path d="M %g %g L %g %g L %g %g Z" fill="#5b67c9" transform="rotate(%d %g %g)"/>'
-                      % (cx - 5, cy - 30, cx + 5, cy - 30, cx, cy - 38, rot, cx, cy))
+    cx, cy = 42, 41.5
     d.stick(cx, cy, 27, "")
-    body = ('<rect x="27" y="2" width="79" height="79" rx="18" fill="#2a2e38"/>' + d.content(False) +
-            "".join(arrows))
-    body = body.replace('<g>', '<g>', 1)
-    labels = ('<text x="14" y="46" font-family="%s" font-size="13" font-weight="bold" fill="#5b67c9" '
+    blue = "#5b67c9"
+    arrows = "".join('<path d="M %g %g L %g %g L %g %g Z" fill="%s" transform="rotate(%d %g %g)"/>'
+                     % (cx - 5, cy - 30, cx + 5, cy - 30, cx, cy - 38, blue, rot, cx, cy)
+                     for rot in (0, 90, 180, 270))
+    def double_arrow(x1, y1, x2, y2, angle):
+        return ('<g transform="rotate(%g %g %g)"><path d="M %g %g L %g %g" stroke="%s" stroke-width="2.2"/>'
+                '<path d="M %g %g l 6 -4.5 l 0 9 Z M %g %g l -6 -4.5 l 0 9 Z" fill="%s"/></g>'
+                % (angle, (x1 + x2) / 2, (y1 + y2) / 2, x1 + 4, (y1 + y2) / 2, x2 - 4,
+                   (y1 + y2) / 2, blue, x1, (y1 + y2) / 2, x2, (y1 + y2) / 2, blue))
+    legend = (double_arrow(88, 26, 112, 26, 0) + double_arrow(88, 57, 112, 57, 90) +
+              '<text x="125" y="31" font-family="%s" font-size="14" font-weight="bold" fill="%s" '
               'text-anchor="middle">X</text>'
-              '<text x="119" y="46" font-family="%s" font-size="13" font-weight="bold" fill="#5b67c9" '
-              'text-anchor="middle">Y</text>' % (FONT, FONT))
-    arrows_out = ('<path d="M 6 58 L 22 58" stroke="#5b67c9" stroke-width="2" stroke-linecap="round"/>'
-                  '<path d="M 119 52 L 119 70" stroke="#5b67c9" stroke-width="2" stroke-linecap="round"/>')
-    return svg_doc(133, 83, d.defs_xml() + body + labels + arrows_out)
+              '<text x="125" y="62" font-family="%s" font-size="14" font-weight="bold" fill="%s" '
+              'text-anchor="middle">Y</text>' % (FONT, blue, FONT, blue))
+    gate = '<rect x="3" y="2.5" width="78" height="78" rx="18" fill="%s"/>' % d.vgrad("#3a404d", "#1d2029")
+    return svg_doc(133, 83, d.defs_xml() + gate + d.content(False) + arrows + legend)
 
 
 # White line icons for the light-blue link buttons, drawn on a 24 x 24 grid.
