@@ -38,6 +38,7 @@ class Drawing:
         self.under = []     # shadows and body outlines
         self.geo = []
         self.labels = []
+        self.emblems = []   # brand marks: placed mirrored, never flipped
 
     # ---- gradients -----------------------------------------------------------------------
     def vgrad(self, top, bottom):
@@ -150,6 +151,9 @@ class Drawing:
         if text:
             self.label(cx, cy + r + 6.5, text, 6.5, "#aab3c3")
 
+    def emblem(self, cx, cy, size=14):
+        self.emblems.append((cx, cy, size))
+
     def led(self, cx, cy, colour="#5fb4ff"):
         self.geo.append('<circle cx="%g" cy="%g" r="4" fill="%s" opacity="0.25"/>' % (cx, cy, colour))
         self.geo.append('<circle cx="%g" cy="%g" r="2" fill="%s"/>' % (cx, cy, colour))
@@ -169,6 +173,11 @@ class Drawing:
     def content(self, with_labels=True):
         flip = ' transform="translate(%g 0) scale(-1 1)"' % self.w if self.mirrored else ""
         out = ['<g%s>' % flip] + self.under + self.geo + ['</g>']
+        for (x, y, size) in self.emblems:
+            if self.mirrored:
+                x = self.w - x
+            out.append(qv_mark(x - size / 2, y - size / 2, size, "#ffffff", 3.6).replace(
+                'stroke="#ffffff"', 'stroke="#ffffff" stroke-opacity="0.16"'))
         if with_labels:
             for (x, y, text, size, colour, weight) in self.labels:
                 if self.mirrored:
@@ -211,26 +220,28 @@ def grid(d, x0, y0, cols, rows, kw, kh, gap, first=1, stagger=None, tint="main")
 def tarn(mirrored=False):
     """15 keys in three rows, a stick (P1 and four directions) and an Up/Down rocker."""
     d = Drawing(300, 200, mirrored)
-    d.cable(150, 22)
-    d.body([(22, 20, 256, 168, 28)])
-    stagger = [7, 2, 0, 3, 9]
-    grid(d, 44, 38, 5, 3, 36, 26, 7, stagger=stagger)
-    d.stick(112, 160, 19)
-    d.rocker(200, 160, 15, 34, "")
-    d.label(226, 152, "Up", 6.5, "#aab3c3")
-    d.label(228, 168, "Down", 6.5, "#aab3c3")
+    d.cable(150, 20)
+    d.body([(22, 18, 256, 172, 28)])
+    grid(d, 44, 34, 5, 3, 36, 25, 7, stagger=[7, 2, 0, 3, 9])
+    d.stick(116, 162, 18, "")
+    d.label(88, 162, "P1", 6.5, "#aab3c3")
+    d.rocker(196, 162, 15, 32, "")
+    d.label(220, 154, "Up", 6.5, "#aab3c3")
+    d.label(222, 170, "Down", 6.5, "#aab3c3")
+    d.emblem(156, 162, 14)
     return d
 
 
 def vell(mirrored=False):
     """Five keys along an arc."""
     d = Drawing(300, 240, mirrored)
-    d.cable(150, 66)
-    d.body([(38, 64, 224, 124, 46)])
-    offsets = [14, 4, 0, 4, 14]
-    d.plate(52, 82, 196, 88, 24)
+    d.cable(150, 58)
+    d.body([(28, 56, 244, 140, 50)])
+    d.emblem(150, 76, 16)
+    offsets = [16, 5, 0, 5, 16]
+    d.plate(44, 88, 212, 96, 26)
     for i in range(5):
-        d.key(60 + i * 37, 96 + offsets[i], 32, 44, str(i + 1), size=15)
+        d.key(53 + i * 39, 98 + offsets[i], 35, 48, str(i + 1), size=16)
     return d
 
 
@@ -252,6 +263,7 @@ def kiro(mirrored=False):
     d.key(260, 150, 18, 10, "P3", "green", size=6)
     for i in range(4):
         d.key(92 + i * 30, 204, 26, 14, "Z%d" % (i + 1), "slate", size=7)
+    d.emblem(242, 211, 14)
     return d
 
 
@@ -270,6 +282,7 @@ def morv(mirrored=False):
     d.key(76, 178, 22, 12, "P3", "blue", size=6.5)
     for i in range(3):
         d.rocker(148 + i * 28, 206, 15, 36, str(i + 1))
+    d.emblem(256, 74, 16)
     d.button(250, 206, 11, "P1", "purple")
     return d
 
@@ -294,6 +307,7 @@ def ravo(mirrored=False):
     d.diamond(38, 160, 12, 7.5, ("Y", "X", "B", "A"), "blue")
     d.key(16, 128, 18, 10, "P2", "blue", size=6)
     d.stick(98, 160, 21)
+    d.emblem(248, 214, 14)
     d.key(77, 194, 14, 9, "V1", "slate", size=5.5)
     d.key(92, 194, 14, 9, "V2", "slate", size=5.5)
     d.key(107, 194, 14, 9, "V3", "slate", size=5.5)
