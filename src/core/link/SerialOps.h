@@ -18,6 +18,12 @@ struct PortHandle
 // The no-answer value of the integer read.
 inline constexpr int NoAnswer = 65535;
 
+// How long paramUpdate and paramUpdateStr wait (in real time) for the first chunk of an answer
+// before they give up with NoAnswer / "": a silent device must not keep a caller waiting forever.
+inline constexpr int FirstChunkTimeoutMs = 1000;
+// The background reader waits at most this long for input per poll.
+inline constexpr int ReaderPollMs = 10;
+
 // One complete exchange each: open, configure, write one command, (read), close.
 // Exchanges on one port name are queued by the link, so two never overlap.
 QCoro::Task<bool> SerialWrite(QString portName, QString command);
@@ -30,5 +36,9 @@ QCoro::Task<void> TempForUno4(PortHandle port);
 
 QByteArray stringToUint8List(const QString &text);
 QString uint8ListToString(const QByteArray &bytes);
+
+// The first chunk of an integer answer read as a decimal integer (optional sign, digits, white
+// space around); NoAnswer for anything else.
+int parseIntegerAnswer(const QByteArray &chunk);
 
 } // namespace qv

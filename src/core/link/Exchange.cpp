@@ -1,0 +1,80 @@
+#include "link/Exchange.h"
+
+#include "link/PortStatus.h"
+#include "link/TransportFactory.h"
+
+namespace qv {
+
+Exchange::Exchange(QString portName)
+    : m_portName(std::move(portName))
+{
+}
+
+Exchange::~Exchange()
+{
+    close();
+}
+
+Exchange::Opened Exchange::openOnly(OpenMode mode)
+{
+    if (!m_transport) {
+        // A name that leads nowhere (device unplugged) is a port that does not open: the caller
+        // gets its failure result instead of an error it is not prepared for.
+        m_transport = createTransport(m_portName, &m_error);
+        if (!m_transport) {
+            if (m_error.ok())
+                m_error = LinkError::make(LinkError::Kind::NoSuchPort, QStringLiteral("no serial port named %1").arg(m_portName));
+            recordPortError(m_portName, m_error);
+            return Opened::No;
+        }
+    }
+    m_transport->close();
+    m_error = m_transport->open(mode);
+    if (!m_error.ok() || !m_transport->isOpen()) {
+        if (m_error.ok())
+            m_error = LinkError::make(LinkError::Kind::NotOpen, QStringLiteral("could not open %1").arg(m_portName));
+        recordPortError(m_portName, m_error);
+        return Opened::No;
+    }
+    recordPortError(m_portName, LinkError::none());
+    return Opened::Yes;
+}
+
+Exchange::Opened Exchange::open(OpenMode mode)
+{
+    const Opened opened = openOnly(mode);
+    if (opened != Opened::Yes)
+        return opened;
+    m_error = configure();
+    return m_error.ok() ? Opened::Yes : Opened::Error;
+}
+
+LinkError Exchange::configure()
+{
+    if (!isOpen())
+        return LinkError::make(LinkError::Kind::Failed, QStringLiteral("port %1 is not open").arg(m_portName));
+    LinkError error = m_transport->configure(PortSettings::forProduct(m_transport->usbProduct()));
+    if (!error.ok())
+        return error;
+    error = m_transport->setDtr(true);
+    // No modem lines here (a pseudo-terminal): nothing to raise, and not a failed exchange.
+    if (!error.ok() && error.kind != LinkError::Kind::NotSupported)
+        return error;
+    // Bytes a device sent for an earlier exchange must never be read as this one's answer.
+    return m_transport->discardInput();
+}
+
+LinkError Exchange::write(const QByteArray &bytes)
+{
+    if (!isOpen())
+        return LinkError::make(LinkError::Kind::Failed, QStringLiteral("port %1 is not open").arg(m_portName));
+    return m_transport->write(bytes);
+}
+
+void Exchange::close()
+{
+    if (m_transport)
+        m_transport->close();
+}
+
+} // namespace qv

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "link/Transport.h"
+
+#include <memory>
+
+namespace qv {
+
+// The steps common to every exchange: find the transport for the port name, open it in the
+// operation's mode, discard stale input, configure it and write. Closes the port when destroyed,
+// so every way out of an exchange leaves the port closed.
+class Exchange
+{
+public:
+    enum class Opened { Yes, No, Error };
+
+    explicit Exchange(QString portName);
+    ~Exchange();
+
+    // Opens and configures. No: the port did not open (lookup or open refused); Error: a serial
+    // failure on the open port. error() tells which.
+    Opened open(OpenMode mode);
+    // Opens only (SerialWritePrepare waits between opening and configuring).
+    Opened openOnly(OpenMode mode);
+    LinkError configure();
+    LinkError write(const QByteArray &bytes);
+    void close();
+
+    bool isOpen() const { return m_transport && m_transport->isOpen(); }
+    Transport *transport() { return m_transport.get(); }
+    const LinkError &error() const { return m_error; }
+    QString portName() const { return m_portName; }
+
+private:
+    QString m_portName;
+    std::unique_ptr<Transport> m_transport;
+    LinkError m_error;
+};
+
+} // namespace qv

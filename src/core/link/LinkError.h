@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+namespace qv {
+
+// A failure of the serial layer, kept as a value so every exchange can turn it into a result.
+struct LinkError
+{
+    enum class Kind {
+        None,
+        NoSuchPort,       // the name does not lead to a port
+        PermissionDenied, // the port exists but this user may not open it
+        NotOpen,          // any other refusal to open
+        NotSupported,     // the port lacks the feature (DTR on a pseudo-terminal)
+        Failed,           // an operation on an open port failed
+        DeviceGone,       // the other end went away while reading
+    };
+
+    Kind kind = Kind::None;
+    QString message;
+
+    bool ok() const { return kind == Kind::None; }
+    bool isOpenFailure() const
+    {
+        return kind == Kind::NoSuchPort || kind == Kind::PermissionDenied || kind == Kind::NotOpen;
+    }
+
+    static LinkError none() { return {}; }
+    static LinkError make(Kind kind, QString message) { return LinkError{kind, std::move(message)}; }
+    // Builds an error from an errno value of the operation `what` on `port`.
+    static LinkError fromErrno(int err, const QString &what, const QString &port);
+};
+
+} // namespace qv

@@ -1,0 +1,97 @@
+#include "link/PortReader.h"
+
+#include "link/Transport.h"
+
+#include <QCoroSignal>
+#include <QMetaObject>
+
+#include <chrono>
+
+namespace qv {
+
+PortReader::PortReader(Transport &transport, int pollMs, QObject *parent)
+    : QObject(parent)
+    , m_transport(transport)
+    , m_pollMs(pollMs)
+{
+}
+
+PortReader::~PortReader()
+{
+    // Normally stop() has run; on an early exit the worker is ended here, at most one poll later.
+    m_stopRequested = true;
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void PortReader::start()
+{
+    if (m_worker.joinable())
+        return;
+    m_worker = std::thread([this] { run(); });
+}
+
+void PortReader::run()
+{
+    while (!m_stopRequested) {
+        LinkError error = m_transport.waitForInput(m_pollMs);
+        QByteArray chunk;
+        if (error.ok() && !m_stopRequested)
+            error = m_transport.readWaiting(chunk);
+        if (!error.ok()) {
+            post(Event{{}, error});
+            break;
+        }
+        if (!chunk.isEmpty())
+            post(Event{chunk, {}});
+    }
+    // Posted events reach the event loop in order, so "finished" comes after the last chunk.
+    QMetaObject::invokeMethod(this, [this] {
+        m_finished = true;
+        Q_EMIT finished();
+    }, Qt::QueuedConnection);
+}
+
+void PortReader::post(Event event)
+{
+    // Queued to this object: if it is destroyed first, Qt drops the pending call with it.
+    QMetaObject::invokeMethod(this, [this, event = std::move(event)] {
+        m_events.push_back(event);
+        Q_EMIT arrived();
+    }, Qt::QueuedConnection);
+}
+
+QCoro::Task<void> PortReader::stop()
+{
+    m_stopRequested = true;
+    if (!m_worker.joinable())
+        co_return;
+    if (!m_finished)
+        co_await qCoro(this, &PortReader::finished);
+    m_worker.join();
+}
+
+QCoro::Task<std::optional<PortReader::Event>> PortReader::next(int timeoutMs)
+{
+    if (m_events.empty()) {
+        if (m_finished || !m_worker.joinable())
+            co_return std::nullopt;
+        // Whichever comes first: a chunk, the worker's end, or the time limit.
+        QObject::connect(this, &PortReader::finished, this, &PortReader::arrived, Qt::UniqueConnection);
+        co_await qCoro(this, &PortReader::arrived, std::chrono::milliseconds(timeoutMs));
+    }
+    if (m_events.empty())
+        co_return std::nullopt;
+    Event event = m_events.front();
+    m_events.pop_front();
+    co_return event;
+}
+
+std::deque<PortReader::Event> PortReader::takeAll()
+{
+    std::deque<Event> all;
+    all.swap(m_events);
+    return all;
+}
+
+} // namespace qv

@@ -1,0 +1,125 @@
+// The exchanges that read an answer: paramUpdate, paramUpdateStr, deviceDataFetch.
+#include "link/SerialOps.h"
+
+#include "link/Exchange.h"
+#include "link/LinkConsole.h"
+#include "link/PortQueue.h"
+#include "link/PortReader.h"
+#include "platform/Delay.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int DumpWriteWaitMs = 100;
+constexpr int DumpListenMs = 1500;
+constexpr int DumpAfterWaitMs = 1500;
+
+void printReadError(const LinkError &error)
+{
+    linkConsoleLine(QStringLiteral("Error: ") + error.message);
+}
+
+// Writes the command and returns the first chunk of the answer, or nothing (port not open,
+// serial error, no chunk within FirstChunkTimeoutMs). The reader is stopped and the port closed
+// on every path.
+QCoro::Task<std::optional<QByteArray>> askFirstChunk(QString portName, QString command)
+{
+    const PortQueue::Turn turn = co_await PortQueue::take(portName);
+    Exchange exchange(portName);
+    const Exchange::Opened opened = exchange.open(OpenMode::ReadWrite);
+    if (opened == Exchange::Opened::No)
+        co_return std::nullopt;
+    if (opened == Exchange::Opened::Error) {
+        printReadError(exchange.error());
+        co_return std::nullopt;
+    }
+    if (const LinkError error = exchange.write(stringToUint8List(command)); !error.ok()) {
+        printReadError(error);
+        co_return std::nullopt;
+    }
+    PortReader reader(*exchange.transport(), ReaderPollMs);
+    reader.start();
+    const std::optional<PortReader::Event> first = co_await reader.next(FirstChunkTimeoutMs);
+    co_await reader.stop();
+    exchange.close();
+    if (!first)
+        co_return std::nullopt;
+    if (!first->error.ok()) {
+        printReadError(first->error);
+        co_return std::nullopt;
+    }
+    co_return first->chunk;
+}
+
+} // namespace
+
+int parseIntegerAnswer(const QByteArray &chunk)
+{
+    const QByteArray text = chunk.trimmed();
+    int digitsFrom = 0;
+    if (!text.isEmpty() && (text.front() == '+' || text.front() == '-'))
+        digitsFrom = 1;
+    if (text.size() == digitsFrom)
+        return NoAnswer;
+    for (qsizetype i = digitsFrom; i < text.size(); ++i) {
+        if (text.at(i) < '0' || text.at(i) > '9')
+            return NoAnswer;
+    }
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : NoAnswer;
+}
+
+QCoro::Task<int> paramUpdate(PortHandle port, QString command)
+{
+    const std::optional<QByteArray> first = co_await askFirstChunk(port.name, command);
+    co_return first ? parseIntegerAnswer(*first) : NoAnswer;
+}
+
+QCoro::Task<QString> paramUpdateStr(PortHandle port)
+{
+    const std::optional<QByteArray> first = co_await askFirstChunk(port.name, QStringLiteral("ready;"));
+    co_return first ? uint8ListToString(*first) : QString();
+}
+
+QCoro::Task<void> deviceDataFetch(PortHandle port, QString command, std::function<void(const QString &)> onChunk)
+{
+    const PortQueue::Turn turn = co_await PortQueue::take(port.name);
+    Exchange exchange(port.name);
+    const Exchange::Opened opened = exchange.open(OpenMode::ReadWrite);
+    if (opened == Exchange::Opened::No)
+        co_return;
+    if (opened == Exchange::Opened::Error) {
+        printReadError(exchange.error());
+        co_return;
+    }
+    if (const LinkError error = exchange.write(stringToUint8List(command)); !error.ok()) {
+        printReadError(error);
+        co_return;
+    }
+    // Bytes that arrive meanwhile wait in the system's buffer.
+    co_await waitMs(DumpWriteWaitMs);
+
+    LinkError readError;
+    PortReader reader(*exchange.transport(), ReaderPollMs);
+    QObject::connect(&reader, &PortReader::arrived, &reader, [&] {
+        for (const PortReader::Event &event : reader.takeAll()) {
+            if (!event.error.ok())
+                readError = event.error;
+            else if (onChunk)
+                onChunk(uint8ListToString(event.chunk));
+        }
+    });
+    reader.start();
+    co_await waitMs(DumpListenMs);
+    co_await reader.stop();
+    exchange.close();
+    if (!readError.ok()) {
+        printReadError(readError);
+        co_return;
+    }
+    co_await waitMs(DumpAfterWaitMs);
+}
+
+} // namespace qv
