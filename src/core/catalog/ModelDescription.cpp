@@ -1,0 +1,81 @@
+#include "catalog/ModelCatalog.h"
+#include "catalog/RavoMemoryMap.h"
+#include "catalog/ThreeDigitMemoryMap.h"
+
+namespace qv {
+
+const MemoryMap &ModelDescription::memoryMap() const
+{
+    static const ThreeDigitMemoryMap threeDigit;
+    static const RavoMemoryMap ravo;
+    if (family == AddressFamily::FourDigit)
+        return ravo;
+    return threeDigit;
+}
+
+QMap<QString, QString> ModelDescription::keyMap() const
+{
+    QMap<QString, QString> map;
+    for (const QString &slot : functions)
+        map.insert(slot, QString());
+    return map;
+}
+
+QMap<QString, int> ModelDescription::defaultParams() const
+{
+    QMap<QString, int> map;
+    for (const ParamDefault &p : params)
+        map.insert(p.key, p.value);
+    return map;
+}
+
+bool ModelDescription::hasParam(const QString &key) const
+{
+    for (const ParamDefault &p : params) {
+        if (p.key == key)
+            return true;
+    }
+    return false;
+}
+
+int ModelDescription::channelIndex(const QString &channelText) const
+{
+    return int(channels.indexOf(channelText));
+}
+
+QString ModelDescription::dumpRequest(int channelIndex) const
+{
+    if (channelIndex < 0 || channelIndex >= channels.size())
+        return {};
+    if (family == AddressFamily::FourDigit) {
+        // "channel" + the channel number in two digits: 1 -> "01", 10 -> "10".
+        const QString digits = QStringLiteral("0") + QString::number(channelIndex + 1);
+        return QStringLiteral("channel") + digits.right(2) + QLatin1Char(';');
+    }
+    return QStringLiteral("read%1;").arg(memoryMap().channelBase(channelIndex));
+}
+
+bool ModelDescription::hasModifierCells(int slot) const
+{
+    return slot >= 0 && slot < slotCount() && memoryMap().firstModifier(0, slot).has_value();
+}
+
+const ModelDescription *ModelCatalog::find(const QString &modelId)
+{
+    const QString wanted = modelId.trimmed().toLower();
+    for (const ModelDescription &m : all()) {
+        if (m.id == wanted)
+            return &m;
+    }
+    return nullptr;
+}
+
+QStringList ModelCatalog::modelIds()
+{
+    QStringList ids;
+    for (const ModelDescription &m : all())
+        ids.append(m.id);
+    return ids;
+}
+
+} // namespace qv

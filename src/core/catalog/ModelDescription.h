@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace qv {
+
+class MemoryMap;
+
+enum class AddressFamily {
+    ThreeDigit, // Tarn, Vell, Kiro, Morv: base 100 (A) / 200 (B)
+    FourDigit,  // Ravo: channel blocks 50 apart, key banks 100 apart
+};
+
+// Same numbers as params["keyboardLength"] and KeyCatalog's codeSpace.
+enum class CodeSpace { OneByte = 0, Extended = 1 };
+
+// Which of a slot's cells a key line or a key write concerns.
+enum class KeyCellKind { Main = 0, FirstModifier = 1, SecondModifier = 2 };
+
+// How a dump value becomes a params value (the 255 rules of the three-digit models).
+enum class ReadConversion {
+    AsIs,
+    WheelSpeed,   // 255 -> 0
+    MouseSpeed,   // 255 -> 50
+    Rotation,     // 255 -> 255 (off), anything else -> 1 (on)
+    LedCondition, // 255 -> 1 ("ON")
+    LedColorA,    // 255 -> 0 ("Blue"), anything else -> 1 ("Green")
+    LedColorB,    // 255 -> 1 ("Green"), anything else -> 0 ("Blue")
+};
+
+// One parameter rule of a channel dump.
+struct DumpParamRule
+{
+    enum class Match {
+        Address,       // the line's whole address equals `number`
+        Position,      // the address's last two digits equal `number` (address 900 excluded)
+        ChannelOffset, // the address is the channel block's first cell + `number` (Ravo)
+    };
+    Match match;
+    int number;
+    QString key;
+    ReadConversion conversion = ReadConversion::AsIs;
+};
+
+struct ParamDefault
+{
+    QString key;
+    int value;
+};
+
+// Everything that sets one model apart, as data. Code that serves all five models reads this
+// instead of branching on the model.
+struct ModelDescription
+{
+    QString id;         // "qv-kiro": what the device answers to "ready;", lower-cased
+    QString name;       // "Kiro"
+    QString screenName; // "KiroView"
+
+    QStringList functions; // arrayKiroFunction: a slot's index is its position here
+    QStringList channels;  // kiroChannel ("A", "B"); Ravo "1".."10"; Vell only "A"
+    bool channelChoice = true; // false for Vell, which has channel A only
+
+    AddressFamily family = AddressFamily::ThreeDigit;
+    CodeSpace codeSpace = CodeSpace::OneByte;
+
+    QList<ParamDefault> params; // kiroParams, in table order
+    QStringList presetOrder;    // parameter lines of a preset file, in order
+
+    // Reading a channel: the single values asked for before the dump, the pause after each
+    // request, and the pause after the dump has been fetched.
+    QStringList singleValues;
+    int singleValuePauseMs = 100;
+    int afterDumpPauseMs = 1000;
+    QList<DumpParamRule> dumpParamRules;
+
+    // Choice lists of the model's parameters; empty where the model lacks the parameter.
+    QStringList modes;
+    QStringList stickEmulations;
+    QStringList ledColors;   // "ledA"/"ledB" as list entries (Kiro, Morv)
+    QStringList ledStatuses; // "led" (Kiro, Morv)
+
+    // The parameters the screen lets the user change, with the write operation of each
+    // ("rotation" on Tarn only through a preset, so it is not listed there).
+    QStringList editableParams;
+    bool ledColorComponents = false; // Ravo: "ledR"/"ledG"/"ledB" are numbers 0-127
+
+    // "complete;" rules that differ between models.
+    bool completeAfterEveryKey = false;     // Vell: after each key write, also in a preset load
+    bool completeAfterAllKeyClear = false;  // Kiro, Morv: once at the end of All Key Clear
+    bool completeAfterLayoutChange = false; // Morv
+
+    const MemoryMap &memoryMap() const;
+
+    int slotCount() const { return int(functions.size()); }
+    // -1 when the model has no such button.
+    int slotIndex(const QString &slotName) const { return int(functions.indexOf(slotName)); }
+    // The initial keyTexts: every slot name with the empty text.
+    QMap<QString, QString> keyMap() const;
+    // The initial params.
+    QMap<QString, int> defaultParams() const;
+    bool hasParam(const QString &key) const;
+
+    // Index of a channel text ("B" -> 1, Ravo "7" -> 6); -1 for a text the model doesn't offer.
+    int channelIndex(const QString &channelText) const;
+    // "read100;", "read200;", "channel07;"; empty for an index the model doesn't have.
+    QString dumpRequest(int channelIndex) const;
+
+    // False for Ravo's slots 50 to 53: see MemoryMap.
+    bool hasModifierCells(int slot) const;
+};
+
+} // namespace qv
