@@ -1,0 +1,235 @@
+#include "PtyServer.h"
+
+#include "SimMemory.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace qv::sim {
+
+namespace {
+
+// A request without ";" ("version", "keyboard", "releaseWait") ends when the line stays quiet this long.
+constexpr int CommandIdleMs = 20;
+// Ordinary replies are cut at random places into chunks this far apart, so a dump of a few
+// hundred lines arrives in many pieces well inside the tool's 1.5 s listening window.
+constexpr int MaxChunkBytes = 48;
+constexpr int MaxChunkGapMs = 6;
+constexpr int SplitByteGapMs = 15;
+
+} // namespace
+
+PtyServer::PtyServer(SimOptions options, SimResponder &responder)
+    : m_options(std::move(options))
+    , m_responder(responder)
+    , m_random(m_options.seed)
+{
+}
+
+PtyServer::~PtyServer()
+{
+    if (m_slave >= 0)
+        ::close(m_slave);
+    if (m_master >= 0)
+        ::close(m_master);
+}
+
+bool PtyServer::open(QString *error)
+{
+    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) {
+        *error = QStringLiteral("cannot create a pseudo-terminal: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    char name[128] = {};
+    if (::ptsname_r(m_master, name, sizeof name) != 0) {
+        *error = QStringLiteral("cannot name the pseudo-terminal");
+        return false;
+    }
+    m_portName = QString::fromLocal8Bit(name);
+    m_slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_slave < 0) {
+        *error = QStringLiteral("cannot open %1: %2").arg(m_portName, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    // Raw line: no echo of replies back to the simulator, no line editing holding bytes back.
+    termios tio{};
+    ::tcgetattr(m_slave, &tio);
+    ::cfmakeraw(&tio);
+    ::cfsetispeed(&tio, B9600);
+    ::cfsetospeed(&tio, B9600);
+    ::tcsetattr(m_slave, TCSANOW, &tio);
+    // Packet mode tells the simulator when a client flushes its input, which every exchange does
+    // right after opening: a reply still going out then belongs to an earlier exchange.
+    int on = 1;
+    ::ioctl(m_master, TIOCPKT, &on);
+    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+
+    if (!m_options.logFile.isEmpty()) {
+        m_log.setFileName(m_options.logFile);
+        if (!m_log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+            *error = QStringLiteral("cannot write the log %1").arg(m_options.logFile);
+            return false;
+        }
+    }
+    if (!m_options.memoryOutFile.isEmpty())
+        SimMemory::save(m_options.memoryOutFile, m_responder.cells(), m_responder.model().addressWidth);
+    return true;
+}
+
+int PtyServer::pollTimeoutMs() const
+{
+    using namespace std::chrono;
+    Clock::time_point next = Clock::time_point::max();
+    if (!m_output.empty())
+        next = m_output.front().due;
+    if (!m_input.isEmpty())
+        next = std::min(next, m_lastInput + milliseconds(CommandIdleMs));
+    if (next == Clock::time_point::max())
+        return 1000;
+    const auto left = duration_cast<milliseconds>(next - Clock::now()).count();
+    return int(std::clamp<long long>(left + 1, 0, 1000));
+}
+
+int PtyServer::run()
+{
+    while (!m_vanished) {
+        pollfd pfd{m_master, POLLIN | POLLPRI, 0};
+        const int ready = ::poll(&pfd, 1, pollTimeoutMs());
+        if (ready < 0 && errno != EINTR)
+            return 1;
+        if (ready > 0 && (pfd.revents & (POLLIN | POLLPRI)))
+            readMaster();
+        if (!m_input.isEmpty() && Clock::now() - m_lastInput >= std::chrono::milliseconds(CommandIdleMs))
+            takeCommands(true);
+        sendDue();
+    }
+    return 0;
+}
+
+void PtyServer::readMaster()
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(m_master, buffer, sizeof buffer);
+        if (got <= 0)
+            return; // EAGAIN: nothing more now
+        if (buffer[0] != TIOCPKT_DATA) {
+            if (buffer[0] & TIOCPKT_FLUSHREAD) {
+                if (m_ownFlushes > 0)
+                    --m_ownFlushes;
+                else
+                    cancelReplies(); // a client has just opened the port
+            }
+            continue;
+        }
+        m_input.append(buffer + 1, qsizetype(got - 1));
+        m_lastInput = Clock::now();
+        takeCommands(false);
+        if (m_vanished)
+            return;
+    }
+}
+
+void PtyServer::takeCommands(bool idle)
+{
+    qsizetype end;
+    while (!m_vanished && (end = m_input.indexOf(';')) >= 0) {
+        const QString command = QString::fromLatin1(m_input.left(end + 1));
+        m_input.remove(0, end + 1);
+        handleCommand(command);
+    }
+    if (idle && !m_vanished && !m_input.isEmpty()) {
+        const QString command = QString::fromLatin1(m_input);
+        m_input.clear();
+        handleCommand(command);
+    }
+}
+
+void PtyServer::handleCommand(const QString &command)
+{
+    logCommand(command);
+    if (m_options.vanishAfter >= 0 && m_commandCount >= m_options.vanishAfter) {
+        vanish();
+        return;
+    }
+    ++m_commandCount;
+    // A new command makes whatever is still going out, or still unread, a thing of the past.
+    cancelReplies();
+    if (::tcflush(m_slave, TCIFLUSH) == 0)
+        ++m_ownFlushes;
+
+    const SimResponder::Reply reply = m_responder.handle(command);
+    if (reply.memoryChanged && !m_options.memoryOutFile.isEmpty())
+        SimMemory::save(m_options.memoryOutFile, m_responder.cells(), m_responder.model().addressWidth);
+    if (reply.bytes.isEmpty() || m_options.silent)
+        return;
+    QByteArray bytes = reply.bytes;
+    if (m_options.garbage)
+        bytes = QByteArray("?#~x!garbage~#?\r\n");
+    schedule(bytes, reply.dump);
+}
+
+void PtyServer::schedule(const QByteArray &reply, bool dump)
+{
+    using namespace std::chrono;
+    Clock::time_point due = Clock::now() + milliseconds(m_options.delayMs);
+    std::uniform_int_distribution<int> size(1, MaxChunkBytes);
+    std::uniform_int_distribution<int> gap(1, MaxChunkGapMs);
+    qsizetype at = 0;
+    while (at < reply.size()) {
+        qsizetype length = reply.size() - at;
+        int gapMs = 0;
+        if (m_options.splitBytes) {
+            length = 1;
+            gapMs = m_options.chunkGapMs >= 0 ? m_options.chunkGapMs : SplitByteGapMs;
+        } else if (dump) {
+            length = std::min<qsizetype>(length, size(m_random));
+            gapMs = m_options.chunkGapMs >= 0 ? m_options.chunkGapMs : gap(m_random);
+        }
+        m_output.push_back(Pending{due, reply.mid(at, length)});
+        at += length;
+        due += milliseconds(gapMs);
+    }
+}
+
+void PtyServer::sendDue()
+{
+    const Clock::time_point now = Clock::now();
+    while (!m_output.empty() && m_output.front().due <= now) {
+        const QByteArray &bytes = m_output.front().bytes;
+        if (::write(m_master, bytes.constData(), size_t(bytes.size())) < 0 && errno == EAGAIN)
+            return; // the line is full: try again on the next turn
+        m_output.pop_front();
+    }
+}
+
+void PtyServer::cancelReplies()
+{
+    m_output.clear();
+}
+
+void PtyServer::logCommand(const QString &command)
+{
+    if (!m_log.isOpen())
+        return;
+    m_log.write(command.toLatin1() + '\n');
+    m_log.flush();
+}
+
+void PtyServer::vanish()
+{
+    // Closing both ends makes the port disappear: a client reading now sees the line hung up.
+    ::close(m_slave);
+    ::close(m_master);
+    m_slave = m_master = -1;
+    m_vanished = true;
+}
+
+} // namespace qv::sim

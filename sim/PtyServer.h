@@ -1,0 +1,62 @@
+#pragma once
+
+#include "SimOptions.h"
+#include "SimResponder.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <chrono>
+#include <deque>
+#include <random>
+
+namespace qv::sim {
+
+// Serves one simulated device on a pseudo-terminal until it is killed (or vanishes on purpose).
+class PtyServer
+{
+public:
+    PtyServer(SimOptions options, SimResponder &responder);
+    ~PtyServer();
+
+    // Creates the pseudo-terminal; false with `error` set on failure.
+    bool open(QString *error);
+    QString portName() const { return m_portName; }
+    // Runs the loop; returns the exit status.
+    int run();
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Pending
+    {
+        Clock::time_point due;
+        QByteArray bytes;
+    };
+
+    void readMaster();
+    void takeCommands(bool idle);
+    void handleCommand(const QString &command);
+    void schedule(const QByteArray &reply, bool dump);
+    void sendDue();
+    void cancelReplies();
+    void logCommand(const QString &command);
+    void vanish();
+    int pollTimeoutMs() const;
+
+    SimOptions m_options;
+    SimResponder &m_responder;
+    int m_master = -1;
+    int m_slave = -1; // kept open so the master stays usable between clients
+    QString m_portName;
+    QByteArray m_input;
+    Clock::time_point m_lastInput;
+    std::deque<Pending> m_output;
+    std::mt19937 m_random;
+    QFile m_log;
+    int m_commandCount = 0;
+    int m_ownFlushes = 0;
+    bool m_vanished = false;
+};
+
+} // namespace qv::sim

@@ -1,0 +1,105 @@
+#include "SimOptions.h"
+
+#include "SimModel.h"
+
+namespace qv::sim {
+
+namespace {
+
+bool takeInt(const QStringList &args, int &i, int &value, int minimum, QString *error)
+{
+    const QString name = args.at(i);
+    if (i + 1 >= args.size()) {
+        *error = QStringLiteral("%1 needs a number").arg(name);
+        return false;
+    }
+    bool ok = false;
+    value = args.at(++i).toInt(&ok);
+    if (!ok || value < minimum) {
+        *error = QStringLiteral("%1: \"%2\" is not a number of %3 or more").arg(name, args.at(i)).arg(minimum);
+        return false;
+    }
+    return true;
+}
+
+bool takeText(const QStringList &args, int &i, QString &value, QString *error)
+{
+    if (i + 1 >= args.size()) {
+        *error = QStringLiteral("%1 needs a value").arg(args.at(i));
+        return false;
+    }
+    value = args.at(++i);
+    return true;
+}
+
+} // namespace
+
+QString SimOptions::usage()
+{
+    return QStringLiteral(
+        "usage: qv-device-sim [--model ID] [--version N] [--direction N] [--memory FILE] [--memory-out FILE]\n"
+        "                     [--stick neutral|forward|fixed:X,Y] [--log FILE] [--port-file FILE] [--seed N]\n"
+        "                     [--silent] [--garbage] [--split-bytes] [--chunk-gap MS] [--delay MS] [--vanish-after N]\n"
+        "models: %1").arg(SimModel::ids().join(QStringLiteral(", ")));
+}
+
+bool SimOptions::parse(const QStringList &args, QString *error)
+{
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        int number = 0;
+        bool ok = true;
+        if (arg == QLatin1String("--model")) {
+            ok = takeText(args, i, model, error);
+            if (ok && !SimModel::find(model)) {
+                *error = QStringLiteral("unknown model \"%1\"").arg(model);
+                ok = false;
+            }
+        } else if (arg == QLatin1String("--version")) {
+            ok = takeInt(args, i, version, 0, error);
+        } else if (arg == QLatin1String("--direction")) {
+            ok = takeInt(args, i, direction, 0, error);
+        } else if (arg == QLatin1String("--memory")) {
+            ok = takeText(args, i, memoryFile, error);
+        } else if (arg == QLatin1String("--memory-out")) {
+            ok = takeText(args, i, memoryOutFile, error);
+        } else if (arg == QLatin1String("--stick")) {
+            QString text;
+            ok = takeText(args, i, text, error);
+            const std::optional<StickScenario> scenario = StickScenario::parse(text);
+            if (ok && !scenario) {
+                *error = QStringLiteral("--stick: \"%1\" is not neutral, forward or fixed:X,Y").arg(text);
+                ok = false;
+            } else if (ok) {
+                stick = *scenario;
+            }
+        } else if (arg == QLatin1String("--log")) {
+            ok = takeText(args, i, logFile, error);
+        } else if (arg == QLatin1String("--port-file")) {
+            ok = takeText(args, i, portFile, error);
+        } else if (arg == QLatin1String("--seed")) {
+            ok = takeInt(args, i, number, 0, error);
+            seed = unsigned(number);
+        } else if (arg == QLatin1String("--silent")) {
+            silent = true;
+        } else if (arg == QLatin1String("--garbage")) {
+            garbage = true;
+        } else if (arg == QLatin1String("--split-bytes")) {
+            splitBytes = true;
+        } else if (arg == QLatin1String("--chunk-gap")) {
+            ok = takeInt(args, i, chunkGapMs, 0, error);
+        } else if (arg == QLatin1String("--delay")) {
+            ok = takeInt(args, i, delayMs, 0, error);
+        } else if (arg == QLatin1String("--vanish-after")) {
+            ok = takeInt(args, i, vanishAfter, 0, error);
+        } else {
+            *error = QStringLiteral("unknown option \"%1\"").arg(arg);
+            ok = false;
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+} // namespace qv::sim

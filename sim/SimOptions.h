@@ -1,0 +1,35 @@
+#pragma once
+
+#include "SimResponder.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace qv::sim {
+
+struct SimOptions
+{
+    QString model = QStringLiteral("qv-kiro");
+    int version = -1;   // -1: the model's own
+    int direction = 0;
+    QString memoryFile;
+    QString memoryOutFile;
+    StickScenario stick;
+    QString logFile;
+    QString portFile;
+    unsigned seed = 1;
+
+    // Faults.
+    bool silent = false;
+    bool garbage = false;
+    bool splitBytes = false;
+    int chunkGapMs = -1; // -1: the default for the reply kind
+    int delayMs = 0;
+    int vanishAfter = -1;
+
+    // Parses the arguments (program name first); false with `error` set on wrong usage.
+    bool parse(const QStringList &arguments, QString *error);
+    static QString usage();
+};
+
+} // namespace qv::sim

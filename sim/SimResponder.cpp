@@ -1,0 +1,137 @@
+#include "SimResponder.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace qv::sim {
+
+namespace {
+
+constexpr int StickCentre = 512;
+constexpr int StickForward = 880;
+constexpr int StickNoise = 3;
+
+bool allDigits(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<StickScenario> StickScenario::parse(const QString &text)
+{
+    StickScenario scenario;
+    if (text == QLatin1String("neutral"))
+        return scenario;
+    if (text == QLatin1String("forward")) {
+        scenario.kind = Kind::Forward;
+        return scenario;
+    }
+    static const QRegularExpression fixed(QStringLiteral("^fixed:(\\d+),(\\d+)$"));
+    const QRegularExpressionMatch match = fixed.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    scenario.kind = Kind::Fixed;
+    scenario.x = match.captured(1).toInt();
+    scenario.y = match.captured(2).toInt();
+    return scenario;
+}
+
+SimResponder::SimResponder(const SimModel &model, int version, int direction, StickScenario stick, unsigned seed)
+    : m_model(model)
+    , m_version(version)
+    , m_direction(direction)
+    , m_stick(stick)
+    , m_random(seed)
+    , m_cells(model.defaultCells())
+{
+}
+
+QByteArray SimResponder::integer(int value) const
+{
+    return QByteArray::number(value) + "\r\n";
+}
+
+int SimResponder::stickReading(bool xAxis)
+{
+    if (m_stick.kind == StickScenario::Kind::Fixed)
+        return xAxis ? m_stick.x : m_stick.y;
+    std::uniform_int_distribution<int> noise(-StickNoise, StickNoise);
+    const int centre = (!xAxis && m_stick.kind == StickScenario::Kind::Forward) ? StickForward : StickCentre;
+    return centre + noise(m_random);
+}
+
+QByteArray SimResponder::dump(int channel) const
+{
+    QByteArray text;
+    for (const int address : m_model.dumpAddresses(channel, m_cells)) {
+        text += m_model.formatAddress(address).toLatin1();
+        text += QByteArray::number(m_model.dumpValue(address, channel, m_cells));
+        text += "\r\n";
+    }
+    return text;
+}
+
+bool SimResponder::writeCell(const QString &body)
+{
+    // Address and value are told apart only by the model's address width.
+    if (!allDigits(body) || body.size() <= m_model.addressWidth)
+        return false;
+    const int address = body.left(m_model.addressWidth).toInt();
+    bool ok = false;
+    const qlonglong value = body.mid(m_model.addressWidth).toLongLong(&ok);
+    if (!ok)
+        return false;
+    m_cells[address] = int(std::clamp<qlonglong>(value, 0, 1 << 30));
+    return true;
+}
+
+SimResponder::Reply SimResponder::handle(const QString &command)
+{
+    Reply reply;
+    const bool terminated = command.endsWith(QLatin1Char(';'));
+    const QString body = terminated ? command.chopped(1) : command;
+
+    if (command == QLatin1String("ready;")) {
+        reply.bytes = m_model.name.toLatin1();
+    } else if (command == QLatin1String("version;") || command == QLatin1String("version")) {
+        reply.bytes = integer(m_version);
+    } else if (command == QLatin1String("direction;")) {
+        reply.bytes = integer(m_direction);
+    } else if (command == QLatin1String("keyboard")) {
+        reply.bytes = integer(m_cells.value(m_model.keyboardCell(), 255));
+    } else if (command == QLatin1String("releaseWait")) {
+        if (m_model.releaseWaitCell() >= 0)
+            reply.bytes = integer(m_cells.value(m_model.releaseWaitCell(), 255));
+    } else if (command == QLatin1String("xSTK;") || command == QLatin1String("ySTK;")) {
+        reply.bytes = integer(stickReading(command.startsWith(QLatin1Char('x'))));
+    } else if (!m_model.fourDigit() && (command == QLatin1String("read100;") || command == QLatin1String("read200;"))) {
+        const int channel = command == QLatin1String("read100;") ? 0 : 1;
+        if (channel < m_model.channelCount) {
+            reply.bytes = dump(channel);
+            reply.dump = true;
+        }
+    } else if (m_model.fourDigit() && body.startsWith(QLatin1String("channel")) && terminated) {
+        const QString digits = body.mid(7);
+        const int number = digits.toInt();
+        if (digits.size() == 2 && allDigits(digits) && number >= 1 && number <= m_model.channelCount) {
+            reply.bytes = dump(number - 1);
+            reply.dump = true;
+        }
+    } else if (command == QLatin1String("complete;") || command == QLatin1String("00990;")
+               || command == QLatin1String("ledColor;")) {
+        // Triggers: the device acts, nothing is answered.
+    } else if (terminated) {
+        reply.memoryChanged = writeCell(body);
+    }
+    return reply;
+}
+
+} // namespace qv::sim
