@@ -92,7 +92,7 @@ private Q_SLOTS:
     void everyEntryExistsInBothLocales()
     {
         const QStringList keys = Translations::flatKeys();
-        QCOMPARE(keys.size(), 138);
+        QCOMPARE(keys.size(), 139);
         for (const QString &key : keys) {
             const auto en = Translations::entry(key, AppLocale::en);
             const auto ja = Translations::entry(key, AppLocale::ja);
