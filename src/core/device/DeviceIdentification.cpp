@@ -1,0 +1,249 @@
+#include "device/DeviceIdentification.h"
+
+#include "device/FirmwareDownload.h"
+#include "link/SerialOps.h"
+#include "platform/BuildSettings.h"
+#include "platform/Delay.h"
+
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+namespace qv {
+
+namespace {
+
+struct MinimumVersion
+{
+    const char *modelId;
+    int version;
+};
+
+constexpr MinimumVersion minimumVersions[] = {
+    {"qv-tarn", 4},
+    {"qv-vell", 4},
+    {"qv-kiro", 28},
+};
+
+struct VariantNames
+{
+    const char *modelId; // nullptr: every other model
+    const char *whenOne;
+    const char *otherwise;
+};
+
+constexpr VariantNames variantNames[] = {
+    {"qv-morv", "lh", "rh"},
+    {nullptr, "flip", "std"},
+};
+
+// The pause after every question, as the device expects.
+constexpr int askPauseMs = 100;
+
+void printLine(const QString &line)
+{
+    std::fputs(line.toLocal8Bit().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int minimumFirmwareVersion(const QString &modelId)
+{
+    for (const MinimumVersion &row : minimumVersions) {
+        if (modelId == QLatin1String(row.modelId))
+            return row.version;
+    }
+    return 0;
+}
+
+QString variantFromDirection(const QString &modelId, int answer)
+{
+    for (const VariantNames &row : variantNames) {
+        if (row.modelId == nullptr || modelId == QLatin1String(row.modelId))
+            return QLatin1String(answer == 1 ? row.whenOne : row.otherwise);
+    }
+    return {};
+}
+
+std::optional<int> latestVersionFromUpdateFile(const QString &text)
+{
+    const QString firstLine = text.section(QLatin1Char('\n'), 0, 0);
+    if (firstLine.size() <= 10)
+        return std::nullopt;
+    bool ok = false;
+    const int version = firstLine.mid(9, firstLine.size() - 10).toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return version;
+}
+
+QString iconPathFor(const QString &modelId)
+{
+    return QStringLiteral("asset/img/icon/") + modelId + QStringLiteral(".png");
+}
+
+struct DeviceIdentification::State
+{
+    PortHandle port;
+    Options options;
+    DeviceIdentity identity;
+    bool stopped = false;
+    bool started = false;
+};
+
+DeviceIdentification::DeviceIdentification(QString portName, Options options)
+    : m_state(std::make_shared<State>())
+{
+    m_state->port = PortHandle{portName};
+    if (!options.downloadFirmware)
+        options.downloadFirmware = [](QString modelId, int latest) { return downloadLatestFirmware(modelId, latest); };
+    m_state->options = std::move(options);
+}
+
+DeviceIdentification::~DeviceIdentification()
+{
+    stop();
+}
+
+QString DeviceIdentification::portName() const
+{
+    return m_state->port.name;
+}
+
+const DeviceIdentity &DeviceIdentification::identity() const
+{
+    return m_state->identity;
+}
+
+void DeviceIdentification::stop()
+{
+    m_state->stopped = true;
+}
+
+bool DeviceIdentification::isStopped() const
+{
+    return m_state->stopped;
+}
+
+QCoro::Task<IdentificationOutcome> DeviceIdentification::deviceConfirm()
+{
+    return run(m_state);
+}
+
+QCoro::Task<IdentificationOutcome> DeviceIdentification::run(std::shared_ptr<State> state)
+{
+    if (state->started || state->stopped)
+        co_return IdentificationOutcome::Stopped;
+    state->started = true;
+    DeviceIdentity &id = state->identity;
+    const PortHandle port = state->port;
+    const int maxAttempts = qMax(1, state->options.maxAttempts);
+    const int silentLimitMs = state->options.silentLimitMs;
+
+    // A question is given up after maxAttempts tries or silentLimitMs, whichever comes first.
+    auto silentFor = [&](const QElapsedTimer &clock, int attempts) {
+        return attempts >= maxAttempts || clock.elapsed() >= silentLimitMs;
+    };
+
+    co_await TempForUno4(port);
+    if (state->stopped)
+        co_return IdentificationOutcome::Stopped;
+
+    // The model name.
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QString answer;
+        for (int attempts = 1;; ++attempts) {
+            answer = co_await paramUpdateStr(port);
+            if (state->stopped)
+                co_return IdentificationOutcome::Stopped;
+            co_await waitMs(askPauseMs);
+            if (state->stopped)
+                co_return IdentificationOutcome::Stopped;
+            if (!answer.isEmpty())
+                break;
+            if (silentFor(clock, attempts)) {
+                printLine(QStringLiteral("%1: no answer to \"ready;\"").arg(port.name));
+                co_return IdentificationOutcome::Silent;
+            }
+        }
+        id.modelId = answer.toLower();
+    }
+    id.minimumVersion = minimumFirmwareVersion(id.modelId);
+
+    // Asks an integer question until it gets something else than the no-answer value.
+    auto askNumber = [&](QString command) -> QCoro::Task<std::optional<int>> {
+        QElapsedTimer clock;
+        clock.start();
+        for (int attempts = 1;; ++attempts) {
+            const int answer = co_await paramUpdate(port, command);
+            if (state->stopped)
+                co_return std::nullopt;
+            co_await waitMs(askPauseMs);
+            if (state->stopped)
+                co_return std::nullopt;
+            if (answer != NoAnswer)
+                co_return answer;
+            if (silentFor(clock, attempts)) {
+                printLine(QStringLiteral("%1: no answer to \"%2\"").arg(port.name, command));
+                co_return std::nullopt;
+            }
+        }
+    };
+
+    const std::optional<int> version = co_await askNumber(QStringLiteral("version;"));
+    if (state->stopped)
+        co_return IdentificationOutcome::Stopped;
+    if (!version)
+        co_return IdentificationOutcome::Silent;
+    id.version = QString::number(*version);
+
+    co_await waitMs(askPauseMs);
+    if (state->stopped)
+        co_return IdentificationOutcome::Stopped;
+
+    if (*version < id.minimumVersion) {
+        id.variant = QStringLiteral("Unknown");
+    } else {
+        const std::optional<int> direction = co_await askNumber(QStringLiteral("direction;"));
+        if (state->stopped)
+            co_return IdentificationOutcome::Stopped;
+        if (!direction)
+            co_return IdentificationOutcome::Silent;
+        id.variant = variantFromDirection(id.modelId, *direction);
+    }
+    // Every exchange closed its port itself; nothing stays open here.
+
+    id.iconPath = iconPathFor(id.modelId);
+
+    // The model update file. The model id comes from the device: one that cannot be a path
+    // segment is not asked for.
+    QString updateFile;
+    if (state->options.fetchText && isSafeModelId(id.modelId)) {
+        updateFile = co_await state->options.fetchText(BuildSettings::vendorBaseUrl() + QStringLiteral("/product/")
+                                                       + id.modelId + QStringLiteral("/update.dat"));
+        if (state->stopped)
+            co_return IdentificationOutcome::Stopped;
+    }
+    if (!updateFile.isEmpty()) {
+        if (const std::optional<int> latest = latestVersionFromUpdateFile(updateFile)) {
+            id.latestVersion = *latest;
+            id.latestKnown = true;
+        } else {
+            printLine(QStringLiteral("%1: the update file of %2 holds no version").arg(port.name, id.modelId));
+        }
+        if (id.latestKnown && *version < id.latestVersion) {
+            id.needsUpdate = true;
+            // Runs on by itself and outlives the run; it touches no port.
+            QCoro::Task<QString> download = state->options.downloadFirmware(id.modelId, id.latestVersion);
+        }
+        if (*version >= id.minimumVersion)
+            id.usable = true;
+    }
+    co_return IdentificationOutcome::Identified;
+}
+
+} // namespace qv
