@@ -1,0 +1,170 @@
+#include "common/BaseFrame.h"
+
+#include "common/TN.h"
+#include "common/Theme.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+constexpr int kTitleBarHeight = 56;
+constexpr int kFloatingMargin = 24;
+
+QIcon backArrowIcon()
+{
+    QPixmap pixmap(48, 48);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Theme::nearBlack, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLine(QPointF(12, 24), QPointF(36, 24));
+    p.drawPolyline(QPolygonF({QPointF(23, 13), QPointF(12, 24), QPointF(23, 35)}));
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+BaseFrame::BaseFrame(QWidget *parent)
+    : Screen(parent)
+{
+    setObjectName(QStringLiteral("baseFrame"));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Theme::windowBackground);
+    setPalette(pal);
+
+    auto *titleBar = new QWidget(this);
+    titleBar->setObjectName(QStringLiteral("titleBar"));
+    titleBar->setFixedHeight(kTitleBarHeight);
+    titleBar->setAutoFillBackground(true);
+    QPalette barPal = titleBar->palette();
+    barPal.setColor(QPalette::Window, Qt::white);
+    titleBar->setPalette(barPal);
+
+    m_back = new QToolButton(titleBar);
+    m_back->setObjectName(QStringLiteral("backButton"));
+    m_back->setIcon(backArrowIcon());
+    m_back->setIconSize(QSize(24, 24));
+    m_back->setAutoRaise(true);
+    m_back->setCursor(Qt::PointingHandCursor);
+    m_back->setFixedSize(40, 40);
+    connect(m_back, &QToolButton::clicked, this, [this] { finish(); });
+
+    m_title = new TN(QString(), 20, QFont::DemiBold, Theme::nearBlack, titleBar);
+    m_title->setObjectName(QStringLiteral("frameTitle"));
+
+    auto *barLayout = new QHBoxLayout(titleBar);
+    barLayout->setContentsMargins(12, 0, 24, 0);
+    barLayout->setSpacing(8);
+    barLayout->addWidget(m_back);
+    barLayout->addWidget(m_title, 1);
+
+    auto *line = new QWidget(this);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette linePal = line->palette();
+    linePal.setColor(QPalette::Window, Theme::divider);
+    line->setPalette(linePal);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("frameBody"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->installEventFilter(this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(titleBar);
+    layout->addWidget(line);
+    layout->addWidget(m_scroll, 1);
+}
+
+BaseFrame::BaseFrame(const QString &title, QWidget *content, QWidget *parent)
+    : BaseFrame(parent)
+{
+    setTitle(title);
+    if (content)
+        setContent(content);
+}
+
+void BaseFrame::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
+QString BaseFrame::title() const
+{
+    return m_title->text();
+}
+
+void BaseFrame::setContent(QWidget *content)
+{
+    delete m_scroll->takeWidget();
+    if (content)
+        content->setAutoFillBackground(false);
+    m_scroll->setWidget(content);
+    if (m_floating)
+        m_floating->raise();
+}
+
+QWidget *BaseFrame::content() const
+{
+    return m_scroll->widget();
+}
+
+void BaseFrame::setFloatingButton(QAbstractButton *button)
+{
+    delete m_floating;
+    m_floating = button;
+    if (!button)
+        return;
+    button->setParent(m_scroll);
+    button->show();
+    button->raise();
+    placeFloatingButton();
+}
+
+void BaseFrame::setBackVisible(bool visible)
+{
+    m_back->setVisible(visible);
+}
+
+void BaseFrame::resizeEvent(QResizeEvent *event)
+{
+    Screen::resizeEvent(event);
+    placeFloatingButton();
+}
+
+bool BaseFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll && event->type() == QEvent::Resize)
+        placeFloatingButton();
+    return Screen::eventFilter(watched, event);
+}
+
+void BaseFrame::placeFloatingButton()
+{
+    if (!m_floating)
+        return;
+    // Float over the visible body, clear of the scroll bars.
+    const QRect area = m_scroll->viewport()->geometry();
+    const QSize size = m_floating->size();
+    m_floating->move(area.right() - kFloatingMargin - size.width() + 1,
+                     area.bottom() - kFloatingMargin - size.height() + 1);
+    m_floating->raise();
+}
+
+} // namespace qv

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "common/Screen.h"
+
+#include <QPointer>
+
+#include <QAbstractButton>
+class QScrollArea;
+class QToolButton;
+
+namespace qv {
+
+class TN;
+
+// The frame of a full screen: a title bar with a back control and the title as plain text,
+// and a body that scrolls both ways with always-visible scroll bars. An optional floating
+// button floats at the bottom right over the body.
+class BaseFrame : public Screen
+{
+    Q_OBJECT
+public:
+    explicit BaseFrame(QWidget *parent = nullptr);
+    BaseFrame(const QString &title, QWidget *content, QWidget *parent = nullptr);
+
+    void setTitle(const QString &title);
+    QString title() const;
+
+    // The frame takes ownership; a previous content is deleted.
+    void setContent(QWidget *content);
+    QWidget *content() const;
+
+    // The frame takes ownership; nullptr removes the floating button.
+    void setFloatingButton(QAbstractButton *button);
+    QAbstractButton *floatingButton() const { return m_floating; }
+
+    // The back control finishes the screen with nothing; the home screen hides it.
+    void setBackVisible(bool visible);
+
+    QScrollArea *scrollArea() const { return m_scroll; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void placeFloatingButton();
+
+    TN *m_title = nullptr;
+    QToolButton *m_back = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QPointer<QAbstractButton> m_floating;
+};
+
+} // namespace qv

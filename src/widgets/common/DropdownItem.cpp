@@ -1,0 +1,90 @@
+#include "common/DropdownItem.h"
+
+#include "common/AppFont.h"
+#include "common/ChevronComboBox.h"
+#include "common/Theme.h"
+
+#include <QAbstractItemView>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+
+namespace qv {
+
+DropdownItem::DropdownItem(Handler handler, const QString &key, const QStringList &entries,
+                           const QString &selected, bool underlined, QWidget *parent)
+    : QFrame(parent)
+    , m_handler(std::move(handler))
+    , m_key(key)
+    , m_underlined(underlined)
+    , m_combo(new ChevronComboBox(this))
+{
+    setObjectName(QStringLiteral("dropdown_") + key);
+    setFixedHeight(35);
+    // 10 of inner space in a box with 5 of outer space.
+    setContentsMargins(5, 0, 5, 0);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(10, 0, 10, 0);
+    layout->addWidget(m_combo, 1);
+
+    const QFont font = AppFont::font(14, QFont::Normal);
+    m_combo->setFont(font);
+    m_combo->view()->setFont(font);
+    QPalette pal = m_combo->palette();
+    pal.setColor(QPalette::WindowText, Theme::nearBlack);
+    pal.setColor(QPalette::Text, Theme::nearBlack);
+    m_combo->setPalette(pal);
+    m_combo->view()->setPalette(pal);
+
+    setEntries(entries, selected);
+    // activated() also fires when the user picks the entry that is already current.
+    connect(m_combo, &QComboBox::activated, this, &DropdownItem::onActivated);
+}
+
+void DropdownItem::setEntries(const QStringList &entries, const QString &selected)
+{
+    const QSignalBlocker block(m_combo);
+    m_combo->clear();
+    m_combo->addItems(entries);
+    setSelected(selected);
+}
+
+void DropdownItem::setSelected(const QString &selected)
+{
+    m_selected = selected;
+    const QSignalBlocker block(m_combo);
+    m_combo->setCurrentIndex(m_combo->findText(selected));
+}
+
+QString DropdownItem::selected() const
+{
+    return m_selected;
+}
+
+void DropdownItem::onActivated(int index)
+{
+    const QString entry = m_combo->itemText(index);
+    m_lastPicked = entry;
+    // The owner decides what shows; until it redraws, keep its selection.
+    setSelected(m_selected);
+    // The handler may redraw its screen and delete this selector: run a copy, then look.
+    const QPointer<DropdownItem> self(this);
+    const QString key = m_key;
+    if (const Handler handler = m_handler)
+        handler(key, entry);
+    if (self)
+        Q_EMIT picked(key, entry);
+}
+
+void DropdownItem::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    if (!m_underlined)
+        return;
+    QPainter p(this);
+    p.setPen(QPen(Theme::divider, 1));
+    const QRect box = contentsRect();
+    p.drawLine(box.bottomLeft(), box.bottomRight());
+}
+
+} // namespace qv

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QFrame>
+#include <QStringList>
+
+#include <functional>
+
+namespace qv {
+
+class ChevronComboBox;
+
+// A drop-down selector that reports every pick to its handler, also a re-pick of the entry
+// already selected. The shown value follows what the owner passes (setSelected), not the pick.
+class DropdownItem : public QFrame
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<void(const QString &key, const QString &entry)>;
+
+    DropdownItem(Handler handler, const QString &key, const QStringList &entries,
+                 const QString &selected, bool underlined = false, QWidget *parent = nullptr);
+
+    void setEntries(const QStringList &entries, const QString &selected);
+    void setSelected(const QString &selected);
+    QString selected() const;
+    QString key() const { return m_key; }
+    QString lastPicked() const { return m_lastPicked; }
+    ChevronComboBox *comboBox() const { return m_combo; }
+
+Q_SIGNALS:
+    void picked(const QString &key, const QString &entry);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void onActivated(int index);
+
+    Handler m_handler;
+    QString m_key;
+    QString m_selected;
+    QString m_lastPicked;
+    bool m_underlined;
+    ChevronComboBox *m_combo;
+};
+
+} // namespace qv

@@ -1,0 +1,242 @@
+#include "common/BaseFrame.h"
+#include "common/DialogUtils.h"
+#include "common/DialogUtilsGeneral.h"
+#include "common/DropdownItem.h"
+#include "common/ChevronComboBox.h"
+#include "common/GeneralDialog.h"
+#include "common/OverlayLoading.h"
+#include "common/ScreenStack.h"
+#include "common/TN.h"
+#include "common/TextEditingDialog.h"
+#include "i18n/Translations.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace qv;
+
+namespace {
+
+// A screen whose title follows the catalogue, to see a change of language reach it.
+class TitledFrame : public BaseFrame
+{
+public:
+    TitledFrame() { retranslate(); }
+
+protected:
+    void retranslate() override { setTitle(Translations::text(QStringLiteral("main.selectDevice"))); }
+};
+
+template<typename T>
+T *openDialog(QWidget *window)
+{
+    T *dialog = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((dialog = window->findChild<T *>()) && dialog->isVisible(), 2000);
+    return dialog;
+}
+
+} // namespace
+
+class TestCommonControls : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { Translations::instance().setLocale(AppLocale::en); }
+
+    void pushedScreenReturnsItsResult_data()
+    {
+        QTest::addColumn<bool>("viaBack");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("finish with a value") << false << QVariant(QStringLiteral("L-Shift + a"));
+        QTest::newRow("back control gives nothing") << true << QVariant();
+    }
+
+    void pushedScreenReturnsItsResult()
+    {
+        QFETCH(bool, viaBack);
+        QFETCH(QVariant, expected);
+        ScreenStack stack;
+        stack.resize(800, 600);
+        auto *home = new BaseFrame(QStringLiteral("home"), nullptr);
+        stack.addWidget(home);
+        stack.show();
+
+        auto *child = new BaseFrame(QStringLiteral("child"), nullptr);
+        QPointer<BaseFrame> watch(child);
+        std::optional<QVariant> result;
+        auto task = [&]() -> QCoro::Task<void> { result = co_await stack.push(child); }();
+        QCOMPARE(stack.currentWidget(), child);
+        QCOMPARE(ScreenStack::of(child->content() ? child->content() : child), &stack);
+        if (viaBack)
+            QTest::mouseClick(child->findChild<QToolButton *>(QStringLiteral("backButton")), Qt::LeftButton);
+        else
+            child->finish(expected);
+        child->finish(QStringLiteral("second call is ignored"));
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 2000);
+        QCOMPARE(*result, expected);
+        QCOMPARE(stack.currentWidget(), home);
+        QTRY_VERIFY(watch.isNull());
+    }
+
+    void localeChangeRedrawsOpenScreensAtOnce()
+    {
+        ScreenStack stack;
+        auto *screen = new TitledFrame;
+        stack.addWidget(screen);
+        stack.show();
+        QCOMPARE(screen->title(), QStringLiteral("Select the device."));
+        Translations::instance().setLocale(AppLocale::ja);
+        QCOMPARE(screen->title(), QStringLiteral("接続するデバイスを選択してください。"));
+    }
+
+    void frameScrollsBothWaysWithFloatingButton()
+    {
+        BaseFrame frame(QStringLiteral("t"), nullptr);
+        auto *big = new QWidget;
+        big->setMinimumSize(2000, 1500);
+        frame.setContent(big);
+        auto *button = new QPushButton(QStringLiteral("+"));
+        button->setFixedSize(56, 56);
+        frame.setFloatingButton(button);
+        frame.resize(800, 600);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QScrollArea *scroll = frame.scrollArea();
+        QCOMPARE(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(scroll->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QVERIFY(scroll->horizontalScrollBar()->maximum() > 0);
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        const QRect viewport = scroll->viewport()->geometry();
+        QVERIFY(viewport.contains(button->geometry()));
+        QVERIFY(button->geometry().right() > viewport.center().x());
+        QVERIFY(button->geometry().bottom() > viewport.center().y());
+    }
+
+    void dropdownReportsRepickOfTheSameEntry()
+    {
+        QStringList calls;
+        DropdownItem item([&](const QString &key, const QString &entry) { calls << key + u'=' + entry; },
+                          QStringLiteral("language"), {QStringLiteral("English"), QStringLiteral("日本語")},
+                          QStringLiteral("English"));
+        Q_EMIT item.comboBox()->activated(0);
+        Q_EMIT item.comboBox()->activated(0);
+        Q_EMIT item.comboBox()->activated(1);
+        QCOMPARE(calls, (QStringList{"language=English", "language=English", "language=日本語"}));
+        QCOMPARE(item.lastPicked(), QStringLiteral("日本語"));
+        // The shown value follows the owner, not the pick.
+        QCOMPARE(item.comboBox()->currentText(), QStringLiteral("English"));
+        item.setSelected(QStringLiteral("日本語"));
+        QCOMPARE(item.comboBox()->currentText(), QStringLiteral("日本語"));
+    }
+
+    void overlayTakesAllInput()
+    {
+        QWidget window;
+        window.resize(400, 300);
+        auto *button = new QPushButton(QStringLiteral("under"), &window);
+        button->setGeometry(10, 10, 100, 40);
+        QSignalSpy clicks(button, &QPushButton::clicked);
+        auto *overlay = new OverlayLoading(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Translations::instance().setLocale(AppLocale::ja);
+
+        overlay->setLoading(true);
+        QCOMPARE(overlay->geometry(), window.rect());
+        QCOMPARE(overlay->findChild<TN *>(QStringLiteral("overlayText"))->text(), QStringLiteral("Processing..."));
+        QTest::mouseClick(window.childAt(QPoint(30, 20)), Qt::LeftButton);
+        QCOMPARE(window.childAt(QPoint(30, 20)), overlay);
+        QCOMPARE(clicks.count(), 0);
+
+        overlay->setLoading(false);
+        QTest::mouseClick(window.childAt(QPoint(30, 20)), Qt::LeftButton);
+        QCOMPARE(clicks.count(), 1);
+    }
+
+    void confirmationAnswers_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<std::optional<bool>>("expected");
+        QTest::newRow("OK") << "ok" << std::optional<bool>(true);
+        QTest::newRow("Cancel") << "cancel" << std::optional<bool>(false);
+        QTest::newRow("click outside") << "outside" << std::optional<bool>();
+        QTest::newRow("Escape") << "escape" << std::optional<bool>();
+    }
+
+    void confirmationAnswers()
+    {
+        QFETCH(QString, action);
+        QFETCH(std::optional<bool>, expected);
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        std::optional<std::optional<bool>> answer;
+        auto task = [&]() -> QCoro::Task<void> {
+            answer = co_await DialogUtilsGeneral::showEditingDialog(&window, QStringLiteral("Delete?"));
+        }();
+        auto *dialog = openDialog<GeneralDialog>(&window);
+        QCOMPARE(dialog->cancelButton()->text(), QStringLiteral("Cancel"));
+        if (action == u"ok")
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        else if (action == u"cancel")
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        else if (action == u"outside")
+            QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        else
+            QTest::keyClick(dialog->okButton(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 2000);
+        QCOMPARE(*answer, expected);
+        QTRY_VERIFY(!window.findChild<GeneralDialog *>());
+    }
+
+    void textInputAnswers_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<std::optional<QString>>("expected");
+        QTest::newRow("typing replaces, Enter") << "enter" << std::optional<QString>(QStringLiteral("mine"));
+        QTest::newRow("typing replaces, OK") << "ok" << std::optional<QString>(QStringLiteral("mine"));
+        QTest::newRow("Cancel answers empty") << "cancel" << std::optional<QString>(QStringLiteral(""));
+        QTest::newRow("click outside") << "outside" << std::optional<QString>();
+    }
+
+    void textInputAnswers()
+    {
+        QFETCH(QString, action);
+        QFETCH(std::optional<QString>, expected);
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        std::optional<std::optional<QString>> answer;
+        auto task = [&]() -> QCoro::Task<void> {
+            answer = co_await DialogUtils::showEditingDialog(&window, QStringLiteral("Input File name"),
+                                                             QStringLiteral("preset1"));
+        }();
+        auto *dialog = openDialog<TextEditingDialog>(&window);
+        QLineEdit *field = dialog->field();
+        QTRY_VERIFY(field->hasFocus());
+        QTRY_COMPARE(field->selectedText(), QStringLiteral("preset1"));
+        QTest::keyClicks(field, QStringLiteral("mine"));
+        QCOMPARE(field->text(), QStringLiteral("mine"));
+        if (action == u"enter")
+            QTest::keyClick(field, Qt::Key_Return);
+        else if (action == u"ok")
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        else if (action == u"cancel")
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        else
+            QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 2000);
+        QCOMPARE(*answer, expected);
+    }
+};
+
+QTEST_MAIN(TestCommonControls)
+#include "test_common_controls.moc"
