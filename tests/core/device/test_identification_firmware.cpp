@@ -1,0 +1,191 @@
+// Tables of the identification and the firmware download against the local vendor server.
+#include "LocalVendorServer.h"
+#include "device/DeviceIdentification.h"
+#include "device/FirmwareDownload.h"
+#include "platform/UserFiles.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QUrl>
+
+using namespace qv;
+
+namespace {
+
+QString runDownload(const QString &modelId, int latest)
+{
+    std::optional<QString> written;
+    auto body = [&]() -> QCoro::Task<void> { written = co_await downloadLatestFirmware(modelId, latest); };
+    auto runner = body();
+    if (!QTest::qWaitFor([&] { return written.has_value(); }, 20000))
+        qFatal("download did not finish");
+    return *written;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QByteArray image = ":100000000C94C9000C94F1000C94F1000C94F10044\n:00000001FF\n";
+
+} // namespace
+
+class TestIdentificationFirmware : public QObject
+{
+    Q_OBJECT
+private:
+    qv::test::LocalVendorServer *m_server = nullptr;
+
+private Q_SLOTS:
+    void init()
+    {
+        QDir(currentFolderPath()).removeRecursively();
+        m_server = new qv::test::LocalVendorServer(this);
+        QVERIFY(m_server->start());
+        m_server->exportBaseUrl();
+    }
+    void cleanup()
+    {
+        delete m_server;
+        m_server = nullptr;
+    }
+
+    void firmwareFileNames_data()
+    {
+        QTest::addColumn<QString>("modelId");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("tarn") << "qv-tarn" << "QV-Tarn-v31.hex";
+        QTest::newRow("vell") << "qv-vell" << "QV-Vell-v31.hex";
+        QTest::newRow("kiro") << "qv-kiro" << "QV-Kiro-v31.hex";
+        QTest::newRow("morv") << "qv-morv" << "QV-Morv-v31.hex";
+        QTest::newRow("ravo is a raw image") << "qv-ravo" << "QV-Ravo-v31.bin";
+        QTest::newRow("outside the table") << "bin" << "bin";
+        QTest::newRow("upper case is not a model id") << "QV-KIRO" << "bin";
+    }
+    void firmwareFileNames()
+    {
+        QFETCH(QString, modelId);
+        QFETCH(QString, fileName);
+        QCOMPARE(latestFirmwareFileName(modelId, 31), fileName);
+    }
+
+    void modelTables()
+    {
+        QCOMPARE(minimumFirmwareVersion(QStringLiteral("qv-tarn")), 4);
+        QCOMPARE(minimumFirmwareVersion(QStringLiteral("qv-vell")), 4);
+        QCOMPARE(minimumFirmwareVersion(QStringLiteral("qv-kiro")), 28);
+        QCOMPARE(minimumFirmwareVersion(QStringLiteral("qv-morv")), 0);
+        QCOMPARE(minimumFirmwareVersion(QStringLiteral("bin")), 0);
+        QCOMPARE(variantFromDirection(QStringLiteral("qv-morv"), 1), QStringLiteral("lh"));
+        QCOMPARE(variantFromDirection(QStringLiteral("qv-morv"), 0), QStringLiteral("rh"));
+        QCOMPARE(variantFromDirection(QStringLiteral("qv-kiro"), 1), QStringLiteral("flip"));
+        QCOMPARE(variantFromDirection(QStringLiteral("qv-ravo"), 2), QStringLiteral("std"));
+        QCOMPARE(iconPathFor(QStringLiteral("qv-vell")), QStringLiteral("asset/img/icon/qv-vell.png"));
+    }
+
+    void latestVersionFromTheFirstLine_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("latest"); // -1: none
+        QTest::newRow("vendor file") << "LatestVer31\r\nnotes\r\n" << 31;
+        QTest::newRow("any nine characters, any last one") << "version: 120;" << 120;
+        QTest::newRow("only the first line counts") << "LatestVer31\r\nLatestVer99\r\n" << 31;
+        QTest::newRow("empty") << "" << -1;
+        QTest::newRow("first line missing") << "\nLatestVer31\r\n" << -1;
+        QTest::newRow("too short") << "LatestVer\r\n" << -1;
+        QTest::newRow("no number") << "<!DOCTYPE html>\r\n" << -1;
+    }
+    void latestVersionFromTheFirstLine()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, latest);
+        const std::optional<int> parsed = latestVersionFromUpdateFile(file);
+        QCOMPARE(parsed.value_or(-1), latest);
+    }
+
+    void downloadWritesTheImageIntoTheModelsFirmwareFolder()
+    {
+        m_server->setFile(QStringLiteral("/product/qv-kiro/firmware/QV-Kiro-v31.hex"), image);
+        const QString expected = currentFolderPath() + QStringLiteral("/firmware/qv-kiro/QV-Kiro-v31.hex");
+        QCOMPARE(runDownload(QStringLiteral("qv-kiro"), 31), expected);
+        QCOMPARE(readAll(expected), image);
+        // Nothing else lies beside it (no temporary file left behind).
+        QCOMPARE(QDir(firmwareFolder(QStringLiteral("qv-kiro"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("QV-Kiro-v31.hex")});
+
+        QCOMPARE(m_server->requests().size(), 1);
+        const QUrl sent(m_server->requests().first());
+        QCOMPARE(sent.path(), QStringLiteral("/product/qv-kiro/firmware/QV-Kiro-v31.hex"));
+        QCOMPARE(sent.query(QUrl::FullyDecoded), QStringLiteral("q={http}"));
+    }
+
+    void modelOutsideTheTableIsStoredAsBin()
+    {
+        m_server->setFile(QStringLiteral("/product/qv-zed/firmware/bin"), image);
+        QCOMPARE(runDownload(QStringLiteral("qv-zed"), 5), currentFolderPath() + QStringLiteral("/firmware/qv-zed/bin"));
+    }
+
+    void failedDownloadLeavesNoFile_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("not found page") << "404";
+        QTest::newRow("server error") << "500";
+        QTest::newRow("empty body") << "empty";
+        QTest::newRow("broken transfer") << "truncated";
+        QTest::newRow("connection refused") << "refused";
+    }
+    void failedDownloadLeavesNoFile()
+    {
+        QFETCH(QString, failure);
+        const QString path = QStringLiteral("/product/qv-kiro/firmware/QV-Kiro-v31.hex");
+        m_server->setFile(path, failure == QLatin1String("empty") ? QByteArray() : image);
+        if (failure == QLatin1String("404"))
+            m_server->removeFile(path);
+        else if (failure == QLatin1String("500"))
+            m_server->setStatusOverride(500);
+        else if (failure == QLatin1String("truncated"))
+            m_server->setTruncateBodies(true);
+        else if (failure == QLatin1String("refused"))
+            m_server->refuseConnections();
+
+        QCOMPARE(runDownload(QStringLiteral("qv-kiro"), 31), QString());
+        const QDir folder(firmwareFolder(QStringLiteral("qv-kiro")));
+        QVERIFY(folder.entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    void failedDownloadKeepsAnEarlierImage()
+    {
+        const QString folder = firmwareFolder(QStringLiteral("qv-kiro"));
+        QVERIFY(QDir().mkpath(folder));
+        QFile earlier(folder + QStringLiteral("/QV-Kiro-v31.hex"));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write(image);
+        earlier.close();
+        m_server->setStatusOverride(503);
+        QCOMPARE(runDownload(QStringLiteral("qv-kiro"), 31), QString());
+        QCOMPARE(readAll(earlier.fileName()), image);
+    }
+
+    void noDownloadForNoModelOrAPathLikeId_data()
+    {
+        QTest::addColumn<QString>("modelId");
+        QTest::newRow("N/A") << "N/A";
+        QTest::newRow("parent folder") << "..";
+        QTest::newRow("slash") << "../../evil";
+        QTest::newRow("empty") << "";
+    }
+    void noDownloadForNoModelOrAPathLikeId()
+    {
+        QFETCH(QString, modelId);
+        QCOMPARE(runDownload(modelId, 31), QString());
+        QVERIFY(m_server->requests().isEmpty());
+        QVERIFY(!QDir(currentFolderPath()).exists());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIdentificationFirmware)
+#include "test_identification_firmware.moc"
