@@ -1,0 +1,142 @@
+#include "device/ChannelReader.h"
+
+#include "catalog/MemoryMap.h"
+#include "catalog/ReadConversions.h"
+#include "device/DumpParser.h"
+#include "device/KeyText.h"
+#include "keys/KeyCatalog.h"
+#include "link/SerialOps.h"
+#include "platform/Delay.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace qv {
+
+namespace {
+
+const QString ReadError = QStringLiteral("main2.readError");
+const QString KeyboardParam = QStringLiteral("keyboard");
+const QString ChannelParam = QStringLiteral("channel");
+
+ChannelReadResult stopped()
+{
+    return {ChannelReadResult::Status::Stopped, QString(), 0};
+}
+
+ChannelReadResult failed(int keyLines = 0)
+{
+    return {ChannelReadResult::Status::Failed, ReadError, keyLines};
+}
+
+} // namespace
+
+ChannelReader::ChannelReader(const ModelDescription &model, QString portName, QObject *parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_portName(std::move(portName))
+    , m_keyTexts(model.keyMap())
+    , m_params(model.defaultParams())
+    , m_layoutLabels(KeyCatalog::labels(InitialLayout, int(model.codeSpace)))
+    , m_codeList(KeyCatalog::codes(int(model.codeSpace)))
+{
+}
+
+ChannelReader::~ChannelReader() = default;
+
+void ChannelReader::stop()
+{
+    ++m_generation;
+    m_reading = false;
+}
+
+QCoro::Task<ChannelReadResult> ChannelReader::changeChannel(QString channelText)
+{
+    const int channel = m_model.channelChoice ? m_model.channelIndex(channelText) : 0;
+    if (channel < 0)
+        co_return failed();
+    // A new read takes over from one still running, so two never fill the maps at once.
+    const int generation = ++m_generation;
+    m_reading = true;
+    QPointer<ChannelReader> self(this);
+    const ChannelReadResult result = co_await read(channel, generation);
+    if (self && self->current(generation))
+        self->m_reading = false;
+    co_return result;
+}
+
+QCoro::Task<ChannelReadResult> ChannelReader::read(int channel, int generation)
+{
+    QPointer<ChannelReader> self(this);
+    auto live = [&] { return self && self->current(generation); };
+
+    m_params[ChannelParam] = channel;
+    const PortHandle port{m_portName};
+
+    // The single values, each asked until it is answered, but not for ever.
+    const QStringList names = m_model.singleValues;
+    const int pauseMs = m_model.singleValuePauseMs;
+    for (const QString &name : names) {
+        m_params[name] = 0;
+        bool answered = false;
+        for (int attempt = 0; attempt < MaxSingleValueAttempts && !answered; ++attempt) {
+            const int answer = co_await paramUpdate(port, name);
+            if (!live())
+                co_return stopped();
+            if (answer != NoAnswer) {
+                m_params[name] = answer;
+                answered = true;
+            }
+            co_await waitMs(pauseMs);
+            if (!live())
+                co_return stopped();
+        }
+        if (!answered)
+            co_return failed();
+    }
+
+    // The layout: an answer outside the known layouts keeps the previous one, and params then
+    // names that layout rather than a value no table answers to.
+    if (const std::optional<int> layout = layoutForKeyboardValue(m_params.value(KeyboardParam))) {
+        m_layout = *layout;
+        m_layoutLabels = KeyCatalog::labels(m_layout, int(m_model.codeSpace));
+    }
+    m_params[KeyboardParam] = m_layout;
+
+    auto parser = std::make_shared<DumpParser>(m_model, channel, m_codeList, m_layoutLabels);
+    auto onPiece = [self, generation, parser](const QString &piece) {
+        if (!self || !self->current(generation))
+            return;
+        self->apply(parser->feed(piece));
+    };
+    co_await deviceDataFetch(port, m_model.dumpRequest(channel), onPiece);
+    if (!live())
+        co_return stopped();
+    apply(parser->finish());
+
+    co_await waitMs(m_model.afterDumpPauseMs);
+    if (!live())
+        co_return stopped();
+
+    // A dump without a single line means the device went silent.
+    if (parser->lineCount() == 0)
+        co_return failed();
+    co_return ChannelReadResult{ChannelReadResult::Status::Ok, QString(), parser->keyLineCount()};
+}
+
+void ChannelReader::apply(const QList<DumpUpdate> &updates)
+{
+    for (const DumpUpdate &update : updates) {
+        if (update.kind == DumpUpdate::Kind::Param) {
+            m_params[update.name] = update.value;
+            continue;
+        }
+        m_keyTexts[update.name] =
+            keyContentUpdate(m_keyTexts.value(update.name), update.name, update.label, update.cell);
+        Q_EMIT keyUpdated(update.name);
+    }
+    Q_EMIT pieceParsed();
+}
+
+} // namespace qv

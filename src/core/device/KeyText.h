@@ -1,0 +1,24 @@
+#pragma once
+
+#include "catalog/ModelDescription.h"
+
+#include <QString>
+
+// A key button's text: slot name, " : ", assignment. The assignment is "" (no key), a label,
+// or modifiers and label joined by " + " (outer modifier, inner modifier, key).
+namespace qv {
+
+inline constexpr QLatin1String KeyTextSeparator{" : "};
+inline constexpr QLatin1String ModifierJoin{" + "};
+
+// The assignment inside a key text: what follows the first " : ", or "" when there is none
+// or it stands at the very start.
+QString assignmentOf(const QString &keyText);
+
+// `keyContentUpdate`: the key text after one cell of the slot was read. A main cell replaces
+// the assignment with its label; a modifier cell puts a non-empty label and " + " in front of
+// the assignment (the dump lists main cells before modifier cells).
+QString keyContentUpdate(const QString &currentText, const QString &slotName, const QString &label,
+                         KeyCellKind kind);
+
+} // namespace qv
