@@ -154,8 +154,8 @@ void PtyServer::takeCommands(bool idle)
 
 void PtyServer::handleCommand(const QString &command)
 {
-    logCommand(command);
     if (m_options.vanishAfter >= 0 && m_commandCount >= m_options.vanishAfter) {
+        logCommand(command);
         vanish();
         return;
     }
@@ -168,6 +168,8 @@ void PtyServer::handleCommand(const QString &command)
     const SimResponder::Reply reply = m_responder.handle(command);
     if (reply.memoryChanged && !m_options.memoryOutFile.isEmpty())
         SimMemory::save(m_options.memoryOutFile, m_responder.cells(), m_responder.model().addressWidth);
+    // Logged once the memory file is up to date, so a test that sees the command sees its effect.
+    logCommand(command);
     if (reply.bytes.isEmpty() || m_options.silent)
         return;
     QByteArray bytes = reply.bytes;

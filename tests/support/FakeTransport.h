@@ -1,0 +1,69 @@
+#pragma once
+
+#include "link/Transport.h"
+
+#include <QList>
+#include <QMutex>
+
+#include <memory>
+
+namespace qv::test {
+
+// A transport that behaves as a test tells it: refuses to open, answers with given chunks, stays
+// silent, or fails. Every transport made by install() shares one FakePort, which records what the
+// exchanges did.
+struct FakePort
+{
+    // Behaviour.
+    LinkError openError;              // not ok: every open fails with it
+    QString usbProduct;
+    LinkError dtrError;               // e.g. NotSupported, as on a pseudo-terminal
+    LinkError configureError;
+    QList<QByteArray> replyChunks;    // handed out one per read after a write
+    LinkError readError;              // reported once the reply chunks are used up
+
+    // Record (guarded by mutex: reads happen on the reader's worker thread).
+    mutable QMutex mutex;
+    int openCount = 0;
+    int closeCount = 0;
+    QList<OpenMode> openModes;
+    QList<PortSettings> settings;
+    QList<QByteArray> writes;
+    int discardCount = 0;
+    int openNow = 0;                  // exchanges holding the port open at this moment
+    bool overlapped = false;          // an open while another exchange held the port
+};
+
+class FakeTransport : public Transport
+{
+public:
+    FakeTransport(QString name, std::shared_ptr<FakePort> port);
+    ~FakeTransport() override;
+
+    // Routes every port name through FakeTransports sharing the returned FakePort (until
+    // uninstall(), or the next install).
+    static std::shared_ptr<FakePort> install();
+    static void uninstall();
+
+    QString portName() const override { return m_name; }
+    LinkError open(OpenMode mode) override;
+    bool isOpen() const override;
+    void close() override;
+    QString usbProduct() const override { return m_port->usbProduct; }
+    LinkError configure(const PortSettings &settings) override;
+    LinkError setDtr(bool on) override;
+    LinkError discardInput() override;
+    LinkError write(const QByteArray &bytes) override;
+    LinkError waitForInput(int ms) override;
+    LinkError readWaiting(QByteArray &out) override;
+
+private:
+    QString m_name;
+    std::shared_ptr<FakePort> m_port;
+    int m_nextChunk = 0;
+    bool m_written = false;
+    bool m_reportedError = false;
+    bool m_open = false;
+};
+
+} // namespace qv::test
