@@ -422,15 +422,15 @@ def icon_video():
 
 
 def icon_bird():
-    bird = ('<path d="M 19 8.2 C 19.7 7.9 20.3 7.5 20.7 6.9 C 20.1 7.2 19.5 7.3 18.9 7.4 '
-            'C 19.5 7 19.9 6.4 20.1 5.8 C 19.5 6.1 18.9 6.4 18.2 6.5 C 17.6 5.9 16.8 5.5 15.9 5.5 '
-            'C 14.1 5.5 12.7 7 12.7 8.7 C 12.7 9 12.7 9.2 12.8 9.4 C 10.2 9.3 7.8 8 6.2 6.1 '
-            'C 5.9 6.6 5.8 7.1 5.8 7.7 C 5.8 8.8 6.3 9.8 7.2 10.4 C 6.7 10.4 6.2 10.2 5.8 10 '
-            'C 5.8 11.6 6.9 12.9 8.4 13.2 C 8.1 13.3 7.9 13.3 7.6 13.3 C 7.4 13.3 7.2 13.3 7 13.2 '
-            'C 7.4 14.5 8.6 15.4 10 15.5 C 8.9 16.4 7.5 16.9 6 16.9 C 5.7 16.9 5.5 16.9 5.2 16.9 '
-            'C 6.7 17.8 8.4 18.3 10.1 18.3 C 15.9 18.3 19 13.5 19 9.3 Z" fill="#1d9bf0"/>')
-    return svg_doc(24, 24, '<circle cx="12" cy="12" r="11" fill="#ffffff"/>'
-                   '<g transform="translate(-0.6 0.2)">%s</g>' % bird)
+    """A plain cartoon bird (body, head, beak, tail, wing) on a white disc."""
+    blue = "#1d9bf0"
+    bird = ('<ellipse cx="11" cy="14" rx="6.6" ry="4.6" transform="rotate(-18 11 14)" fill="%s"/>'
+            '<circle cx="16.3" cy="9.3" r="3.3" fill="%s"/>'
+            '<path d="M 19.2 8.4 L 22.2 9.6 L 19.2 10.8 Z" fill="%s"/>'
+            '<path d="M 6 13.5 L 1.8 10.2 L 3.2 16.4 Z" fill="%s"/>'
+            '<path d="M 6.8 11.4 Q 11.5 9.6 14.8 12.4 Q 11 16.2 6.8 11.4 Z" fill="#8fd0fa"/>'
+            '<circle cx="17.2" cy="8.6" r="0.75" fill="#ffffff"/>' % (blue, blue, blue, blue))
+    return svg_doc(24, 24, '<circle cx="12" cy="12" r="11" fill="#ffffff"/>%s' % bird)
 
 
 def icon_refresh():
