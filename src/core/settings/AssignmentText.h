@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace qv {
+
+// An assignment text as the key selection returns it: "", a label, "inner + label" or
+// "outer + inner + label". The parts are split at the first and the last " + ".
+struct AssignmentText
+{
+    QString outerModifier; // second modifier cell
+    QString innerModifier; // first modifier cell
+    QString label;         // main cell
+
+    static inline const QString Joiner = QStringLiteral(" + ");
+
+    static AssignmentText split(const QString &text);
+    bool hasModifiers() const { return !outerModifier.isEmpty() || !innerModifier.isEmpty(); }
+
+    // The assignment part of a key text "slot : assignment": the text after the first " : ",
+    // or "" when there is none or it stands at the very start.
+    static QString ofKeyText(const QString &keyText);
+};
+
+} // namespace qv

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace qv {
+
+// The red message line of a settings screen. Every message schedules its own clearing; a later
+// message does not cancel an earlier clearing, so a message shown 3 s after another disappears
+// 2 s later. The timers belong to this object and die with it.
+class MessageLine : public QObject
+{
+    Q_OBJECT
+public:
+    explicit MessageLine(QObject *parent = nullptr, int clearAfterMs = 5000);
+
+    const QString &text() const { return m_text; }
+    void show(const QString &text);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QString m_text;
+    int m_clearAfterMs;
+};
+
+} // namespace qv

@@ -1,0 +1,74 @@
+#include "settings/PresetStore.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSaveFile>
+
+namespace qv {
+
+PresetStore::PresetStore(QString folder)
+    : m_folder(std::move(folder))
+{
+}
+
+QString PresetStore::folderFor(const QString &userFolder, const QString &modelId)
+{
+    return userFolder + QStringLiteral("/preset/") + modelId;
+}
+
+QStringList PresetStore::list() const
+{
+    QDir().mkpath(m_folder);
+    QStringList names;
+    QDirIterator entries(m_folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        names.append(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+    }
+    return names;
+}
+
+bool PresetStore::isSafeName(const QString &name)
+{
+    return !name.trimmed().isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QStringLiteral(".."))
+           && !name.contains(QChar(0));
+}
+
+// Names taken from the listing may hold anything the file system allows; they only must not
+// name the folder itself, its parent, or a path below it.
+static bool staysInside(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".")
+           && name != QLatin1String("..") && !name.contains(QChar(0));
+}
+
+QString PresetStore::pathOf(const QString &name) const
+{
+    return m_folder + QLatin1Char('/') + name;
+}
+
+bool PresetStore::write(const QString &name, const QString &text) const
+{
+    if (!staysInside(name))
+        return false;
+    QDir().mkpath(m_folder);
+    QSaveFile file(pathOf(name));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool PresetStore::remove(const QString &name) const
+{
+    if (!staysInside(name))
+        return false;
+    return QFile::remove(pathOf(name));
+}
+
+} // namespace qv

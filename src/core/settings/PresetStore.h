@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace qv {
+
+// The preset folder of one model: user folder + "/preset/" + model id. Files are read and
+// written whole; a write goes to a temporary file first, so a crash never leaves half a preset.
+class PresetStore
+{
+public:
+    explicit PresetStore(QString folder);
+
+    static QString folderFor(const QString &userFolder, const QString &modelId);
+
+    const QString &folder() const { return m_folder; }
+
+    // Creates the folder (with its parents) and lists every entry in it, hidden files and
+    // sub-folders included, in the order the file system gives them.
+    QStringList list() const;
+
+    // A name the user typed is used only when it stays inside the folder: not empty, no "/",
+    // no "..", no NUL character.
+    static bool isSafeName(const QString &name);
+
+    QString pathOf(const QString &name) const;
+    bool write(const QString &name, const QString &text) const;
+    bool remove(const QString &name) const;
+
+private:
+    QString m_folder;
+};
+
+} // namespace qv

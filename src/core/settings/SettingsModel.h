@@ -1,0 +1,140 @@
+#pragma once
+
+#include "catalog/ModelDescription.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace qv {
+
+class ChannelReader;
+class LatestValueWriter;
+class MessageLine;
+class SettingsPrompts;
+
+// The settings of one open device, without any widgets: what a model's settings screen shows
+// (keyTexts, params, layout labels, preset list, busy, message) and every operation it offers.
+// A screen renders the state and redraws on changed(); the command-line tool drives the same
+// operations. Each operation writes one cell per command and awaits every exchange; work still
+// running when the model is destroyed stops at its next step.
+class SettingsModel : public QObject
+{
+    Q_OBJECT
+public:
+    SettingsModel(const ModelDescription &model, QString portName, QObject *parent = nullptr);
+    ~SettingsModel() override;
+
+    // The questions of All Key Clear, delete and save as. Without prompts every question is
+    // answered "no". Not owned.
+    void setPrompts(SettingsPrompts *prompts) { m_prompts = prompts; }
+
+    const ModelDescription &model() const { return m_model; }
+    const QString &modelId() const { return m_model.id; }
+    const QString &portName() const { return m_portName; }
+
+    const QMap<QString, QString> &keyTexts() const;
+    const QMap<QString, int> &params() const;
+    int param(const QString &key) const { return params().value(key); }
+    const QStringList &layoutLabels() const;
+    const QList<int> &codeList() const;
+    bool busy() const { return m_busy; }
+    QString message() const;
+    const QString &presetFolder() const { return m_presetFolder; }
+    const QStringList &presetNames() const { return m_presetNames; }
+    int selectedIndex() const { return m_selectedIndex; }
+    void setSelectedIndex(int index);
+
+    // The entries of a params key's choice list as the screen shows them ("mode" -> "Game",
+    // ...; "channel" -> "A", "B"); empty for a number (slider, field) or a key the model lacks.
+    QStringList choices(const QString &key) const;
+    // The entry shown for a choice key: choices(key) at params[key] ("" when out of range).
+    QString shownEntry(const QString &key) const;
+    // The channel's own text ("B", Ravo "7").
+    QString channelText() const;
+
+    // Screen start: channel 0 is read and the preset list filled, side by side.
+    QCoro::Task<void> start();
+
+    // Reading a channel (keyTexts, params, layout labels).
+    QCoro::Task<void> changeChannel(QString channelText);
+
+    // Key assignment. True when every cell was written; false when a write failed or the key
+    // was skipped (a label that the current layout lacks, modifiers on a button that has no
+    // modifier cells), with the reason in the message line.
+    QCoro::Task<bool> updateKey(QString slotName, QString text, bool interactive);
+    // Why updateKey would skip this assignment ("" when it can be written).
+    QString assignmentRefusal(const QString &slotName, const QString &text) const;
+    // Clears every key of the shown channel after confirmation. False when not confirmed.
+    QCoro::Task<bool> allKeyClear();
+
+    // Parameter writes. Each answers true when the cell was written; false when the entry is
+    // not in its list, the model lacks the parameter, or the write failed (message shown).
+    QCoro::Task<bool> changeMode(QString key, QString entry);
+    QCoro::Task<bool> changeSense(QString key, QString entry);
+    QCoro::Task<bool> changeStick(QString key, QString entry);
+    QCoro::Task<bool> changeRotation(bool checked);
+    // Called for every step of a dragged slider: values are written one at a time and only the
+    // newest waiting value is kept. Resumes once this value (or a newer one) has been written.
+    QCoro::Task<void> changeMouseVelocity(double value);
+    QCoro::Task<bool> changeWheelVelocity(QString key, QString entry);
+    QCoro::Task<bool> ledUpdate(QString key, QString entry);
+    // Kiro, Morv: "Blue"/"Green" for the shown channel's colour.
+    QCoro::Task<bool> ledColorUpdate(QString key, QString entry);
+    // Ravo: "ledR", "ledG", "ledB" with the slider value 0-127.
+    QCoro::Task<bool> ledColorUpdate(QString key, double value);
+    // Sets params["keyboard"], writes it, then reads the shown channel again in the new layout.
+    QCoro::Task<bool> keyboardUpdate(QString key, QString entry);
+    // Ravo: the field's text after every edit. Refused texts only show their message; accepted
+    // ones are written one at a time, the newest waiting value last. False when refused.
+    QCoro::Task<bool> changeReleaseWait(QString text);
+
+    // Presets of this model.
+    QCoro::Task<void> loadFiles();
+    QCoro::Task<bool> readPresetFile();
+    QCoro::Task<bool> savePresetFile();
+    QCoro::Task<bool> saveAsPresetFile();
+    QCoro::Task<bool> deletePresetFile();
+    // The preset text of the shown configuration.
+    QString composePreset() const;
+
+    // Shows a message in the message line; it clears itself 5 seconds later.
+    void textUpdate(const QString &text);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void setBusy(bool busy);
+    int channel() const { return param(QStringLiteral("channel")); }
+    void setParam(const QString &key, int value);
+    QCoro::Task<bool> writeParam(QString key, int value);
+    QCoro::Task<bool> writeParam(QString key, int value, QString storeKey, int storedValue);
+    QCoro::Task<bool> sendComplete();
+    QCoro::Task<void> writeMouseVelocity(int value);
+    QCoro::Task<void> writeReleaseWait(int value);
+    QCoro::Task<bool> writePresetParam(QString key, int value);
+    bool takePresetParams(const class PresetFile &file, QStringList &skipped);
+
+    const ModelDescription &m_model;
+    QString m_portName;
+    SettingsPrompts *m_prompts = nullptr;
+
+    // Keeps keyTexts, params and the layout: a read fills them, the writes here update them.
+    ChannelReader *m_reader;
+    bool m_busy = false;
+    MessageLine *m_message;
+    QString m_presetFolder;
+    QStringList m_presetNames;
+    int m_selectedIndex = -1;
+
+    LatestValueWriter *m_mouseWriter;
+    LatestValueWriter *m_releaseWaitWriter;
+};
+
+} // namespace qv

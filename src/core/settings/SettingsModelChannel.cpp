@@ -1,0 +1,29 @@
+// Reading a channel into SettingsModel.
+#include "settings/SettingsModel.h"
+
+#include "device/ChannelReader.h"
+#include "settings/SettingsTexts.h"
+
+#include <QPointer>
+
+namespace qv {
+
+QCoro::Task<void> SettingsModel::changeChannel(QString channelText)
+{
+    QPointer<SettingsModel> self(this);
+    setBusy(true);
+    const ChannelReadResult result = co_await m_reader->changeChannel(channelText);
+    if (!self)
+        co_return;
+    // A newer read took over: it owns the overlay now.
+    if (result.status == ChannelReadResult::Status::Stopped)
+        co_return;
+    if (result.status == ChannelReadResult::Status::Failed)
+        textUpdate(SettingsTexts::text(result.messageKey));
+    // The overlay also goes when the dump brought no key line, so a silent device never
+    // leaves the screen covered.
+    setBusy(false);
+    Q_EMIT changed();
+}
+
+} // namespace qv

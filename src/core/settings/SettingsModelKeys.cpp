@@ -1,0 +1,137 @@
+// Key assignment and All Key Clear of SettingsModel.
+#include "settings/SettingsModel.h"
+
+#include "device/ChannelReader.h"
+
+#include "catalog/MemoryMap.h"
+#include "keys/KeyCatalog.h"
+#include "link/SerialOps.h"
+#include "settings/AssignmentText.h"
+#include "settings/SettingsPrompts.h"
+#include "settings/SettingsTexts.h"
+
+#include <QPointer>
+
+namespace qv {
+
+namespace {
+
+// Key cells are written with a 1 ms wait, so the writes of one key stay short.
+constexpr int KeyWriteWaitMs = 1;
+
+struct CellWrite
+{
+    int address;
+    int value;
+    bool reportsFailure; // the function flag write fails silently
+};
+
+} // namespace
+
+QString SettingsModel::assignmentRefusal(const QString &slotName, const QString &text) const
+{
+    const int slot = m_model.slotIndex(slotName);
+    if (slot < 0)
+        return {};
+    const AssignmentText parts = AssignmentText::split(text);
+    const QStringList labels{parts.label, parts.innerModifier, parts.outerModifier};
+    for (const QString &label : labels) {
+        // A label of another layout (from a preset) has no code here; writing "no key" in its
+        // place would silently lose the assignment.
+        if (!KeyCatalog::labelToCode(label, codeList(), layoutLabels()))
+            return SettingsTexts::text(QStringLiteral("main2.keyNotInLayout"), slotName);
+    }
+    // Ravo's last four buttons have no modifier cells of their own.
+    if (parts.hasModifiers() && !m_model.hasModifierCells(slot))
+        return SettingsTexts::text(QStringLiteral("main2.keyNoModifier"), slotName);
+    return {};
+}
+
+QCoro::Task<bool> SettingsModel::updateKey(QString slotName, QString text, bool interactive)
+{
+    QPointer<SettingsModel> self(this);
+    const int slot = m_model.slotIndex(slotName);
+    if (slot < 0)
+        co_return false;
+    if (interactive)
+        setBusy(true);
+
+    const int channelIndex = channel();
+    const MemoryMap &map = m_model.memoryMap();
+    const AssignmentText parts = AssignmentText::split(text);
+
+    const auto keyCode = KeyCatalog::labelToCode(parts.label, codeList(), layoutLabels());
+    const auto innerCode = KeyCatalog::labelToCode(parts.innerModifier, codeList(), layoutLabels());
+    const auto outerCode = KeyCatalog::labelToCode(parts.outerModifier, codeList(), layoutLabels());
+
+    if (const QString refusal = assignmentRefusal(slotName, text); !refusal.isEmpty()) {
+        textUpdate(refusal);
+        if (interactive)
+            setBusy(false);
+        co_return false;
+    }
+
+    const KeyCatalog::DeviceForm main = m_model.codeSpace == CodeSpace::Extended ? KeyCatalog::toDeviceForm(*keyCode)
+                                                                                : KeyCatalog::DeviceForm{*keyCode, 0};
+    QList<CellWrite> writes;
+    if (const auto cell = map.mainSlot(channelIndex, slot))
+        writes.append({*cell, main.value, true});
+    if (const auto cell = map.firstModifier(channelIndex, slot))
+        writes.append({*cell, *innerCode, true});
+    if (const auto cell = map.secondModifier(channelIndex, slot))
+        writes.append({*cell, *outerCode, true});
+    if (const auto cell = map.functionFlag(channelIndex, slot))
+        writes.append({*cell, main.function, false});
+
+    int succeeded = 0;
+    for (const CellWrite &write : writes) {
+        const bool ok = co_await SerialWriteCheck(0, m_portName, map.writeCommand(write.address, write.value), KeyWriteWaitMs);
+        if (!self)
+            co_return false;
+        if (ok)
+            ++succeeded;
+        else if (write.reportsFailure)
+            textUpdate(SettingsTexts::text(QStringLiteral("main2.writeError")));
+    }
+    const bool allWritten = succeeded == writes.size();
+    if (allWritten) {
+        m_reader->setKeyText(slotName, slotName + QStringLiteral(" : ") + text);
+        Q_EMIT changed();
+    }
+
+    if (interactive || m_model.completeAfterEveryKey) {
+        co_await sendComplete();
+        if (!self)
+            co_return false;
+    }
+    if (interactive)
+        setBusy(false);
+    co_return allWritten;
+}
+
+QCoro::Task<bool> SettingsModel::allKeyClear()
+{
+    QPointer<SettingsModel> self(this);
+    if (!m_prompts)
+        co_return false;
+    const bool confirmed = co_await m_prompts->confirm(SettingsTexts::text(QStringLiteral("dialogDelete")));
+    if (!self || !confirmed)
+        co_return false;
+
+    setBusy(true);
+    const QStringList slotNames = m_model.functions;
+    for (const QString &slotName : slotNames) {
+        co_await updateKey(slotName, QString(), false);
+        if (!self)
+            co_return false;
+    }
+    if (m_model.completeAfterAllKeyClear) {
+        co_await sendComplete();
+        if (!self)
+            co_return false;
+    }
+    setBusy(false);
+    co_return true;
+}
+
+} // namespace qv

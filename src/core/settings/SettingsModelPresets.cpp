@@ -1,0 +1,245 @@
+// Preset files of SettingsModel: listing, save, save as, delete and load.
+#include "settings/SettingsModel.h"
+
+#include "device/ChannelReader.h"
+
+#include "catalog/ChoiceLists.h"
+#include "platform/Delay.h"
+#include "platform/UserFiles.h"
+#include "link/SerialOps.h"
+#include "settings/AssignmentText.h"
+#include "settings/PresetFile.h"
+#include "settings/PresetStore.h"
+#include "settings/SettingsPrompts.h"
+#include "settings/SettingsTexts.h"
+
+#include <QPointer>
+
+namespace qv {
+
+namespace {
+
+// The pause after each parameter a preset load writes.
+constexpr int PresetParamPauseMs = 200;
+
+// The order in which a load writes the parameters it read; each model writes those of its
+// preset lines that it lets the user change (Tarn's rotation only ever comes from a preset).
+const QStringList &presetWriteOrder()
+{
+    static const QStringList order{
+        QStringLiteral("senseFwd"), QStringLiteral("senseLeft"), QStringLiteral("senseBwd"), QStringLiteral("senseRight"),
+        QStringLiteral("mouseVel"), QStringLiteral("stickMode"), QStringLiteral("rotation"), QStringLiteral("wheelVel"),
+        QStringLiteral("mode"),     QStringLiteral("ledR"),      QStringLiteral("ledG"),     QStringLiteral("ledB"),
+    };
+    return order;
+}
+
+QString text(const char *key)
+{
+    return SettingsTexts::text(QString::fromLatin1(key));
+}
+
+} // namespace
+
+QString SettingsModel::composePreset() const
+{
+    QList<QPair<QString, QString>> keyLines;
+    for (const QString &slot : m_model.functions)
+        keyLines.append({slot, AssignmentText::ofKeyText(keyTexts().value(slot))});
+    QList<QPair<QString, int>> paramLines;
+    for (const QString &key : m_model.presetOrder)
+        paramLines.append({key, param(key)});
+    return PresetFile::compose(m_model.id, keyLines, paramLines);
+}
+
+QCoro::Task<void> SettingsModel::loadFiles()
+{
+    m_presetNames.clear();
+    m_presetFolder = PresetStore::folderFor(co_await getCurrentFolder(), m_model.id);
+    m_presetNames = PresetStore(m_presetFolder).list();
+    Q_EMIT changed();
+}
+
+QCoro::Task<bool> SettingsModel::savePresetFile()
+{
+    QPointer<SettingsModel> self(this);
+    if (m_selectedIndex < 0 || m_selectedIndex >= m_presetNames.size()) {
+        textUpdate(text("main2.errFileSelect"));
+        co_return false;
+    }
+    if (!PresetStore(m_presetFolder).write(m_presetNames.at(m_selectedIndex), composePreset())) {
+        textUpdate(text("main2.presetSaveFailed"));
+        co_return false;
+    }
+    textUpdate(text("main2.presetSaved"));
+    co_await loadFiles();
+    co_return true;
+}
+
+QCoro::Task<bool> SettingsModel::saveAsPresetFile()
+{
+    QPointer<SettingsModel> self(this);
+    if (!m_prompts)
+        co_return false;
+    const std::optional<QString> name = co_await m_prompts->askName(text("main2.inputFileName"));
+    if (!self || !name)
+        co_return false;
+    // A typed name must stay inside the preset folder.
+    if (!PresetStore::isSafeName(*name)) {
+        textUpdate(text("main2.presetNameInvalid"));
+        co_return false;
+    }
+    if (m_presetFolder.isEmpty())
+        m_presetFolder = PresetStore::folderFor(co_await getCurrentFolder(), m_model.id);
+    if (!PresetStore(m_presetFolder).write(*name, composePreset())) {
+        textUpdate(text("main2.presetSaveFailed"));
+        co_return false;
+    }
+    textUpdate(text("main2.presetSaved"));
+    co_await loadFiles();
+    co_return true;
+}
+
+QCoro::Task<bool> SettingsModel::deletePresetFile()
+{
+    QPointer<SettingsModel> self(this);
+    if (m_selectedIndex < 0 || m_selectedIndex >= m_presetNames.size()) {
+        textUpdate(text("main2.errFileSelect"));
+        co_return false;
+    }
+    if (!m_prompts)
+        co_return false;
+    const QString name = m_presetNames.at(m_selectedIndex);
+    const bool confirmed = co_await m_prompts->confirm(text("dialogDelete"));
+    if (!self || !confirmed)
+        co_return false;
+    if (!PresetStore(m_presetFolder).remove(name)) {
+        textUpdate(text("main2.presetDeleteFailed"));
+        co_await loadFiles();
+        co_return false;
+    }
+    m_presetNames.removeAll(name);
+    if (m_presetNames.isEmpty())
+        m_selectedIndex = -1;
+    else if (m_selectedIndex >= m_presetNames.size())
+        m_selectedIndex = int(m_presetNames.size()) - 1;
+    textUpdate(text("main2.presetDeleted"));
+    co_await loadFiles();
+    co_return true;
+}
+
+// Takes the parameter lines into params. A value that is not a number, or an index outside its
+// choice list, is left as it was and named in `skipped`; a missing line reads as 0.
+bool SettingsModel::takePresetParams(const PresetFile &file, QStringList &skipped)
+{
+    const int slotCount = m_model.slotCount();
+    for (int position = 0; position < m_model.presetOrder.size(); ++position) {
+        const QString &key = m_model.presetOrder.at(position);
+        const PresetFile::ParamValue read = file.parameter(slotCount, position);
+        const QStringList list = choices(key);
+        if (read.state == PresetFile::ValueState::NotANumber || (!list.isEmpty() && (read.value < 0 || read.value >= list.size()))) {
+            skipped.append(key);
+            continue;
+        }
+        setParam(key, read.value);
+    }
+    Q_EMIT changed();
+    return skipped.isEmpty();
+}
+
+QCoro::Task<bool> SettingsModel::writePresetParam(QString key, int value)
+{
+    if (key.startsWith(QLatin1String("sense")))
+        co_return co_await changeSense(key, arraySensitivity().value(value));
+    if (key == QLatin1String("mouseVel")) {
+        co_await changeMouseVelocity(value);
+        co_return true;
+    }
+    if (key == QLatin1String("stickMode"))
+        co_return co_await changeStick(key, m_model.stickEmulations.value(value));
+    if (key == QLatin1String("rotation"))
+        co_return co_await changeRotation(value == 1);
+    if (key == QLatin1String("wheelVel"))
+        co_return co_await changeWheelVelocity(key, QString::number(value + 1));
+    if (key == QLatin1String("mode"))
+        co_return co_await changeMode(key, m_model.modes.value(value));
+    co_return co_await ledColorUpdate(key, double(value));
+}
+
+QCoro::Task<bool> SettingsModel::readPresetFile()
+{
+    QPointer<SettingsModel> self(this);
+    if (m_selectedIndex < 0 || m_selectedIndex >= m_presetNames.size()) {
+        textUpdate(text("main2.errFileSelect"));
+        co_return false;
+    }
+    setBusy(true);
+    const QString name = m_presetNames.at(m_selectedIndex);
+    QString content;
+    bool readable = true;
+    try {
+        content = co_await ReadFile(PresetStore(m_presetFolder).pathOf(name));
+    } catch (const FileReadError &) {
+        readable = false;
+    }
+    if (!self)
+        co_return false;
+    if (!readable) {
+        textUpdate(text("main2.presetReadFailed"));
+        setBusy(false);
+        co_return false;
+    }
+
+    const PresetFile file = PresetFile::parse(content);
+    if (!file.isFor(m_model.id)) {
+        textUpdate(SettingsTexts::foreignPreset(m_model.family == AddressFamily::FourDigit));
+        setBusy(false);
+        co_return false;
+    }
+    const bool prepared = co_await SerialWritePrepare(0, m_portName);
+    if (!self)
+        co_return false;
+    if (!prepared) {
+        textUpdate(text("main2.readError"));
+        setBusy(false);
+        co_return false;
+    }
+
+    QStringList skipped;
+    for (int slot = 0; slot < m_model.slotCount(); ++slot) {
+        const QString &slotName = m_model.functions.at(slot);
+        const std::optional<QString> assignment = file.assignment(slot);
+        if (!assignment) {
+            skipped.append(slotName);
+            continue;
+        }
+        const bool written = co_await updateKey(slotName, *assignment, false);
+        if (!self)
+            co_return false;
+        if (!written)
+            skipped.append(slotName);
+    }
+
+    takePresetParams(file, skipped);
+    for (const QString &key : presetWriteOrder()) {
+        if (!m_model.presetOrder.contains(key) || skipped.contains(key))
+            continue;
+        if (!m_model.editableParams.contains(key) && key != QLatin1String("rotation"))
+            continue;
+        co_await writePresetParam(key, param(key));
+        if (!self)
+            co_return false;
+        co_await waitMs(PresetParamPauseMs);
+        if (!self)
+            co_return false;
+    }
+
+    QString done = text("main2.presetLoaded");
+    if (!skipped.isEmpty())
+        done += QLatin1Char('\n') + SettingsTexts::text(QStringLiteral("main2.presetSkipped"), skipped.join(QStringLiteral(", ")));
+    textUpdate(done);
+    setBusy(false);
+    co_return skipped.isEmpty();
+}
+
+} // namespace qv

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace qv {
+
+// The questions a settings workflow asks its user. A screen answers them with its dialogs,
+// the command-line tool with its options.
+class SettingsPrompts
+{
+public:
+    virtual ~SettingsPrompts() = default;
+
+    // A yes/no question (All Key Clear, deleting a preset). Anything but true means no.
+    virtual QCoro::Task<bool> confirm(QString message) = 0;
+
+    // Asks for a preset file name. Nothing when the user cancelled; a text (possibly empty)
+    // when the user answered.
+    virtual QCoro::Task<std::optional<QString>> askName(QString prompt) = 0;
+};
+
+} // namespace qv

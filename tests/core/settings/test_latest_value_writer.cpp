@@ -1,0 +1,73 @@
+#include "settings/LatestValueWriter.h"
+#include "settings/MessageLine.h"
+
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <vector>
+
+using namespace qv;
+using namespace std::chrono_literals;
+
+class TestLatestValueWriter : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // A dragged slider: many values while one write runs. Writes never overlap, the newest
+    // waiting value replaces older ones, and the last value is always written.
+    void writesOneAtATimeAndTheLastValue()
+    {
+        QList<int> written;
+        int inFlight = 0;
+        int maxInFlight = 0;
+        LatestValueWriter writer([&](int value) -> QCoro::Task<void> {
+            maxInFlight = std::max(maxInFlight, ++inFlight);
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(20ms);
+            co_await timer;
+            written.append(value);
+            --inFlight;
+        });
+
+        auto first = writer.submit(1);
+        QVERIFY(writer.isWriting());
+        std::vector<QCoro::Task<void>> later;
+        for (int value = 2; value <= 5; ++value)
+            later.push_back(writer.submit(value));
+        QCoro::waitFor(first);
+        for (auto &task : later)
+            QCoro::waitFor(task);
+
+        QCOMPARE(written, QList<int>({1, 5}));
+        QCOMPARE(maxInFlight, 1);
+        QVERIFY(!writer.isWriting());
+
+        // An idle writer writes at once.
+        QCoro::waitFor(writer.submit(9));
+        QCOMPARE(written.last(), 9);
+    }
+
+    // Every message schedules its own clearing, and none is cancelled: a message shown while
+    // an older one is pending disappears when the older clearing runs.
+    void messagesClearThemselves()
+    {
+        MessageLine line(nullptr, 300);
+        int changes = 0;
+        connect(&line, &MessageLine::changed, this, [&] { ++changes; });
+        line.show("first");
+        QCOMPARE(line.text(), QStringLiteral("first"));
+        QTest::qWait(100);
+        line.show("second");
+        QCOMPARE(line.text(), QStringLiteral("second"));
+        // Two shows and two clearings: the first clearing was not cancelled by the second show.
+        QTRY_COMPARE_WITH_TIMEOUT(changes, 4, 5000);
+        QCOMPARE(line.text(), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLatestValueWriter)
+#include "test_latest_value_writer.moc"
