@@ -183,7 +183,7 @@ class Drawing:
                 if self.mirrored:
                     x = self.w - x
                 out.append('<text x="%.2f" y="%.2f" font-family="%s" font-size="%.2f" font-weight="%s" '
-                           'fill="%s" text-anchor="middle" dominant-baseline="central">%s</text>'
+                           'fill="%s" text-anchor="middle">%s</text>'
                            % (x, y + size * 0.36, FONT, size, weight, colour, text))
         return "\n".join(out)
 
