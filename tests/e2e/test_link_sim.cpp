@@ -1,0 +1,179 @@
+// The link against the device simulator on a pseudo-terminal, in real time.
+#include "SimDevice.h"
+#include "link/LinkConsole.h"
+#include "link/SerialOps.h"
+#include "link/TransportFactory.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace qv;
+using qv::test::SimDevice;
+
+namespace {
+
+// The rate the port was last configured at, read back from the terminal.
+speed_t configuredSpeed(const QString &port)
+{
+    const int fd = ::open(port.toLocal8Bit().constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return 0;
+    termios tio{};
+    ::tcgetattr(fd, &tio);
+    ::close(fd);
+    return ::cfgetospeed(&tio);
+}
+
+} // namespace
+
+class TestLinkSim : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The exact bytes reach the device, in order, and the answers come back; the port survives
+    // many open/close cycles.
+    void exchangesReachTheDevice()
+    {
+        SimDevice sim(QStringLiteral("qv-kiro"));
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        const QString port = sim.portName();
+        const PortHandle handle{port};
+
+        QCOMPARE(QCoro::waitFor(paramUpdateStr(handle)), QStringLiteral("QV-Kiro"));
+        QCOMPARE(QCoro::waitFor(paramUpdate(handle, QStringLiteral("version;"))), 30);
+        QCOMPARE(QCoro::waitFor(paramUpdate(handle, QStringLiteral("direction;"))), 0);
+        QVERIFY(QCoro::waitFor(SerialWriteCheck(0, port, QStringLiteral("240097;"), 1)));
+        QVERIFY(QCoro::waitFor(SerialWriteCheck(0, port, QStringLiteral("290129;"), 1)));
+        QVERIFY(QCoro::waitFor(SerialWrite(port, QStringLiteral("complete;"))));
+        QCOMPARE(QCoro::waitFor(paramUpdate(handle, QStringLiteral("keyboard"))), 0);
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(QCoro::waitFor(paramUpdate(handle, QStringLiteral("version"))), 30);
+
+        QStringList expected{"ready;", "version;", "direction;", "240097;", "290129;", "complete;", "keyboard"};
+        for (int i = 0; i < 10; ++i)
+            expected << QStringLiteral("version");
+        QVERIFY(sim.waitForCommands(expected.size()));
+        QCOMPARE(sim.receivedCommands(), expected);
+        QCOMPARE(sim.cells().value(240), 97);
+        QCOMPARE(sim.cells().value(290), 129);
+    }
+
+    // A dump arrives in chunks; joined, it holds every line of the channel.
+    void dumpArrivesInChunks_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("memory");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("Kiro channel B") << "qv-kiro" << "read200;" << R"({"240": 97, "540": 129})" << "24097";
+        // Ravo reports a main slot as the whole code, function flag included (96 + 256).
+        QTest::newRow("Ravo channel 10") << "qv-ravo" << "channel10;" << R"({"1941": 96, "6941": 1})" << "1941352";
+    }
+
+    void dumpArrivesInChunks()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, request);
+        QFETCH(QString, memory);
+        QFETCH(QString, line);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("memory.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(memory.toUtf8());
+        file.close();
+        SimDevice sim(model, {QStringLiteral("--memory"), file.fileName()});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+
+        QStringList chunks;
+        QElapsedTimer clock;
+        clock.start();
+        QCoro::waitFor(deviceDataFetch(PortHandle{sim.portName()}, request, [&](const QString &chunk) { chunks << chunk; }));
+        QVERIFY2(clock.elapsed() >= 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(chunks.size() > 1, qPrintable(QString::number(chunks.size())));
+        const QStringList lines = chunks.join(QString()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QVERIFY2(lines.contains(line), qPrintable(lines.mid(0, 8).join(QLatin1Char(' '))));
+        QVERIFY(lines.size() > 100);
+        QCOMPARE(sim.receivedCommands(), QStringList{request});
+    }
+
+    // A silent device: the dump returns after about 3.1 s without calling the handler, and an
+    // integer read gives up after its time limit.
+    void silentDevice()
+    {
+        SimDevice sim(QStringLiteral("qv-morv"), {QStringLiteral("--silent")});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        bool called = false;
+        QElapsedTimer clock;
+        clock.start();
+        QCoro::waitFor(deviceDataFetch(PortHandle{sim.portName()}, QStringLiteral("read100;"), [&](const QString &) { called = true; }));
+        const qint64 fetchMs = clock.elapsed();
+        QVERIFY(!called);
+        QVERIFY2(fetchMs >= 3000 && fetchMs < 15000, qPrintable(QString::number(fetchMs)));
+
+        clock.restart();
+        QCOMPARE(QCoro::waitFor(paramUpdate(PortHandle{sim.portName()}, QStringLiteral("version;"))), NoAnswer);
+        QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(QCoro::waitFor(paramUpdateStr(PortHandle{sim.portName()})), QString());
+        QVERIFY(sim.waitForCommands(3));
+        QCOMPARE(sim.receivedCommands(), (QStringList{"read100;", "version;", "ready;"}));
+    }
+
+    // "4" then "2": the first chunk decides; the rest of that reply never reaches the next exchange.
+    void replyInOneByteChunks()
+    {
+        SimDevice sim(QStringLiteral("qv-kiro"), {QStringLiteral("--split-bytes"), QStringLiteral("--chunk-gap"),
+                                                  QStringLiteral("40"), QStringLiteral("--version"), QStringLiteral("42")});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        const PortHandle handle{sim.portName()};
+        QCOMPARE(QCoro::waitFor(paramUpdate(handle, QStringLiteral("version;"))), 4);
+        QCOMPARE(QCoro::waitFor(paramUpdate(handle, QStringLiteral("direction;"))), 0);
+        QCOMPARE(QCoro::waitFor(paramUpdateStr(handle)), QStringLiteral("Q"));
+    }
+
+    void garbageAnswer()
+    {
+        SimDevice sim(QStringLiteral("qv-tarn"), {QStringLiteral("--garbage")});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        QCOMPARE(QCoro::waitFor(paramUpdate(PortHandle{sim.portName()}, QStringLiteral("version;"))), NoAnswer);
+    }
+
+    // The product seam of a pseudo-terminal chooses the rate as a real board's product would.
+    void baudRateThroughProductSeam()
+    {
+        SimDevice sim(QStringLiteral("qv-ravo"));
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        const QString port = sim.portName();
+        const QByteArray variable = productOverrideVariable(port).toLatin1();
+        qputenv(variable.constData(), "UNO R4 Minima");
+        QVERIFY(QCoro::waitFor(SerialWrite(port, QStringLiteral("complete;"))));
+        QCOMPARE(configuredSpeed(port), speed_t(B115200));
+        qputenv(variable.constData(), "Arduino Leonardo");
+        QVERIFY(QCoro::waitFor(SerialWrite(port, QStringLiteral("complete;"))));
+        QCOMPARE(configuredSpeed(port), speed_t(B9600));
+        qunsetenv(variable.constData());
+    }
+
+    // A device that goes away mid-session: failures, never a hang or a crash.
+    void deviceVanishes()
+    {
+        SimDevice sim(QStringLiteral("qv-kiro"), {QStringLiteral("--vanish-after"), QStringLiteral("1")});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        const QString port = sim.portName();
+        QStringList console;
+        setLinkConsoleSink([&](const QString &line) { console << line; });
+        QCOMPARE(QCoro::waitFor(paramUpdate(PortHandle{port}, QStringLiteral("version;"))), 30);
+        QCOMPARE(QCoro::waitFor(paramUpdate(PortHandle{port}, QStringLiteral("version;"))), NoAnswer);
+        QVERIFY(sim.waitForCommands(2));
+        QVERIFY(!QCoro::waitFor(SerialWrite(port, QStringLiteral("complete;"))));
+        setLinkConsoleSink({});
+        QCOMPARE(sim.receivedCommands(), (QStringList{"version;", "version;"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLinkSim)
+#include "test_link_sim.moc"
