@@ -1,0 +1,209 @@
+// Reading a channel from the device simulator, in real time, for every model; and `qvtool read`.
+#include "SimDevice.h"
+#include "catalog/ModelCatalog.h"
+#include "device/ChannelReader.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace qv;
+using qv::test::SimDevice;
+
+namespace {
+
+// Writes a simulator memory file ({"address": value, ...}) and returns its path.
+QString memoryFile(const QTemporaryDir &dir, const QString &json)
+{
+    const QString path = dir.filePath(QStringLiteral("memory.json"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(json.toUtf8()) < 0)
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QMap<QString, QString> pairs(const QStringList &list)
+{
+    QMap<QString, QString> map;
+    for (const QString &item : list)
+        map.insert(item.section(QLatin1Char('='), 0, 0), item.section(QLatin1Char('='), 1));
+    return map;
+}
+
+struct CliRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+CliRun runQvtool(const QStringList &args)
+{
+    QProcess process;
+    process.start(qEnvironmentVariable("QV_QVTOOL_BINARY"), args);
+    CliRun run;
+    if (!process.waitForFinished(60000))
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+} // namespace
+
+class TestChannelReadSim : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readEveryModel_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("memory");
+        QTest::addColumn<QStringList>("extraArgs");
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<QStringList>("keys");   // "slot=assignment"
+        QTest::addColumn<QStringList>("params"); // "key=value"
+
+        QTest::newRow("tarn A")
+            << "qv-tarn"
+            << R"({"100": 97, "150": 129, "400": 128, "143": 8, "197": 255, "142": 23, "907": 255})"
+            << QStringList() << "A" << QStringList{"version", "keyboard", "read100;"}
+            << QStringList{"1=L-Ctrl + L-Shift + a", "Right=v"}
+            << QStringList{"channel=0", "keyboard=0", "senseFwd=8", "mouseVel=50", "wheelVel=23",
+                           "rotation=0", "version=5"};
+        QTest::newRow("vell")
+            << "qv-vell" << R"({"104": 121, "142": 5, "907": 3})" << QStringList() << "A"
+            << QStringList{"version", "keyboard", "read100;"} << QStringList{"5=z", "1=a"}
+            << QStringList{"channel=0", "keyboard=3", "wheelVel=5"};
+        QTest::newRow("kiro B")
+            << "qv-kiro"
+            << R"({"240": 97, "290": 255, "540": 129, "242": 255, "297": 255, "298": 2, "296": 7,
+                   "901": 255, "905": 0, "906": 255, "907": 0})"
+            << QStringList() << "B" << QStringList{"version", "keyboard", "read200;"}
+            << QStringList{"Right=L-Shift + a", "1=n"}
+            << QStringList{"channel=1", "keyboard=0", "wheelVel=0", "mouseVel=50", "mode=2",
+                           "rotation=1", "led=1", "ledA=1", "ledB=1", "version=30"};
+        QTest::newRow("kiro B in single bytes")
+            << "qv-kiro" << R"({"240": 97, "540": 129, "298": 3})" << QStringList{"--split-bytes", "--chunk-gap", "1"} << "B"
+            << QStringList{"version", "keyboard", "read200;"} << QStringList{"Right=L-Shift + a"}
+            << QStringList{"mode=3", "version=3"}; // an answer takes only its first chunk
+        QTest::newRow("morv B")
+            << "qv-morv" << R"({"200": 49, "250": 130, "297": 73, "242": 255, "901": 3, "907": 2})"
+            << QStringList() << "B" << QStringList{"version", "keyboard", "read200;"}
+            << QStringList{"1=L-Alt + &"}
+            << QStringList{"channel=1", "keyboard=2", "mouseVel=73", "wheelVel=0", "led=3", "mode=0"};
+        QTest::newRow("ravo 7")
+            << "qv-ravo"
+            << R"({"0400": 2, "0412": 1, "0402": 10, "0410": 23, "1600": 42, "6600": 1, "1641": 97,
+                   "2641": 129, "2691": 128, "1650": 97, "0004": 1, "0005": 40})"
+            << QStringList() << "7" << QStringList{"version", "releaseWait", "keyboard", "channel07;"}
+            << QStringList{"1=Macro.11", "V1=L-Ctrl + L-Shift + a", "Bwd=a"}
+            << QStringList{"channel=6", "keyboard=1", "releaseWait=40", "mode=2", "rotation=1",
+                           "ledR=10", "wheelVel=23", "version=10"};
+    }
+
+    void readEveryModel()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, memory);
+        QFETCH(QStringList, extraArgs);
+        QFETCH(QString, channel);
+        QFETCH(QStringList, commands);
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, params);
+
+        QTemporaryDir dir;
+        SimDevice sim(model, QStringList{"--memory", memoryFile(dir, memory)} + extraArgs);
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+
+        ChannelReader reader(*ModelCatalog::find(model), sim.portName());
+        QSignalSpy keyLines(&reader, &ChannelReader::keyUpdated);
+        const ChannelReadResult result = QCoro::waitFor(reader.changeChannel(channel));
+        QVERIFY(result.ok());
+        QVERIFY(result.keyLines > 0);
+        QCOMPARE(keyLines.count(), result.keyLines);
+        QVERIFY(sim.waitForCommands(commands.size()));
+        QCOMPARE(sim.receivedCommands(), commands);
+
+        const QMap<QString, QString> wanted = pairs(keys);
+        for (auto it = wanted.begin(); it != wanted.end(); ++it)
+            QCOMPARE(reader.keyTexts().value(it.key()), it.key() + " : " + it.value());
+        const QMap<QString, QString> wantedParams = pairs(params);
+        for (auto it = wantedParams.begin(); it != wantedParams.end(); ++it)
+            QCOMPARE(QString::number(reader.params().value(it.key(), -1)), it.value());
+        QCOMPARE(reader.params().keys(), ModelCatalog::find(model)->defaultParams().keys());
+    }
+
+    void qvtoolReadJson()
+    {
+        QTemporaryDir dir;
+        SimDevice sim(QStringLiteral("qv-kiro"),
+                      {"--memory", memoryFile(dir, R"({"240": 97, "540": 129, "298": 2})")});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        const CliRun run = runQvtool({"read", "--port", sim.portName(), "--channel", "B", "--json"});
+        QCOMPARE(run.exitCode, 0);
+        const QJsonObject root = QJsonDocument::fromJson(run.out).object();
+        QCOMPARE(root.value("model").toString(), QString("qv-kiro"));
+        QCOMPARE(root.value("channel").toString(), QString("B"));
+        const QJsonObject keyTexts = root.value("keyTexts").toObject();
+        QCOMPARE(keyTexts.size(), 41);
+        QCOMPARE(keyTexts.value("Right").toString(), QString("Right : L-Shift + a"));
+        const QJsonObject params = root.value("params").toObject();
+        QCOMPARE(params.value("mode").toInt(), 2);
+        QCOMPARE(params.value("channel").toInt(), 1);
+        // Identified first, since no model was given.
+        QCOMPARE(sim.receivedCommands().first(), QString("ready;"));
+        QCOMPARE(sim.receivedCommands().last(), QString("read200;"));
+    }
+
+    void qvtoolReadText()
+    {
+        SimDevice sim(QStringLiteral("qv-vell"));
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        const CliRun run = runQvtool({"read", "--port", sim.portName(), "--model", "QV-Vell", "--channel", "A"});
+        QCOMPARE(run.exitCode, 0);
+        const QStringList lines = QString::fromUtf8(run.out).split('\n', Qt::SkipEmptyParts);
+        QVERIFY(lines.contains("model: qv-vell"));
+        QVERIFY(lines.contains("  5 : e"));
+        QVERIFY(lines.contains("  wheelVel: 0"));
+        QCOMPARE(sim.receivedCommands().first(), QString("version"));
+    }
+
+    void qvtoolReadFailures_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no channel") << QStringList{"--model", "qv-kiro"} << 2 << "--channel";
+        QTest::newRow("unknown channel") << QStringList{"--model", "qv-kiro", "--channel", "C"} << 2
+                                         << "no channel \"C\"";
+        QTest::newRow("unknown model") << QStringList{"--model", "qv-none", "--channel", "A"} << 2
+                                       << "unknown model";
+        QTest::newRow("garbage answers") << QStringList{"--model", "qv-kiro", "--channel", "A", "--garbage"}
+                                         << 1 << "Fail to read, Please retry.";
+    }
+
+    void qvtoolReadFailures()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        const bool garbage = args.removeAll("--garbage") > 0;
+        SimDevice sim(QStringLiteral("qv-kiro"), garbage ? QStringList{"--garbage"} : QStringList());
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        const CliRun run = runQvtool(QStringList{"read", "--port", sim.portName()} + args);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
+        if (exitCode == 2)
+            QVERIFY(sim.receivedCommands().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestChannelReadSim)
+#include "test_channel_read_sim.moc"
