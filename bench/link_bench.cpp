@@ -1,0 +1,132 @@
+// Wall time of each link operation against the device simulator, beside the sum of the waits
+// the exchange prescribes (the floor). Run by hand: build/bin/link_bench [--runs N]
+#include "link/SerialOps.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using namespace qv;
+
+namespace {
+
+struct Operation
+{
+    const char *name;
+    int floorMs; // prescribed waits of one run
+    int runs;
+    std::function<QCoro::Task<bool>()> run; // false: the exchange failed
+};
+
+QString simulatorPath()
+{
+    const QString fromEnv = qEnvironmentVariable("QV_SIM_BINARY");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("qv-device-sim"));
+}
+
+QString startSimulator(QProcess &sim, const QTemporaryDir &dir)
+{
+    const QString portFile = dir.filePath(QStringLiteral("port"));
+    sim.start(simulatorPath(), {QStringLiteral("--model"), QStringLiteral("qv-kiro"), QStringLiteral("--port-file"), portFile});
+    if (!sim.waitForStarted(10000))
+        return {};
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        QFile file(portFile);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QString name = QString::fromLocal8Bit(file.readAll()).trimmed();
+            if (!name.isEmpty())
+                return name;
+        }
+        QThread::msleep(10);
+    }
+    return {};
+}
+
+double percentile(QList<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype index = std::min<qsizetype>(values.size() - 1, qsizetype(p * double(values.size() - 1) + 0.5));
+    return values.at(index);
+}
+
+QCoro::Task<int> runBench(int runScale)
+{
+    QTemporaryDir dir;
+    QProcess sim;
+    const QString port = startSimulator(sim, dir);
+    if (port.isEmpty()) {
+        std::fprintf(stderr, "link_bench: could not start the simulator (%s)\n", qPrintable(simulatorPath()));
+        co_return 1;
+    }
+    const PortHandle handle{port};
+    const QList<Operation> operations = {
+        {"SerialWrite", 100, 20, [port]() { return SerialWrite(port, QStringLiteral("complete;")); }},
+        {"SerialWriteCheck (1 ms)", 1, 50, [port]() { return SerialWriteCheck(0, port, QStringLiteral("240097;"), 1); }},
+        {"SerialWriteCheck (5 ms)", 5, 50, [port]() { return SerialWriteCheck(0, port, QStringLiteral("142003;")); }},
+        {"paramUpdate", 0, 50, [handle]() -> QCoro::Task<bool> { co_return co_await paramUpdate(handle, QStringLiteral("version;")) != NoAnswer; }},
+        {"paramUpdateStr", 0, 50, [handle]() -> QCoro::Task<bool> { co_return !(co_await paramUpdateStr(handle)).isEmpty(); }},
+        {"TempForUno4", 500, 10, [handle]() -> QCoro::Task<bool> { co_await TempForUno4(handle); co_return true; }},
+        {"SerialWritePrepare", 1300, 4, [port]() { return SerialWritePrepare(0, port); }},
+        {"deviceDataFetch", 3100, 4, [handle]() -> QCoro::Task<bool> {
+             bool any = false;
+             co_await deviceDataFetch(handle, QStringLiteral("read100;"), [&any](const QString &) { any = true; });
+             co_return any;
+         }},
+    };
+
+    std::printf("%-24s %5s %10s %10s %10s %9s %9s\n", "operation", "runs", "mean ms", "median ms", "p95 ms", "floor ms", "ratio");
+    for (const Operation &operation : operations) {
+        QList<double> times;
+        int failures = 0;
+        const int runs = std::max(1, operation.runs * runScale);
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            if (!co_await operation.run())
+                ++failures;
+            times << double(clock.nsecsElapsed()) / 1e6;
+        }
+        double sum = 0;
+        for (double t : times)
+            sum += t;
+        const double mean = sum / double(times.size());
+        const QString ratio = operation.floorMs > 0 ? QString::number(mean / operation.floorMs, 'f', 2) : QStringLiteral("-");
+        std::printf("%-24s %5d %10.1f %10.1f %10.1f %9d %9s%s\n", operation.name, runs, mean, percentile(times, 0.5),
+                    percentile(times, 0.95), operation.floorMs, qPrintable(ratio),
+                    failures ? qPrintable(QStringLiteral("  (%1 failed)").arg(failures)) : "");
+        std::fflush(stdout);
+    }
+    sim.terminate();
+    sim.waitForFinished(5000);
+    co_return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    int runScale = 1;
+    const QStringList args = app.arguments();
+    const qsizetype at = args.indexOf(QStringLiteral("--scale"));
+    if (at >= 0 && at + 1 < args.size())
+        runScale = std::max(1, args.at(at + 1).toInt());
+    QCoro::Task<void> task;
+    QTimer::singleShot(0, &app, [&] {
+        task = [](int scale) -> QCoro::Task<void> { QCoreApplication::exit(co_await runBench(scale)); }(runScale);
+    });
+    return app.exec();
+}

@@ -1,0 +1,113 @@
+// qvtool's link commands against the simulator: results, exit statuses and one-line messages.
+#include "SimDevice.h"
+
+#include <QProcess>
+#include <QTest>
+
+using qv::test::SimDevice;
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run qvtool(const QStringList &args, const QString &extraPorts = {})
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QV_EXTRA_PORTS"), extraPorts);
+    process.setProcessEnvironment(env);
+    process.start(qEnvironmentVariable("QV_QVTOOL_BINARY"), args);
+    Run run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+class TestQvtoolLink : public QObject
+{
+    Q_OBJECT
+
+    SimDevice m_sim{QStringLiteral("qv-kiro")};
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_sim.start(), qPrintable(m_sim.errorText()));
+    }
+
+    void commands_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out");     // expected standard output, "*x" for "contains x"
+        QTest::addColumn<QString>("err");     // expected start of standard error
+        QTest::addColumn<QString>("command"); // what the device received last ("" for nothing)
+        QTest::newRow("ask") << QStringList{"ask", "--port", "@", "version;"} << 0 << "30\n" << "" << "version;";
+        QTest::newRow("ask without semicolon") << QStringList{"ask", "keyboard", "--port", "@"} << 0 << "0\n" << "" << "keyboard";
+        QTest::newRow("ask-text") << QStringList{"ask-text", "--port", "@"} << 0 << "QV-Kiro\n" << "" << "ready;";
+        QTest::newRow("send") << QStringList{"send", "--port", "@", "complete;"} << 0 << "" << "" << "complete;";
+        QTest::newRow("write") << QStringList{"write", "--port", "@", "--wait", "1", "140097;"} << 0 << "" << "" << "140097;";
+        QTest::newRow("dump") << QStringList{"dump", "--port", "@", "read100;"} << 0 << "*\r\n14097\r\n" << "" << "read100;";
+        QTest::newRow("no answer") << QStringList{"ask", "--port", "@", "complete;"} << 1 << ""
+                                   << "no answer from @ to \"complete;\"" << "complete;";
+        QTest::newRow("missing port") << QStringList{"ask", "version;"} << 2 << "" << "qvtool ask: --port NAME is required" << "";
+        QTest::newRow("two texts") << QStringList{"send", "--port", "@", "a;", "b;"} << 2 << "" << "qvtool send: give the command text" << "";
+        QTest::newRow("unknown option") << QStringList{"dump", "--port", "@", "--fast", "read100;"} << 2 << "" << "qvtool dump: unknown option" << "";
+        QTest::newRow("port that does not exist") << QStringList{"send", "--port", "/dev/qv-no-such-port", "complete;"} << 1 << ""
+                                                  << "no serial port named /dev/qv-no-such-port" << "";
+    }
+
+    void commands()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QFETCH(QString, command);
+        args.replaceInStrings(QStringLiteral("@"), m_sim.portName());
+        err.replace(QLatin1Char('@'), m_sim.portName());
+        const int before = m_sim.receivedCommands().size();
+        const Run run = qvtool(args);
+        QCOMPARE(run.status, status);
+        if (out.startsWith(QLatin1Char('*')))
+            QVERIFY2(run.out.contains(out.mid(1)), qPrintable(run.out.left(200)));
+        else
+            QCOMPARE(run.out, out);
+        if (err.isEmpty()) {
+            QCOMPARE(run.err, QString());
+        } else {
+            QVERIFY2(run.err.startsWith(err), qPrintable(run.err));
+            QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+        }
+        if (command.isEmpty()) {
+            QCOMPARE(m_sim.receivedCommands().size(), before);
+        } else {
+            QVERIFY(m_sim.waitForCommands(before + 1));
+            QCOMPARE(m_sim.receivedCommands().mid(before), QStringList{command});
+        }
+    }
+
+    void writeReachesMemory()
+    {
+        const int before = m_sim.receivedCommands().size();
+        QCOMPARE(qvtool({"write", "--port", m_sim.portName(), "907002;"}).status, 0);
+        QVERIFY(m_sim.waitForCommands(before + 1));
+        QCOMPARE(m_sim.cells().value(907), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQvtoolLink)
+#include "test_qvtool_link.moc"
