@@ -63,6 +63,23 @@ private Q_SLOTS:
         QCOMPARE(sim.cells().value(290), 129);
     }
 
+    // Exchanges begun together on one port reach the device one after the other, in order.
+    void exchangesBegunTogether()
+    {
+        SimDevice sim(QStringLiteral("qv-tarn"));
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        const QString port = sim.portName();
+        QCoro::Task<bool> write = SerialWriteCheck(0, port, QStringLiteral("100004;"));
+        QCoro::Task<int> ask = paramUpdate(PortHandle{port}, QStringLiteral("version;"));
+        QCoro::Task<bool> complete = SerialWrite(port, QStringLiteral("complete;"));
+        QVERIFY(QCoro::waitFor(complete));
+        QVERIFY(QCoro::waitFor(write));
+        QCOMPARE(QCoro::waitFor(ask), 5);
+        QVERIFY(sim.waitForCommands(3));
+        QCOMPARE(sim.receivedCommands(), (QStringList{"100004;", "version;", "complete;"}));
+        QCOMPARE(sim.cells().value(100), 4);
+    }
+
     // A dump arrives in chunks; joined, it holds every line of the channel.
     void dumpArrivesInChunks_data()
     {
@@ -127,7 +144,7 @@ private Q_SLOTS:
     void replyInOneByteChunks()
     {
         SimDevice sim(QStringLiteral("qv-kiro"), {QStringLiteral("--split-bytes"), QStringLiteral("--chunk-gap"),
-                                                  QStringLiteral("40"), QStringLiteral("--version"), QStringLiteral("42")});
+                                                  QStringLiteral("250"), QStringLiteral("--version"), QStringLiteral("42")});
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
         const PortHandle handle{sim.portName()};
         QCOMPARE(QCoro::waitFor(paramUpdate(handle, QStringLiteral("version;"))), 4);
