@@ -1,0 +1,192 @@
+#include "keyselection/KeySelection.h"
+
+#include "common/AppFont.h"
+#include "common/TN.h"
+#include "common/Theme.h"
+#include "i18n/Translations.h"
+#include "keyselection/InputKeyboard.h"
+#include "keyselection/InputMacro.h"
+#include "keyselection/InputNumPad.h"
+#include "keyselection/InputPad.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv {
+namespace {
+
+const QString kCaptionSeparator = QStringLiteral(" : ");
+
+QPushButton *actionButton(const QString &objectName, const QString &text, const QColor &color, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setFixedSize(110, 42);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(AppFont::font(15, QFont::Medium));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; }"
+                                         "QPushButton:hover { background: %2; }"
+                                         "QPushButton:pressed { background: %3; }")
+                              .arg(color.name(), color.lighter(110).name(), color.darker(115).name()));
+    return button;
+}
+
+QPushButton *pageButton(int index, const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QStringLiteral("page%1").arg(index));
+    button->setCheckable(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(AppFont::font(14, QFont::Medium));
+    button->setMinimumHeight(36);
+    const QString blue = Theme::panelBlue.name();
+    button->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %1;"
+                                         " border-radius: 6px; padding: 0 16px; }"
+                                         "QPushButton:hover { background: #EAF2FC; }"
+                                         "QPushButton:checked { background: %1; color: white; }")
+                              .arg(blue));
+    return button;
+}
+
+} // namespace
+
+KeySelection::KeySelection(const QString &caption, const QStringList &labels, const QMap<QString, int> &params,
+                           const QString &model, int forMacro, QWidget *parent)
+    : BaseFrame(parent)
+    , m_caption(caption)
+    , m_labels(labels)
+    , m_params(params)
+    , m_model(model)
+    , m_forMacro(forMacro)
+{
+    setObjectName(QStringLiteral("KeySelection"));
+    setFocusPolicy(Qt::StrongFocus);
+    const qsizetype at = caption.indexOf(kCaptionSeparator);
+    m_selection = at < 0 ? QString() : caption.mid(at + kCaptionSeparator.size());
+    m_pageTitles = {Translations::text(QStringLiteral("input.keyboard")), Translations::text(QStringLiteral("input.nmf")),
+                    Translations::text(QStringLiteral("input.pad")), Translations::text(QStringLiteral("input.macro"))};
+    setTitle(Translations::text(QStringLiteral("input.title")));
+    setContent(buildBody());
+    setKey(m_selection);
+    setPage(0);
+}
+
+QWidget *KeySelection::buildBody()
+{
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(28, 20, 28, 28);
+    column->setSpacing(14);
+
+    column->addWidget(new TN(Translations::text(QStringLiteral("input.selectKey")), 16, QFont::Medium));
+
+    auto *selectionRow = new QHBoxLayout;
+    selectionRow->setSpacing(10);
+    m_selectionBox = new QLabel(body);
+    m_selectionBox->setObjectName(QStringLiteral("selectionBox"));
+    m_selectionBox->setTextFormat(Qt::PlainText);
+    m_selectionBox->setFixedSize(350, 42);
+    m_selectionBox->setFont(AppFont::font(18, QFont::Bold));
+    m_selectionBox->setLocale(AppFont::textLocale());
+    m_selectionBox->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    m_selectionBox->setStyleSheet(QStringLiteral("QLabel { background: white; color: %1; border: 2px solid %2;"
+                                                 " border-radius: 6px; padding: 0 12px; }")
+                                      .arg(Theme::nearBlack.name(), Theme::panelBlue.name()));
+    selectionRow->addWidget(m_selectionBox);
+    selectionRow->addSpacing(6);
+    auto *clear = actionButton(QStringLiteral("clear"), Translations::text(QStringLiteral("clear")), Theme::errorRed, body);
+    auto *ok = actionButton(QStringLiteral("ok"), Translations::text(QStringLiteral("ok")), Theme::okGreen, body);
+    auto *cancel =
+        actionButton(QStringLiteral("cancel"), Translations::text(QStringLiteral("cancel")), Theme::cancelGrey, body);
+    connect(clear, &QPushButton::clicked, this, [this] { setKey(QString()); });
+    connect(ok, &QPushButton::clicked, this, [this] { finish(m_selection); });
+    connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
+    selectionRow->addWidget(clear);
+    selectionRow->addWidget(ok);
+    selectionRow->addWidget(cancel);
+    selectionRow->addStretch(1);
+    column->addLayout(selectionRow);
+
+    auto *sourceRow = new QHBoxLayout;
+    sourceRow->setSpacing(8);
+    auto *source = new TN(Translations::text(QStringLiteral("input.source")), 15, QFont::DemiBold);
+    source->setMinimumWidth(110);
+    sourceRow->addWidget(source);
+    m_pageButtons = new QButtonGroup(this);
+    m_pageButtons->setExclusive(true);
+    for (int i = 0; i < m_pageTitles.size(); ++i) {
+        auto *button = pageButton(i, m_pageTitles[i], body);
+        m_pageButtons->addButton(button, i);
+        sourceRow->addWidget(button);
+    }
+    connect(m_pageButtons, &QButtonGroup::idClicked, this, &KeySelection::setPage);
+    sourceRow->addStretch(1);
+    column->addLayout(sourceRow);
+
+    auto *divider = new QWidget(body);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(Theme::divider.name()));
+    column->addWidget(divider);
+
+    InputContext context;
+    context.selection = [this] { return m_selection; };
+    context.setKey = [this](const QString &label) { setKey(label); };
+    context.params = m_params;
+    context.model = m_model;
+    context.forMacro = m_forMacro;
+    m_pages = {new InputKeyboard(context, body), new InputNumPad(context, body), new InputPad(body),
+               new InputMacro(context, body)};
+    // Only the open page is visible, so the body is as large as that page alone.
+    for (QWidget *page : std::as_const(m_pages))
+        column->addWidget(page);
+    column->addStretch(1);
+    return body;
+}
+
+void KeySelection::setKey(const QString &label)
+{
+    m_selection = label;
+    m_selectionBox->setText(label);
+    for (QWidget *page : std::as_const(m_pages)) {
+        if (auto *keys = qobject_cast<InputPage *>(page))
+            keys->showSelection(label);
+    }
+}
+
+void KeySelection::setPage(int page)
+{
+    if (page < 0 || page >= m_pages.size())
+        return;
+    m_page = page;
+    for (int i = 0; i < m_pages.size(); ++i)
+        m_pages[i]->setVisible(i == page);
+    m_pageButtons->button(page)->setChecked(true);
+}
+
+void KeySelection::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        finish(m_selection);
+        return;
+    case Qt::Key_Escape:
+        finish();
+        return;
+    default:
+        BaseFrame::keyPressEvent(event);
+    }
+}
+
+void KeySelection::showEvent(QShowEvent *event)
+{
+    BaseFrame::showEvent(event);
+    if (!focusWidget())
+        setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace qv

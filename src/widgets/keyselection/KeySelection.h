@@ -1,0 +1,64 @@
+#pragma once
+
+#include "common/BaseFrame.h"
+
+#include <QMap>
+#include <QStringList>
+
+class QButtonGroup;
+class QLabel;
+class QPushButton;
+
+namespace qv {
+
+class InputPage;
+
+// The screen on which the user picks what one device button (or one macro key command)
+// sends. Push it on the ScreenStack and await its result:
+//   OK      -> QVariant(QString) with the selection: "", "a", "L-Ctrl + a", "L-Shift + R-Alt + a", "Macro.7"
+//   Cancel, back control -> an invalid QVariant (nothing changes)
+// Enter is OK, Escape is Cancel.
+class KeySelection : public BaseFrame
+{
+    Q_OBJECT
+public:
+    // caption: the calling button's text, "<name> : <current label>" (" : " alone for a new
+    // macro command); the selection starts as the part after the first " : ".
+    // labels: the caller's label list, carried along. params: "keyboard" (layout 0-3) and
+    // "keyboardLength" (code space 0/1). model: model id. forMacro: 1 from the macro editor
+    // (no combination rows).
+    KeySelection(const QString &caption, const QStringList &labels, const QMap<QString, int> &params,
+                 const QString &model, int forMacro, QWidget *parent = nullptr);
+
+    QString caption() const { return m_caption; }
+    const QStringList &labels() const { return m_labels; }
+    QString selection() const { return m_selection; }
+    int page() const { return m_page; }
+    QStringList pageTitles() const { return m_pageTitles; }
+
+    void setKey(const QString &label);
+    void setPage(int page);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *buildBody();
+
+    QString m_caption;
+    QStringList m_labels;
+    QMap<QString, int> m_params;
+    QString m_model;
+    int m_forMacro = 0;
+
+    QString m_selection;
+    int m_page = 0;
+    QStringList m_pageTitles;
+
+    QLabel *m_selectionBox = nullptr;
+    QButtonGroup *m_pageButtons = nullptr;
+    QList<QWidget *> m_pages;
+};
+
+} // namespace qv
