@@ -101,7 +101,7 @@ public:
     QCoro::Task<void> wait(int ms) override
     {
         waits << ms;
-        co_await realWaitMs(ms == 1500 ? 150 : 0);
+        co_await realWaitMs(ms == 1500 ? 400 : 0);
     }
     QList<int> waits;
 };
