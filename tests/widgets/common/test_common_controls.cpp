@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -32,11 +33,19 @@ protected:
     void retranslate() override { setTitle(Translations::text(QStringLiteral("main.selectDevice"))); }
 };
 
+// Awaits `task` and keeps its result; a free coroutine, since a capturing lambda's captures
+// would be gone once it first suspends.
+template<typename T>
+QCoro::Task<void> keepResult(std::optional<T> *out, QCoro::Task<T> task)
+{
+    *out = co_await std::move(task);
+}
+
 template<typename T>
 T *openDialog(QWidget *window)
 {
     T *dialog = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((dialog = window->findChild<T *>()) && dialog->isVisible(), 2000);
+    QTest::qWaitFor([&] { return (dialog = window->findChild<T *>()) && dialog->isVisible(); }, 2000);
     return dialog;
 }
 
@@ -69,7 +78,7 @@ private Q_SLOTS:
         auto *child = new BaseFrame(QStringLiteral("child"), nullptr);
         QPointer<BaseFrame> watch(child);
         std::optional<QVariant> result;
-        auto task = [&]() -> QCoro::Task<void> { result = co_await stack.push(child); }();
+        auto task = keepResult(&result, stack.push(child));
         QCOMPARE(stack.currentWidget(), child);
         QCOMPARE(ScreenStack::of(child->content() ? child->content() : child), &stack);
         if (viaBack)
@@ -177,10 +186,9 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         std::optional<std::optional<bool>> answer;
-        auto task = [&]() -> QCoro::Task<void> {
-            answer = co_await DialogUtilsGeneral::showEditingDialog(&window, QStringLiteral("Delete?"));
-        }();
+        auto task = keepResult(&answer, DialogUtilsGeneral::showEditingDialog(&window, QStringLiteral("Delete?")));
         auto *dialog = openDialog<GeneralDialog>(&window);
+        QVERIFY(dialog);
         QCOMPARE(dialog->cancelButton()->text(), QStringLiteral("Cancel"));
         if (action == u"ok")
             QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
@@ -215,11 +223,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
         std::optional<std::optional<QString>> answer;
-        auto task = [&]() -> QCoro::Task<void> {
-            answer = co_await DialogUtils::showEditingDialog(&window, QStringLiteral("Input File name"),
-                                                             QStringLiteral("preset1"));
-        }();
+        auto task = keepResult(&answer, DialogUtils::showEditingDialog(&window, QStringLiteral("Input File name"),
+                                                                      QStringLiteral("preset1")));
         auto *dialog = openDialog<TextEditingDialog>(&window);
+        QVERIFY(dialog);
         QLineEdit *field = dialog->field();
         QTRY_VERIFY(field->hasFocus());
         QTRY_COMPARE(field->selectedText(), QStringLiteral("preset1"));
