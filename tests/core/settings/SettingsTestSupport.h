@@ -1,0 +1,102 @@
+#pragma once
+
+#include "SimDevice.h"
+#include "catalog/ModelCatalog.h"
+#include "platform/Delay.h"
+#include "settings/SettingsModel.h"
+#include "settings/SettingsPrompts.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QStringList>
+
+#include <memory>
+
+namespace qv::test {
+
+// Records every wait and skips it, except the dump's listening time, which the simulator needs
+// to deliver the dump (the pause after the dump is skipped too).
+class SimPaceDelaySource : public DelaySource
+{
+public:
+    SimPaceDelaySource() { setDelaySource(this); }
+    ~SimPaceDelaySource() override { setDelaySource(nullptr); }
+
+    QCoro::Task<void> wait(int ms) override
+    {
+        const bool listening = ms == DumpListenMs && (waits.isEmpty() || waits.last() != DumpListenMs);
+        waits.append(ms);
+        co_await realWaitMs(listening ? ms : 0);
+    }
+
+    static constexpr int DumpListenMs = 1500;
+    QList<int> waits;
+};
+
+// Answers the settings questions as a test tells it, and counts them.
+class ScriptedPrompts : public SettingsPrompts
+{
+public:
+    QCoro::Task<bool> confirm(QString message) override
+    {
+        questions.append(message);
+        co_return confirmAnswer;
+    }
+    QCoro::Task<std::optional<QString>> askName(QString prompt) override
+    {
+        questions.append(prompt);
+        co_return nameAnswer;
+    }
+
+    bool confirmAnswer = false;
+    std::optional<QString> nameAnswer;
+    QStringList questions;
+};
+
+// A simulated device of one model with a settings model on its port.
+struct SimSettings
+{
+    explicit SimSettings(const QString &model, QStringList simArgs = {})
+        : modelId(model)
+        , sim(model, simArgs)
+    {
+    }
+
+    bool start(QString *error)
+    {
+        if (!sim.start()) {
+            *error = sim.errorText();
+            return false;
+        }
+        const ModelDescription *description = ModelCatalog::find(modelId);
+        if (!description) {
+            *error = QStringLiteral("unknown model");
+            return false;
+        }
+        model = std::make_unique<SettingsModel>(*description, sim.portName());
+        model->setPrompts(&prompts);
+        return true;
+    }
+
+    // Reads a channel, then forgets what was received so far.
+    void read(const QString &channel)
+    {
+        QCoro::waitFor(model->changeChannel(channel));
+        sent = sim.receivedCommands().size();
+    }
+
+    // What the device received since the last read().
+    QStringList received(int atLeast = 0) const
+    {
+        sim.waitForCommands(sent + atLeast);
+        return sim.receivedCommands().mid(sent);
+    }
+
+    QString modelId;
+    SimDevice sim;
+    ScriptedPrompts prompts;
+    std::unique_ptr<SettingsModel> model;
+    int sent = 0;
+};
+
+} // namespace qv::test

@@ -1,0 +1,342 @@
+// Key assignment, All Key Clear and parameter writes against the device simulator: the exact
+// commands the device receives, in order, and the waits asked for.
+#include "SettingsTestSupport.h"
+
+#include <QTest>
+
+#include <map>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+const QString Complete = QStringLiteral("complete;");
+
+} // namespace
+
+class TestSettingsWrites : public QObject
+{
+    Q_OBJECT
+    std::map<QString, std::unique_ptr<SimSettings>> m_devices;
+
+private Q_SLOTS:
+    void cleanupTestCase() { m_devices.clear(); }
+
+    void keyAssignment_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("commands");
+        QTest::newRow("tarn A slot 1, L-Ctrl + a")
+            << "qv-tarn" << "A" << "1" << "L-Ctrl + a" << QStringList{"10097;", "150128;", "4000;", "complete;"};
+        QTest::newRow("kiro B Right, L-Shift + a")
+            << "qv-kiro" << "B" << "Right" << "L-Shift + a" << QStringList{"24097;", "290129;", "5400;", "complete;"};
+        QTest::newRow("kiro A, R-Alt + L-Shift + F5")
+            << "qv-kiro" << "A" << "1" << "R-Alt + L-Shift + F5" << QStringList{"100198;", "150129;", "400134;", "complete;"};
+        QTest::newRow("vell, clear")
+            << "qv-vell" << "A" << "3" << "" << QStringList{"1020;", "1520;", "4020;", "complete;"};
+        QTest::newRow("ravo 1, Pad1 (function part)")
+            << "qv-ravo" << "1" << "1" << "Pad1" << QStringList{"10000;", "20000;", "20500;", "60001;", "complete;"};
+        QTest::newRow("ravo 10, V1, L-Ctrl + a")
+            << "qv-ravo" << "10" << "V1" << "L-Ctrl + a" << QStringList{"194197;", "2941128;", "29910;", "69410;", "complete;"};
+        // Ravo's slots 50 to 53 have no modifier cells of their own: only the main and flag cells.
+        QTest::newRow("ravo 1, Bwd (slot 50)")
+            << "qv-ravo" << "1" << "Bwd" << "b" << QStringList{"105098;", "60500;", "complete;"};
+    }
+    void keyAssignment()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, channel);
+        QFETCH(QString, slot);
+        QFETCH(QString, text);
+        QFETCH(QStringList, commands);
+        SimPaceDelaySource delays;
+        SimSettings device(model);
+        QString error;
+        QVERIFY2(device.start(&error), qPrintable(error));
+        device.read(channel);
+        QCOMPARE(device.model->param("keyboard"), 0); // the simulator's unset layout reads as QWERTY
+        delays.waits.clear();
+
+        QVERIFY(QCoro::waitFor(device.model->updateKey(slot, text, true)));
+        QCOMPARE(device.received(commands.size()), commands);
+        QCOMPARE(device.model->keyTexts().value(slot), slot + " : " + text);
+        QVERIFY(!device.model->busy());
+        // 1 ms after each key cell, then the plain write's own pause for "complete;".
+        QList<int> keyWaits(commands.size() - 1, 1);
+        QCOMPARE(delays.waits.mid(0, keyWaits.size()), keyWaits);
+    }
+
+    // A key that cannot be written as given is skipped with a message, and nothing is sent.
+    void refusedAssignmentsWriteNothing_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("label of another layout") << "qv-kiro" << "2" << "L-Shift + é";
+        QTest::newRow("ravo Right with a modifier") << "qv-ravo" << "Right" << "L-Shift + b";
+        QTest::newRow("ravo V3 with two modifiers") << "qv-ravo" << "V3" << "L-Ctrl + L-Shift + b";
+    }
+    void refusedAssignmentsWriteNothing()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, slot);
+        QFETCH(QString, text);
+        SimPaceDelaySource delays;
+        SimSettings device(model);
+        QString error;
+        QVERIFY2(device.start(&error), qPrintable(error));
+        device.read(device.model->model().channels.first());
+        const QString before = device.model->keyTexts().value(slot);
+
+        QVERIFY(!QCoro::waitFor(device.model->updateKey(slot, text, true)));
+        QVERIFY(device.model->message().contains(slot));
+        QCOMPARE(device.model->keyTexts().value(slot), before);
+        QVERIFY(!device.model->busy());
+        QTest::qWait(200);
+        QCOMPARE(device.received(), QStringList());
+    }
+
+    void allKeyClear_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("vell, declined") << "qv-vell" << false;
+        QTest::newRow("vell: complete after every slot") << "qv-vell" << true;
+        QTest::newRow("kiro: one complete at the end") << "qv-kiro" << true;
+        QTest::newRow("tarn: no complete") << "qv-tarn" << true;
+    }
+    void allKeyClear()
+    {
+        QFETCH(QString, model);
+        QFETCH(bool, confirmed);
+        SimPaceDelaySource delays;
+        SimSettings device(model);
+        QString error;
+        QVERIFY2(device.start(&error), qPrintable(error));
+        device.read("A");
+        device.prompts.confirmAnswer = confirmed;
+
+        QCOMPARE(QCoro::waitFor(device.model->allKeyClear()), confirmed);
+        QCOMPARE(device.prompts.questions, QStringList{"Are you sure you wan to delete?"});
+        QVERIFY(!device.model->busy());
+
+        const ModelDescription &description = device.model->model();
+        QStringList expected;
+        if (confirmed) {
+            for (int slot = 0; slot < description.slotCount(); ++slot) {
+                expected << QString::number(100 + slot) + "0;" << QString::number(150 + slot) + "0;"
+                         << QString::number(400 + slot) + "0;";
+                if (description.completeAfterEveryKey)
+                    expected << Complete;
+                QCOMPARE(device.model->keyTexts().value(description.functions.at(slot)),
+                         description.functions.at(slot) + " : ");
+            }
+            if (description.completeAfterAllKeyClear)
+                expected << Complete;
+        }
+        QTest::qWait(confirmed ? 0 : 200);
+        QCOMPARE(device.received(expected.size()), expected);
+    }
+
+    void parameters_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("kiro B mode Mouse") << "qv-kiro" << "B" << "mode" << "Mouse" << QStringList{"2982;", "complete;"} << 2;
+        QTest::newRow("ravo 1 mode Game") << "qv-ravo" << "1" << "mode" << "Game" << QStringList{"01000;", "complete;"} << 0;
+        QTest::newRow("ravo 3 mode Work") << "qv-ravo" << "3" << "mode" << "Work" << QStringList{"02001;", "complete;"} << 1;
+        QTest::newRow("tarn B senseBwd Low4") << "qv-tarn" << "B" << "senseBwd" << "Low4" << QStringList{"2458;", "complete;"} << 8;
+        QTest::newRow("ravo 1 senseRight High4") << "qv-ravo" << "1" << "senseRight" << "High4" << QStringList{"01080;", "complete;"} << 0;
+        QTest::newRow("kiro A stick") << "qv-kiro" << "A" << "stickMode" << "Left and View" << QStringList{"1472;", "complete;"} << 2;
+        QTest::newRow("ravo 2 mouse speed 73") << "qv-ravo" << "2" << "mouseVel" << "73" << QStringList{"016173;", "complete;"} << 73;
+        QTest::newRow("morv A mouse speed 72.5") << "qv-morv" << "A" << "mouseVel" << "72.5" << QStringList{"19773;", "complete;"} << 73;
+        QTest::newRow("tarn A wheel 1") << "qv-tarn" << "A" << "wheelVel" << "1" << QStringList{"1420;", "complete;"} << 0;
+        QTest::newRow("vell wheel 24") << "qv-vell" << "A" << "wheelVel" << "24" << QStringList{"14223;", "complete;"} << 23;
+        QTest::newRow("kiro B rotation off") << "qv-kiro" << "B" << "rotation" << "off" << QStringList{"296255;", "complete;"} << 255;
+        QTest::newRow("kiro A rotation on") << "qv-kiro" << "A" << "rotation" << "on" << QStringList{"1961;", "complete;"} << 1;
+        QTest::newRow("ravo 1 rotation off") << "qv-ravo" << "1" << "rotation" << "off" << QStringList{"01120;", "complete;"} << 0;
+        QTest::newRow("ravo 1 rotation on") << "qv-ravo" << "1" << "rotation" << "on" << QStringList{"01121;", "complete;"} << 1;
+        QTest::newRow("kiro led Only B ON") << "qv-kiro" << "A" << "led" << "Only B ON" << QStringList{"9013;", "complete;"} << 3;
+        QTest::newRow("kiro B colour Green") << "qv-kiro" << "B" << "ledB" << "Green" << QStringList{"906255;", "complete;"} << 1;
+        QTest::newRow("kiro B colour Blue") << "qv-kiro" << "B" << "ledB" << "Blue" << QStringList{"9060;", "complete;"} << 0;
+        QTest::newRow("morv A colour Blue") << "qv-morv" << "A" << "ledA" << "Blue" << QStringList{"905255;", "complete;"} << 0;
+        QTest::newRow("morv A colour Green") << "qv-morv" << "A" << "ledA" << "Green" << QStringList{"9050;", "complete;"} << 1;
+        QTest::newRow("ravo 1 red 63.5") << "qv-ravo" << "1" << "ledR" << "63.5" << QStringList{"010264;", "ledColor;"} << 64;
+        QTest::newRow("ravo 4 blue 127") << "qv-ravo" << "4" << "ledB" << "127" << QStringList{"0254127;", "ledColor;"} << 127;
+        QTest::newRow("ravo release time 100") << "qv-ravo" << "1" << "releaseWait" << "100" << QStringList{"0005100;", "complete;"} << 100;
+        QTest::newRow("ravo release time 0") << "qv-ravo" << "1" << "releaseWait" << "0" << QStringList{"00050;", "complete;"} << 0;
+    }
+    void parameters()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, channel);
+        QFETCH(QString, key);
+        QFETCH(QString, entry);
+        QFETCH(QStringList, commands);
+        QFETCH(int, stored);
+        SimPaceDelaySource delays;
+        // One simulated device per model and channel serves all rows that use it.
+        std::unique_ptr<SimSettings> &cached = m_devices[model + "/" + channel];
+        if (!cached) {
+            cached = std::make_unique<SimSettings>(model);
+            QString error;
+            QVERIFY2(cached->start(&error), qPrintable(error));
+            cached->read(channel);
+        }
+        SimSettings &device = *cached;
+        device.sent = device.sim.receivedCommands().size();
+        delays.waits.clear();
+
+        SettingsModel &settings = *device.model;
+        bool written = true;
+        if (key == "mode")
+            written = QCoro::waitFor(settings.changeMode(key, entry));
+        else if (key.startsWith("sense"))
+            written = QCoro::waitFor(settings.changeSense(key, entry));
+        else if (key == "stickMode")
+            written = QCoro::waitFor(settings.changeStick("stick", entry));
+        else if (key == "mouseVel")
+            QCoro::waitFor(settings.changeMouseVelocity(entry.toDouble()));
+        else if (key == "wheelVel")
+            written = QCoro::waitFor(settings.changeWheelVelocity("wheelVelocity", entry));
+        else if (key == "rotation")
+            written = QCoro::waitFor(settings.changeRotation(entry == "on"));
+        else if (key == "led")
+            written = QCoro::waitFor(settings.ledUpdate(key, entry));
+        else if (key == "ledA" || (key == "ledB" && model != "qv-ravo"))
+            written = QCoro::waitFor(settings.ledColorUpdate(QStringLiteral("ledColor"), entry));
+        else if (key.startsWith("led"))
+            written = QCoro::waitFor(settings.ledColorUpdate(key, entry.toDouble()));
+        else if (key == "releaseWait")
+            written = QCoro::waitFor(settings.changeReleaseWait(entry));
+        QVERIFY(written);
+        QCOMPARE(device.received(commands.size()), commands);
+        QCOMPARE(settings.param(key), stored);
+        // Ravo's colour cell and its "ledColor;" wait 100 ms each; the others the default 5 ms.
+        QCOMPARE(delays.waits.first(), commands.last() == "ledColor;" ? 100 : 5);
+        if (commands.last() == "ledColor;")
+            QCOMPARE(delays.waits.mid(0, 2), QList<int>({100, 100}));
+    }
+
+    void padModeMessage()
+    {
+        SimPaceDelaySource delays;
+        SimSettings device("qv-tarn");
+        QString error;
+        QVERIFY2(device.start(&error), qPrintable(error));
+        device.read("A");
+        QVERIFY(QCoro::waitFor(device.model->changeMode("mode", "Pad")));
+        QCOMPARE(device.received(2), QStringList({"1983;", "complete;"}));
+        QCOMPARE(device.model->message(), QStringLiteral("Currently, Pad mode is not supported for Mac."));
+    }
+
+    void refusedReleaseTimes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("101") << "101" << "Time must be less than 100.";
+        QTest::newRow("-1") << "-1" << "Time must be equal or more than 0.";
+        QTest::newRow("empty") << "" << "Enter the number.";
+        QTest::newRow("1.5") << "1.5" << "Enter the number.";
+        QTest::newRow("word") << "ten" << "Enter the number.";
+    }
+    void refusedReleaseTimes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        SimPaceDelaySource delays;
+        SimSettings device("qv-ravo");
+        QString error;
+        QVERIFY2(device.start(&error), qPrintable(error));
+        device.read("1");
+        QVERIFY(!QCoro::waitFor(device.model->changeReleaseWait(text)));
+        QCOMPARE(device.model->message(), message);
+        QTest::qWait(200);
+        QCOMPARE(device.received(), QStringList());
+    }
+
+    // Values of a dragged slider and of typing never overlap on the wire, and the last one
+    // always arrives: the first starts at once, the newest of those that came meanwhile follows.
+    void draggedSliderWritesTheLastValue()
+    {
+        SimPaceDelaySource delays;
+        SimSettings device("qv-kiro");
+        QString error;
+        QVERIFY2(device.start(&error), qPrintable(error));
+        device.read("A");
+        std::vector<QCoro::Task<void>> drag;
+        for (const double value : {10.0, 20.0, 30.0, 40.4})
+            drag.push_back(device.model->changeMouseVelocity(value));
+        for (auto &task : drag)
+            QCoro::waitFor(task);
+        QCOMPARE(device.received(4), QStringList({"19710;", "complete;", "19740;", "complete;"}));
+        QCOMPARE(device.model->param("mouseVel"), 40);
+
+        SimSettings ravo("qv-ravo");
+        QVERIFY2(ravo.start(&error), qPrintable(error));
+        ravo.read("1");
+        std::vector<QCoro::Task<bool>> typing;
+        for (const char *text : {"1", "12", "1", "10"})
+            typing.push_back(ravo.model->changeReleaseWait(QString::fromLatin1(text)));
+        for (auto &task : typing)
+            QCoro::waitFor(task);
+        QCOMPARE(ravo.received(4), QStringList({"00051;", "complete;", "000510;", "complete;"}));
+        QCOMPARE(ravo.model->param("releaseWait"), 10);
+    }
+
+    // The layout is written, then the channel is read again with the new labels; Morv's
+    // "complete;" goes before the read, never inside it.
+    void layoutChangeReadsTheChannelAgain_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QStringList>("commands");
+        QTest::newRow("morv") << "qv-morv" << QStringList{"9072;", "complete;", "version", "keyboard", "read200;"};
+        QTest::newRow("kiro") << "qv-kiro" << QStringList{"9072;", "version", "keyboard", "read200;"};
+        QTest::newRow("ravo") << "qv-ravo" << QStringList{"00042;", "version", "releaseWait", "keyboard", "channel02;"};
+    }
+    void layoutChangeReadsTheChannelAgain()
+    {
+        QFETCH(QString, model);
+        QFETCH(QStringList, commands);
+        SimPaceDelaySource delays;
+        SimSettings device(model);
+        QString error;
+        QVERIFY2(device.start(&error), qPrintable(error));
+        device.read(model == "qv-ravo" ? "2" : "B");
+        QVERIFY(QCoro::waitFor(device.model->updateKey("1", "q", true)));
+        device.sent += model == "qv-ravo" ? 5 : 4; // three (Ravo four) key cells and "complete;"
+
+        QVERIFY(QCoro::waitFor(device.model->keyboardUpdate("keyboard", "azerty")));
+        QCOMPARE(device.received(commands.size()), commands);
+        QCOMPARE(device.model->param("keyboard"), 2);
+        // Code 113 is "q" under QWERTY and "a" under AZERTY.
+        QCOMPARE(device.model->keyTexts().value("1"), QStringLiteral("1 : a"));
+        QVERIFY(!device.model->busy());
+    }
+
+    // A port that never opens: every write fails, the message says so, nothing changes.
+    void failedWritesChangeNothing()
+    {
+        SimPaceDelaySource delays;
+        SettingsModel settings(*ModelCatalog::find("qv-kiro"), QStringLiteral("/dev/qv-no-such-port"));
+        QVERIFY(!QCoro::waitFor(settings.updateKey("1", "a", true)));
+        QCOMPARE(settings.keyTexts().value("1"), QString());
+        QCOMPARE(settings.message(), QStringLiteral("Fail to write, Please retry."));
+        QVERIFY(!settings.busy());
+        QVERIFY(!QCoro::waitFor(settings.changeMode("mode", "Mouse")));
+        QCOMPARE(settings.param("mode"), 0);
+        QVERIFY(!QCoro::waitFor(settings.keyboardUpdate("keyboard", "qwertz")));
+        QCOMPARE(settings.param("keyboard"), 3); // the layout is kept as chosen
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsWrites)
+#include "test_settings_writes.moc"
