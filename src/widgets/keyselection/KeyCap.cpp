@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace qv {
 namespace {
 
@@ -132,8 +134,11 @@ void KeyCap::paintEvent(QPaintEvent *)
 
     // Single characters read best large; names shrink until they fit the cap.
     const QString label = text();
-    qreal size = label.size() <= 2 ? 15 : 12;
-    QFont font = AppFont::font(size, label.size() <= 2 ? QFont::Medium : QFont::Normal);
+    const bool single = label.size() == 1
+        || (!label.isEmpty() && std::all_of(label.begin(), label.end(), [](QChar c) { return c.isDigit(); }));
+    const bool ascii = std::all_of(label.begin(), label.end(), [](QChar c) { return c.unicode() < 0x80; });
+    qreal size = single ? 15 : (ascii ? 12 : 13);
+    QFont font = AppFont::font(size, single ? QFont::Medium : QFont::Normal);
     while (size > 8 && QFontMetrics(font).horizontalAdvance(label) > face.width() - 6) {
         size -= 1;
         font = AppFont::font(size, font.weight());

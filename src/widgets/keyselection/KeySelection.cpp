@@ -23,7 +23,7 @@ const QString kCaptionSeparator = QStringLiteral(" : ");
 
 QPushButton *actionButton(const QString &objectName, const QString &text, const QColor &color, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new QPushButton(QString(text).replace(u'&', QStringLiteral("&&")), parent);
     button->setObjectName(objectName);
     button->setFixedSize(110, 42);
     button->setCursor(Qt::PointingHandCursor);
@@ -37,7 +37,8 @@ QPushButton *actionButton(const QString &objectName, const QString &text, const 
 
 QPushButton *pageButton(int index, const QString &text, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    // "&" in a button text would mark a mnemonic ("Num Pad, Mouse & Functions").
+    auto *button = new QPushButton(QString(text).replace(u'&', QStringLiteral("&&")), parent);
     button->setObjectName(QStringLiteral("page%1").arg(index));
     button->setCheckable(true);
     button->setCursor(Qt::PointingHandCursor);
