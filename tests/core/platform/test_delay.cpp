@@ -20,10 +20,12 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         bool done = false;
-        auto task = [&]() -> QCoro::Task<void> {
+        // The lambda stays alive while its coroutine runs: captures live in the lambda object.
+        auto body = [&]() -> QCoro::Task<void> {
             co_await waitMs(120);
             done = true;
-        }();
+        };
+        auto task = body();
         QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
         QVERIFY(clock.elapsed() >= 110);
         QVERIFY(ticks > 3);
@@ -33,11 +35,12 @@ private Q_SLOTS:
     {
         test::RecordingDelaySource recorder;
         bool done = false;
-        auto task = [&]() -> QCoro::Task<void> {
+        auto body = [&]() -> QCoro::Task<void> {
             co_await waitMs(1000);
             co_await waitMs(5);
             done = true;
-        }();
+        };
+        auto task = body();
         QTRY_VERIFY_WITH_TIMEOUT(done, 500);
         QCOMPARE(recorder.waits, (QList<int>{1000, 5}));
     }
