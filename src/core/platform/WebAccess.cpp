@@ -1,0 +1,165 @@
+#include "platform/WebAccess.h"
+
+#include <QCoreApplication>
+#include <QCoroSignal>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace qv {
+
+namespace {
+
+constexpr int kRequestLimitMs = 3000;
+constexpr int kResponseLimitMs = 3000;
+
+UrlOpener &urlOpener()
+{
+    static UrlOpener opener;
+    return opener;
+}
+
+QNetworkAccessManager &network()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager)
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return *manager;
+}
+
+void printLine(const char *line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+bool isConnectionFailure(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::UnknownProxyError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Records how far a reply has come, from its start, so no step is missed between awaits.
+class ReplyWatch : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ReplyWatch(QNetworkReply *reply)
+    {
+        connect(reply, &QNetworkReply::requestSent, this, [this] { step(sent); });
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this] { step(started); });
+        connect(reply, &QNetworkReply::readyRead, this, [this] { step(started); });
+        connect(reply, &QNetworkReply::finished, this, [this] { step(ended); });
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, [this] { step(timedOut); });
+    }
+
+    // Resumes true once `reached()` holds, false when `limitMs` pass first.
+    template<typename Condition>
+    QCoro::Task<bool> within(int limitMs, Condition reached)
+    {
+        timedOut = false;
+        m_timer.start(limitMs);
+        while (!reached() && !timedOut)
+            co_await qCoro(this, &ReplyWatch::progressed);
+        m_timer.stop();
+        co_return reached();
+    }
+
+    bool sent = false;
+    bool started = false;
+    bool ended = false;
+    bool timedOut = false;
+
+Q_SIGNALS:
+    void progressed();
+
+private:
+    void step(bool &flag)
+    {
+        flag = true;
+        Q_EMIT progressed();
+    }
+
+    QTimer m_timer;
+};
+
+} // namespace
+
+QCoro::Task<QString> fetchWebData(QString url)
+{
+    QNetworkRequest request{QUrl(url)};
+    QPointer<QNetworkReply> reply = network().get(request);
+    // The reply is ours whatever way this ends.
+    const auto cleanup = qScopeGuard([reply] {
+        if (reply)
+            reply->deleteLater();
+    });
+
+    ReplyWatch watch(reply);
+    const bool requested = co_await watch.within(kRequestLimitMs, [&watch] {
+        return watch.sent || watch.started || watch.ended;
+    });
+    const bool answered = requested && co_await watch.within(kResponseLimitMs, [&watch] {
+        return watch.started || watch.ended;
+    });
+    if (!answered) {
+        reply->abort();
+        printLine("error timeout");
+        co_return QString();
+    }
+    // No limit on the body itself.
+    while (!watch.ended)
+        co_await qCoro(&watch, &ReplyWatch::progressed);
+
+    if (isConnectionFailure(reply->error())) {
+        printLine("error connection");
+        co_return QString();
+    }
+    const QByteArray body = reply->readAll();
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(body);
+    if (decoder.hasError())
+        throw WebAccessError("the answer of " + url.toStdString() + " is not UTF-8 text");
+    co_return text;
+}
+
+void webAccess(const QString &url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    const UrlOpener &open = urlOpener();
+    if (!parsed.isValid() || !open || !open(parsed))
+        throw WebAccessError("Could not launch " + url.toStdString());
+}
+
+void setUrlOpener(UrlOpener opener)
+{
+    urlOpener() = std::move(opener);
+}
+
+} // namespace qv
+
+#include "WebAccess.moc"

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+class QUrl;
+
+namespace qv {
+
+// A failure of the web operations that is not a time-out or a lost connection
+// (a body that is not UTF-8, a browser that cannot be opened).
+class WebAccessError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The body of an HTTP GET of `url` as UTF-8 text. 3 seconds are allowed for the connection
+// and the request to be made and another 3 for the response to begin; the body itself has
+// no limit and the status is not examined. A time-out prints "error timeout" and a
+// connection failure "error connection", both giving "". A body that is not valid UTF-8
+// throws WebAccessError.
+QCoro::Task<QString> fetchWebData(QString url);
+
+// Opens `url` in the system's web browser; throws WebAccessError "Could not launch <url>"
+// when that fails. The core has no GUI: the app installs the opener at start.
+void webAccess(const QString &url);
+
+using UrlOpener = std::function<bool(const QUrl &)>;
+// Installs the function that opens a URL in the browser; an empty one makes webAccess fail.
+void setUrlOpener(UrlOpener opener);
+
+} // namespace qv

@@ -1,0 +1,172 @@
+#include "platform/ToolUpdateFile.h"
+#include "platform/WebAccess.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QUrl>
+
+using namespace qv;
+
+namespace {
+
+// Awaits a fetch and keeps what it gave (text, or the error it threw).
+QCoro::Task<void> keepFetch(std::optional<QString> *text, QString *error, QString url)
+{
+    try {
+        *text = co_await fetchWebData(url);
+    } catch (const WebAccessError &e) {
+        *error = QString::fromStdString(e.what());
+        *text = QString();
+    }
+}
+
+// A local server that answers every request with `reply`, or never answers when it is empty.
+class LocalServer : public QTcpServer
+{
+public:
+    explicit LocalServer(QByteArray reply)
+        : m_reply(std::move(reply))
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    socket->readAll();
+                    if (m_reply.isEmpty())
+                        return; // keep the connection open and say nothing
+                    socket->write(m_reply);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        listen(QHostAddress::LocalHost);
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/product/setting-tool/update.dat").arg(serverPort()); }
+
+private:
+    QByteArray m_reply;
+};
+
+QByteArray httpReply(const QByteArray &body, const QByteArray &status = "200 OK")
+{
+    return "HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size())
+           + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+} // namespace
+
+class TestWebAccess : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void fetchGivesTheBody_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("text") << httpReply("ver\nver:4\n") << "ver\nver:4\n";
+        QTest::newRow("utf-8") << httpReply("最新 4") << "最新 4";
+        QTest::newRow("status not examined") << httpReply("gone", "404 Not Found") << "gone";
+    }
+
+    void fetchGivesTheBody()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, expected);
+        LocalServer server(reply);
+        std::optional<QString> text;
+        QString error;
+        auto task = keepFetch(&text, &error, server.url());
+        QTRY_VERIFY_WITH_TIMEOUT(text.has_value(), 10000);
+        QCOMPARE(*text, expected);
+        QVERIFY(error.isEmpty());
+    }
+
+    void fetchRejectsMalformedUtf8()
+    {
+        LocalServer server(httpReply("ver\nver:\xff\xfe"));
+        std::optional<QString> text;
+        QString error;
+        auto task = keepFetch(&text, &error, server.url());
+        QTRY_VERIFY_WITH_TIMEOUT(text.has_value(), 10000);
+        QVERIFY(error.contains(QStringLiteral("not UTF-8")));
+    }
+
+    void silentServerGivesEmptyAfterTheLimit()
+    {
+        LocalServer server{QByteArray()};
+        std::optional<QString> text;
+        QString error;
+        QElapsedTimer clock;
+        clock.start();
+        auto task = keepFetch(&text, &error, server.url());
+        QTRY_VERIFY_WITH_TIMEOUT(text.has_value(), 15000);
+        QCOMPARE(*text, QString());
+        QVERIFY(error.isEmpty());
+        QVERIFY2(clock.elapsed() >= 2500, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    void refusedConnectionGivesEmpty()
+    {
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost);
+            port = probe.serverPort();
+        }
+        std::optional<QString> text;
+        QString error;
+        QElapsedTimer clock;
+        clock.start();
+        auto task = keepFetch(&text, &error, QStringLiteral("http://127.0.0.1:%1/").arg(port));
+        QTRY_VERIFY_WITH_TIMEOUT(text.has_value(), 10000);
+        QCOMPARE(*text, QString());
+        QVERIFY(error.isEmpty());
+        QVERIFY(clock.elapsed() < 2500);
+    }
+
+    void browserFailureRaises()
+    {
+        QList<QUrl> opened;
+        setUrlOpener([&](const QUrl &url) { opened << url; return url.host() != u"bad.example"; });
+        webAccess(QStringLiteral("https://qv.example/download/"));
+        QCOMPARE(opened, (QList<QUrl>{QUrl(QStringLiteral("https://qv.example/download/"))}));
+        try {
+            webAccess(QStringLiteral("https://bad.example/"));
+            QFAIL("no error");
+        } catch (const WebAccessError &e) {
+            QCOMPARE(QString::fromStdString(e.what()), QStringLiteral("Could not launch https://bad.example/"));
+        }
+        setUrlOpener({});
+        QVERIFY_THROWS_EXCEPTION(WebAccessError, webAccess(QStringLiteral("https://qv.example/")));
+    }
+
+    void toolUpdateFile_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<int>>("latest");
+        QTest::addColumn<bool>("newer");
+        QTest::newRow("4 is newer") << "setting tool\nver:4\n" << std::optional<int>(4) << true;
+        QTest::newRow("3 is not") << "x\nver:3" << std::optional<int>(3) << false;
+        QTest::newRow("spaces around") << "x\nabcd  12 \r\nmore" << std::optional<int>(12) << true;
+        QTest::newRow("first four characters are not read") << "x\n9999 2" << std::optional<int>(2) << false;
+        QTest::newRow("one line") << "ver:4" << std::optional<int>() << false;
+        QTest::newRow("empty") << "" << std::optional<int>() << false;
+        QTest::newRow("short second line") << "x\nver" << std::optional<int>() << false;
+        QTest::newRow("garbage") << "x\nver:four" << std::optional<int>() << false;
+        QTest::newRow("sign") << "x\nver:-4" << std::optional<int>() << false;
+        QTest::newRow("too large") << "x\nver:99999999999" << std::optional<int>() << false;
+    }
+
+    void toolUpdateFile()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::optional<int>, latest);
+        QFETCH(bool, newer);
+        QCOMPARE(ToolUpdateFile::latestVersion(text), latest);
+        QCOMPARE(latest && ToolUpdateFile::isNewer(*latest), newer);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWebAccess)
+#include "test_web_access.moc"
