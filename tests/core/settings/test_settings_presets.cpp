@@ -1,0 +1,297 @@
+// Preset files through the settings model: save, list, delete, and loads onto simulated devices.
+#include "SettingsTestSupport.h"
+
+#include "platform/UserFiles.h"
+#include "settings/AssignmentText.h"
+#include "settings/PresetStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+QString presetFolder(const QString &modelId)
+{
+    return PresetStore::folderFor(currentFolderPath(), modelId);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Selects the named preset, as a tap on its row does.
+bool select(SettingsModel &settings, const QString &name)
+{
+    QCoro::waitFor(settings.loadFiles());
+    settings.setSelectedIndex(int(settings.presetNames().indexOf(name)));
+    return settings.selectedIndex() >= 0;
+}
+
+// A few keys and every parameter the model lets the user change, away from the defaults.
+void configure(SettingsModel &settings)
+{
+    const ModelDescription &model = settings.model();
+    QVERIFY(QCoro::waitFor(settings.updateKey(model.functions.at(0), "R-Alt + L-Shift + F5", true)));
+    QVERIFY(QCoro::waitFor(settings.updateKey(model.functions.at(1), "b", true)));
+    QVERIFY(QCoro::waitFor(settings.updateKey(model.functions.last(), "F12", true)));
+    const QStringList editable = model.editableParams;
+    for (const QString &key : editable) {
+        if (key == "mode")
+            QVERIFY(QCoro::waitFor(settings.changeMode(key, "Mouse")));
+        else if (key.startsWith("sense"))
+            QVERIFY(QCoro::waitFor(settings.changeSense(key, key == "senseFwd" ? "Low1" : "High2")));
+        else if (key == "stickMode")
+            QVERIFY(QCoro::waitFor(settings.changeStick(key, "Right Stick")));
+        else if (key == "rotation")
+            QVERIFY(QCoro::waitFor(settings.changeRotation(true)));
+        else if (key == "mouseVel")
+            QCoro::waitFor(settings.changeMouseVelocity(73));
+        else if (key == "wheelVel")
+            QVERIFY(QCoro::waitFor(settings.changeWheelVelocity(key, "5")));
+        else if (model.ledColorComponents && (key == "ledR" || key == "ledG" || key == "ledB"))
+            QVERIFY(QCoro::waitFor(settings.ledColorUpdate(key, 40.0 + key.size())));
+    }
+}
+
+} // namespace
+
+class TestSettingsPresets : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        QDir(currentFolderPath()).removeRecursively();
+    }
+
+    // Save a configured channel, load it onto a fresh device, read that device back: the keys
+    // and every parameter the load writes are what was saved.
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("channel");
+        QTest::newRow("tarn") << "qv-tarn" << "B";
+        QTest::newRow("vell") << "qv-vell" << "A";
+        QTest::newRow("kiro") << "qv-kiro" << "B";
+        QTest::newRow("morv") << "qv-morv" << "A";
+        QTest::newRow("ravo") << "qv-ravo" << "7";
+    }
+    void roundTrip()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, channel);
+        SimPaceDelaySource delays;
+        QString error;
+        SimSettings first(model);
+        QVERIFY2(first.start(&error), qPrintable(error));
+        first.read(channel);
+        configure(*first.model);
+        first.prompts.nameAnswer = QStringLiteral("round trip");
+        QVERIFY(QCoro::waitFor(first.model->saveAsPresetFile()));
+        QCOMPARE(first.model->message(), QStringLiteral("Preset file saved."));
+        QCOMPARE(readBytes(presetFolder(model) + "/round trip"), first.model->composePreset().toUtf8());
+
+        SimSettings second(model);
+        QVERIFY2(second.start(&error), qPrintable(error));
+        second.read(channel);
+        QVERIFY(select(*second.model, "round trip"));
+        delays.waits.clear();
+        QVERIFY(QCoro::waitFor(second.model->readPresetFile()));
+        QCOMPARE(second.model->message(), QStringLiteral("Preset file loaded."));
+        QVERIFY(!second.model->busy());
+        QCOMPARE(second.received(1).value(0), QStringLiteral("00990;"));
+
+        const ModelDescription &description = second.model->model();
+        QStringList written;
+        for (const QString &key : description.presetOrder) {
+            if (description.editableParams.contains(key))
+                written << key;
+        }
+        // A pause of 200 ms after each parameter (Tarn also writes its rotation), besides the one
+        // of the prepare command.
+        QCOMPARE(delays.waits.count(200), 1 + written.size() + (model == "qv-tarn" ? 1 : 0));
+
+        SettingsModel readBack(description, second.sim.portName());
+        QCoro::waitFor(readBack.changeChannel(channel));
+        // Compared as assignments: a slot the first dump never mentioned has no text yet.
+        for (const QString &slot : description.functions) {
+            QCOMPARE(AssignmentText::ofKeyText(readBack.keyTexts().value(slot)),
+                     AssignmentText::ofKeyText(first.model->keyTexts().value(slot)));
+        }
+        QCOMPARE(AssignmentText::ofKeyText(readBack.keyTexts().value(description.functions.at(0))),
+                 QStringLiteral("R-Alt + L-Shift + F5"));
+        for (const QString &key : written)
+            QCOMPARE(readBack.param(key), first.model->param(key));
+    }
+
+    // The parameter part of a Kiro load, in its order: a preset without parameter lines sets
+    // each to 0 and writes that.
+    void missingParameterLinesBecomeZero()
+    {
+        SimPaceDelaySource delays;
+        QString error;
+        SimSettings kiro("qv-kiro");
+        QVERIFY2(kiro.start(&error), qPrintable(error));
+        kiro.read("A");
+        QString text = "qv-kiro";
+        for (const QString &slot : kiro.model->model().functions)
+            text += "\n" + slot + " :_ ";
+        writeFile(presetFolder("qv-kiro") + "/keys only", text.toUtf8());
+        QVERIFY(select(*kiro.model, "keys only"));
+        QVERIFY(QCoro::waitFor(kiro.model->readPresetFile()));
+
+        const QStringList tail{"1430;", "complete;", "1440;", "complete;", "1450;", "complete;", "1460;", "complete;",
+                               "1970;", "complete;", "1470;", "complete;", "196255;", "complete;", "1420;", "complete;",
+                               "1980;", "complete;"};
+        const QStringList received = kiro.received(1 + 41 * 3 + tail.size());
+        QCOMPARE(received.size(), 1 + 41 * 3 + tail.size());
+        QCOMPARE(received.mid(1 + 41 * 3), tail);
+        QCOMPARE(kiro.model->param("senseFwd"), 0);
+        QCOMPARE(kiro.model->param("mode"), 0);
+    }
+
+    void foreignPresetIsRefused_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("tarn preset on kiro") << "qv-kiro" << QByteArray("qv-tarn\n1 :_ a") << "Error:The preset file is not for this device.";
+        QTest::newRow("empty file on morv") << "qv-morv" << QByteArray() << "Error:The preset file is not for this device.";
+        QTest::newRow("kiro preset on ravo") << "qv-ravo" << QByteArray("qv-kiro\n1 :_ a") << "Error:\nThe preset file is not for this device.";
+    }
+    void foreignPresetIsRefused()
+    {
+        QFETCH(QString, model);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        SimPaceDelaySource delays;
+        QString error;
+        SimSettings device(model);
+        QVERIFY2(device.start(&error), qPrintable(error));
+        device.read(device.model->model().channels.first());
+        writeFile(presetFolder(model) + "/foreign", content);
+        QVERIFY(select(*device.model, "foreign"));
+        QVERIFY(!QCoro::waitFor(device.model->readPresetFile()));
+        QCOMPARE(device.model->message(), message);
+        QVERIFY(!device.model->busy());
+        QTest::qWait(200);
+        QCOMPARE(device.received(), QStringList());
+    }
+
+    // Damaged lines are skipped and named; the rest of the preset still loads.
+    void damagedLinesAreSkipped()
+    {
+        SimPaceDelaySource delays;
+        QString error;
+        SimSettings vell("qv-vell");
+        QVERIFY2(vell.start(&error), qPrintable(error));
+        vell.read("A");
+        writeFile(presetFolder("qv-vell") + "/damaged", "qv-vell\r\n1 :_ a\r\n2 no separator\r\n3 :_ é\r\n4 :_ \r\n5 :_ \r\nwheelVel :_ fast");
+        QVERIFY(select(*vell.model, "damaged"));
+        QVERIFY(!QCoro::waitFor(vell.model->readPresetFile()));
+        QCOMPARE(vell.model->message(), QStringLiteral("Preset file loaded.\nSkipped: 2, 3, wheelVel"));
+        QVERIFY(!vell.model->busy());
+        const QStringList expected{"00990;", "10097;", "1500;", "4000;", "complete;", "1030;", "1530;", "4030;",
+                                   "complete;", "1040;", "1540;", "4040;", "complete;"};
+        QCOMPARE(vell.received(expected.size()), expected);
+        QCOMPARE(vell.model->keyTexts().value("1"), QStringLiteral("1 : a"));
+        QCOMPARE(vell.model->param("wheelVel"), 0);
+
+        // An index outside its list is skipped the same way.
+        SimSettings tarn("qv-tarn");
+        QVERIFY2(tarn.start(&error), qPrintable(error));
+        tarn.read("A");
+        QString text = "qv-tarn";
+        for (const QString &slot : tarn.model->model().functions)
+            text += "\n" + slot + " :_ ";
+        text += "\nmode :_ 1\nsenseFwd :_ 9";
+        writeFile(presetFolder("qv-tarn") + "/index", text.toUtf8());
+        QVERIFY(select(*tarn.model, "index"));
+        QVERIFY(!QCoro::waitFor(tarn.model->readPresetFile()));
+        QCOMPARE(tarn.model->message(), QStringLiteral("Preset file loaded.\nSkipped: senseFwd"));
+        const QStringList received = tarn.received(1 + 22 * 3 + 16);
+        QVERIFY(!received.contains("1439;"));
+        QCOMPARE(received.mid(1 + 22 * 3, 2), QStringList({"1440;", "complete;"}));
+        QCOMPARE(received.mid(1 + 22 * 3 + 14), QStringList({"1981;", "complete;"}));
+    }
+
+    void saveAndDelete()
+    {
+        ScriptedPrompts prompts;
+        SettingsModel settings(*ModelCatalog::find("qv-vell"), QStringLiteral("/dev/qv-no-such-port"));
+        settings.setPrompts(&prompts);
+        QCoro::waitFor(settings.loadFiles());
+        QCOMPARE(settings.presetFolder(), currentFolderPath() + "/preset/qv-vell");
+        QVERIFY(QDir(settings.presetFolder()).exists());
+
+        // Nothing selected.
+        QVERIFY(!QCoro::waitFor(settings.savePresetFile()));
+        QCOMPARE(settings.message(), QStringLiteral("Error:Select target file."));
+        QVERIFY(!QCoro::waitFor(settings.deletePresetFile()));
+        QVERIFY(!QCoro::waitFor(settings.readPresetFile()));
+        QCOMPARE(settings.message(), QStringLiteral("Error:Select target file."));
+
+        // Save as: cancelled, refused names, then a good one; a channel never read saves empty keys.
+        QVERIFY(!QCoro::waitFor(settings.saveAsPresetFile()));
+        QCOMPARE(prompts.questions.last(), QStringLiteral("Input File name"));
+        const QStringList refused{"", "  ", "../outside", "a/b", ".."};
+        for (const QString &name : refused) {
+            prompts.nameAnswer = name;
+            QVERIFY(!QCoro::waitFor(settings.saveAsPresetFile()));
+            QVERIFY(settings.message().startsWith("Error:Enter a file name"));
+        }
+        QCOMPARE(QDir(currentFolderPath() + "/preset").entryList(QDir::Files), QStringList());
+        for (const char *name : {"one", "two", ".three"}) {
+            prompts.nameAnswer = QString::fromLatin1(name);
+            QVERIFY(QCoro::waitFor(settings.saveAsPresetFile()));
+        }
+        QCOMPARE(readBytes(settings.presetFolder() + "/one"),
+                 QByteArray("qv-vell\n1 :_ \n2 :_ \n3 :_ \n4 :_ \n5 :_ \nwheelVel :_ 0"));
+        QVERIFY(QDir(settings.presetFolder()).mkdir("folder"));
+        QCoro::waitFor(settings.loadFiles());
+        QStringList names = settings.presetNames();
+        names.sort();
+        QCOMPARE(names, QStringList({".three", "folder", "one", "two"}));
+
+        // Saving onto a folder fails and says so.
+        QVERIFY(select(settings, "folder"));
+        QVERIFY(!QCoro::waitFor(settings.savePresetFile()));
+        QCOMPARE(settings.message(), QStringLiteral("Error:The preset file could not be saved."));
+        QVERIFY(QDir(settings.presetFolder() + "/folder").removeRecursively());
+
+        // Delete: declined keeps the file; the last row of three leaves the second selected.
+        QCoro::waitFor(settings.loadFiles());
+        settings.setSelectedIndex(2);
+        const QString last = settings.presetNames().at(2);
+        prompts.confirmAnswer = false;
+        QVERIFY(!QCoro::waitFor(settings.deletePresetFile()));
+        QVERIFY(QFile::exists(settings.presetFolder() + "/" + last));
+        prompts.confirmAnswer = true;
+        QVERIFY(QCoro::waitFor(settings.deletePresetFile()));
+        QCOMPARE(settings.message(), QStringLiteral("Preset file deleted."));
+        QVERIFY(!QFile::exists(settings.presetFolder() + "/" + last));
+        QCOMPARE(settings.presetNames().size(), 2);
+        QCOMPARE(settings.selectedIndex(), 1);
+        QVERIFY(QCoro::waitFor(settings.deletePresetFile()));
+        QVERIFY(QCoro::waitFor(settings.deletePresetFile()));
+        QCOMPARE(settings.presetNames(), QStringList());
+        QCOMPARE(settings.selectedIndex(), -1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsPresets)
+#include "test_settings_presets.moc"
