@@ -2,6 +2,7 @@
 #include "CliCommand.h"
 
 #include "link/LinkConsole.h"
+#include "link/PortList.h"
 #include "link/PortStatus.h"
 #include "link/SerialOps.h"
 
@@ -89,9 +90,17 @@ QCoro::Task<int> runPorts(QStringList args)
         printError(QStringLiteral("qvtool ports: takes no arguments"));
         co_return ExitUsage;
     }
-    // Port enumeration joins the link shortly; until then this command says so plainly.
-    printError(QStringLiteral("qvtool ports: not available yet"));
-    co_return ExitDeviceFailed;
+    const QList<PortInfo> ports = listSerialPorts();
+    if (ports.isEmpty())
+        printError(QStringLiteral("qvtool ports: no serial ports found"));
+    for (const PortInfo &port : ports) {
+        const QString manufacturer = port.manufacturer.isEmpty() ? QStringLiteral("-") : port.manufacturer;
+        const QString product = port.product.isEmpty() ? QStringLiteral("-") : port.product;
+        printOut(QStringLiteral("%1\tmanufacturer: %2\tproduct: %3\t%4")
+                     .arg(port.name, manufacturer, product,
+                          port.candidate ? QStringLiteral("candidate") : QStringLiteral("other")));
+    }
+    co_return ExitOk;
 }
 
 QCoro::Task<int> runSend(QStringList args)

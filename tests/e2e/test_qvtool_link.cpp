@@ -107,6 +107,18 @@ private Q_SLOTS:
         QVERIFY(m_sim.waitForCommands(before + 1));
         QCOMPARE(m_sim.cells().value(907), 2);
     }
+
+    void portsListsTheSimulatorAsCandidate()
+    {
+        const Run run = qvtool({"ports"}, m_sim.portName());
+        QCOMPARE(run.status, 0);
+        const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(lines.contains(m_sim.portName() + QStringLiteral("\tmanufacturer: -\tproduct: -\tcandidate")), qPrintable(run.out));
+        for (const QString &line : lines) {
+            if (!line.startsWith(m_sim.portName()))
+                QVERIFY2(!line.endsWith(QLatin1String("\tcandidate")) || line.contains(QLatin1String("Arduino")), qPrintable(line));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestQvtoolLink)
