@@ -89,10 +89,12 @@ private Q_SLOTS:
             << QStringList{"Right=L-Shift + a", "1=n"}
             << QStringList{"channel=1", "keyboard=0", "wheelVel=0", "mouseVel=50", "mode=2",
                            "rotation=1", "led=1", "ledA=1", "ledB=1", "version=30"};
-        QTest::newRow("kiro B in single bytes")
-            << "qv-kiro" << R"({"240": 97, "540": 129, "298": 3})" << QStringList{"--split-bytes", "--chunk-gap", "1"} << "B"
-            << QStringList{"version", "keyboard", "read200;"} << QStringList{"Right=L-Shift + a"}
-            << QStringList{"mode=3", "version=3"}; // an answer takes only its first chunk
+        // Vell's dump is short enough to arrive byte by byte within the listening time.
+        QTest::newRow("vell in single bytes")
+            << "qv-vell" << R"({"104": 121, "154": 129, "404": 128, "142": 7, "907": 1})"
+            << QStringList{"--split-bytes", "--chunk-gap", "1", "--version", "12"} << "A"
+            << QStringList{"version", "keyboard", "read100;"} << QStringList{"5=L-Ctrl + L-Shift + y"}
+            << QStringList{"wheelVel=7", "keyboard=1", "version=1"}; // an answer takes only its first chunk
         QTest::newRow("morv B")
             << "qv-morv" << R"({"200": 49, "250": 130, "297": 73, "242": 255, "901": 3, "907": 2})"
             << QStringList() << "B" << QStringList{"version", "keyboard", "read200;"}
