@@ -4,6 +4,7 @@
 #include "link/SerialOps.h"
 #include "platform/BuildSettings.h"
 #include "platform/Delay.h"
+#include "platform/WebAccess.h"
 
 #include <QElapsedTimer>
 
@@ -97,6 +98,8 @@ DeviceIdentification::DeviceIdentification(QString portName, Options options)
     : m_state(std::make_shared<State>())
 {
     m_state->port = PortHandle{portName};
+    if (!options.fetchText)
+        options.fetchText = [](QString url) { return fetchWebData(url); };
     if (!options.downloadFirmware)
         options.downloadFirmware = [](QString modelId, int latest) { return downloadLatestFirmware(modelId, latest); };
     m_state->options = std::move(options);
@@ -222,9 +225,16 @@ QCoro::Task<IdentificationOutcome> DeviceIdentification::run(std::shared_ptr<Sta
     // The model update file. The model id comes from the device: one that cannot be a path
     // segment is not asked for.
     QString updateFile;
-    if (state->options.fetchText && isSafeModelId(id.modelId)) {
-        updateFile = co_await state->options.fetchText(BuildSettings::vendorBaseUrl() + QStringLiteral("/product/")
-                                                       + id.modelId + QStringLiteral("/update.dat"));
+    if (isSafeModelId(id.modelId)) {
+        const QString url = BuildSettings::vendorBaseUrl() + QStringLiteral("/product/") + id.modelId
+                            + QStringLiteral("/update.dat");
+        try {
+            updateFile = co_await state->options.fetchText(url);
+        } catch (const WebAccessError &error) {
+            // A body that is no text counts as no update file: the run must still end, or the
+            // home screen would stay covered.
+            printLine(QStringLiteral("%1: %2").arg(url, QString::fromUtf8(error.what())));
+        }
         if (state->stopped)
             co_return IdentificationOutcome::Stopped;
     }

@@ -50,6 +50,7 @@ struct IdentificationOptions
     // ... and for at most this long per question (real time).
     int silentLimitMs = 5000;
     // The web fetch of the model update file ("" when the server cannot be reached).
+    // Defaults to fetchWebData.
     TextFetch fetchText;
     // Started, not awaited, when newer firmware exists. Defaults to downloadLatestFirmware.
     FirmwareFetch downloadFirmware;

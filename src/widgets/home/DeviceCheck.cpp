@@ -1,27 +1,184 @@
 #include "home/DeviceCheck.h"
 
+#include "common/AppFont.h"
+#include "common/BaseFrame.h"
+#include "common/ScreenStack.h"
 #include "common/TN.h"
 #include "common/Theme.h"
+#include "device/DeviceSetting.h"
+#include "i18n/Translations.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace qv {
+
+namespace {
+
+const QColor titleGrey{0x42, 0x42, 0x42};
+const QColor updateOrange{0xF5, 0x7C, 0x00};
+const QColor portGrey{0x75, 0x75, 0x75};
+const QColor updateButtonRed{0xEF, 0x6C, 0x6C};
+
+constexpr int iconSize = 100;
+
+// Stands in for the firmware update screen until it exists: what it will be given.
+BaseFrame *firmwareUpdatePlaceholder(const QString &portName, const QString &modelId)
+{
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("firmUpdate"));
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(40, 32, 40, 32);
+    layout->addWidget(new TN(QStringLiteral("FirmUpdate\nport: %1\nmodel: %2").arg(portName, modelId), 14,
+                             QFont::Normal, Theme::nearBlack, body));
+    layout->addStretch(1);
+    auto *frame = new BaseFrame(Translations::text(QStringLiteral("firm.title")), body);
+    frame->setObjectName(QStringLiteral("firmUpdateScreen"));
+    return frame;
+}
+
+} // namespace
 
 DeviceCheck::DeviceCheck(const QString &portName, QWidget *parent)
     : QFrame(parent)
     , m_portName(portName)
+    , m_identification(std::make_unique<DeviceIdentification>(portName))
 {
     setObjectName(QStringLiteral("deviceCheck"));
     setStyleSheet(QStringLiteral("#deviceCheck { background: white; border: 1px solid %1;"
                                  " border-radius: 10px; }")
                       .arg(Theme::divider.name()));
-    setMinimumHeight(96);
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(24, 16, 24, 16);
-    layout->addWidget(new TN(portName, 16, QFont::DemiBold, Theme::nearBlack, this));
-    layout->addStretch(1);
-    QTimer::singleShot(0, this, &DeviceCheck::loadingFinished);
+    setCursor(Qt::PointingHandCursor);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 24, 12);
+    row->setSpacing(20);
+
+    m_icon = new QLabel(this);
+    m_icon->setObjectName(QStringLiteral("deviceIcon"));
+    m_icon->setFixedSize(iconSize, iconSize);
+    m_icon->setAlignment(Qt::AlignCenter);
+    row->addWidget(m_icon);
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(4);
+    m_title = new TN(QString(), 16, QFont::Medium, titleGrey, this);
+    m_title->setObjectName(QStringLiteral("deviceTitle"));
+    m_latest = new TN(QString(), 12, QFont::Normal, updateOrange, this);
+    m_latest->setObjectName(QStringLiteral("latestFirmware"));
+    m_latest->setWordWrap(true);
+    m_error = new TN(QString(), 12, QFont::Normal, Theme::errorRed, this);
+    m_error->setObjectName(QStringLiteral("errorMessage"));
+    m_error->setWordWrap(true);
+    m_port = new TN(portName, 12, QFont::Normal, portGrey, this);
+    m_port->setObjectName(QStringLiteral("portName"));
+    column->addStretch(1);
+    column->addWidget(m_title);
+    column->addWidget(m_latest);
+    column->addWidget(m_error);
+    column->addWidget(m_port);
+    column->addStretch(1);
+    row->addLayout(column, 1);
+
+    m_update = new QPushButton(this);
+    m_update->setObjectName(QStringLiteral("firmwareUpdateButton"));
+    m_update->setFixedSize(150, 35);
+    m_update->setFont(AppFont::font(12));
+    m_update->setCursor(Qt::PointingHandCursor);
+    m_update->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                           " border-radius: 6px; }"
+                                           " QPushButton:hover { background: %2; }")
+                                .arg(updateButtonRed.name(), updateButtonRed.lighter(110).name()));
+    connect(m_update, &QPushButton::clicked, this, &DeviceCheck::openFirmwareUpdate);
+    row->addWidget(m_update, 0, Qt::AlignVCenter);
+
+    redraw();
+    // Begins once the home screen has placed the card.
+    QTimer::singleShot(0, this, [this] { m_run = deviceConfirm(); });
+}
+
+DeviceCheck::~DeviceCheck()
+{
+    // Ends the run at its next step; it never exchanges with the port again.
+    m_identification->stop();
+}
+
+QCoro::Task<void> DeviceCheck::deviceConfirm()
+{
+    QPointer<DeviceCheck> self(this);
+    m_running = true;
+    const IdentificationOutcome outcome = co_await m_identification->deviceConfirm();
+    if (!self || outcome == IdentificationOutcome::Stopped)
+        co_return;
+    m_running = false;
+    m_identity = m_identification->identity();
+    if (outcome == IdentificationOutcome::Silent)
+        m_errorKey = QStringLiteral("main.noAnswer");
+    redraw();
+    Q_EMIT loadingFinished();
+}
+
+QString DeviceCheck::errorMessage() const
+{
+    return m_errorKey.isEmpty() ? QString() : Translations::text(m_errorKey);
+}
+
+void DeviceCheck::updateErrMessage(const QString &flatKey)
+{
+    m_errorKey = flatKey;
+    redraw();
+}
+
+void DeviceCheck::redraw()
+{
+    const QPixmap icon(QStringLiteral(":/") + m_identity.iconPath);
+    m_icon->setPixmap(icon.isNull() ? QPixmap()
+                                    : icon.scaled(iconSize * devicePixelRatioF(), iconSize * devicePixelRatioF(),
+                                                  Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_title->setText(m_identity.modelId.toUpper() + QStringLiteral("-(") + m_identity.variant.toUpper()
+                     + QStringLiteral(") ver.") + m_identity.version);
+    m_latest->setText(Translations::text(QStringLiteral("main.latestFirmware"), m_identity.latestVersion));
+    m_latest->setVisible(m_identity.needsUpdate);
+    m_error->setText(errorMessage());
+    m_error->setVisible(!m_errorKey.isEmpty());
+    m_update->setText(Translations::text(QStringLiteral("main2.firmwareUpdate")));
+    m_update->setVisible(m_identity.needsUpdate);
+}
+
+void DeviceCheck::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        onTap();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void DeviceCheck::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        redraw();
+    QFrame::changeEvent(event);
+}
+
+void DeviceCheck::onTap()
+{
+    if (!m_identity.usable) {
+        updateErrMessage(QStringLiteral("main.needUpdate"));
+        return;
+    }
+    if (ScreenStack *stack = ScreenStack::of(this))
+        stack->open(new DeviceSetting(m_identity.modelId, m_identity.variant, m_portName));
+}
+
+void DeviceCheck::openFirmwareUpdate()
+{
+    if (ScreenStack *stack = ScreenStack::of(this))
+        stack->open(firmwareUpdatePlaceholder(m_portName, m_identity.modelId));
 }
 
 } // namespace qv

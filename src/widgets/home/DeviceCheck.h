@@ -1,26 +1,68 @@
 #pragma once
 
+#include "device/DeviceIdentification.h"
+
+#include <QCoroTask>
 #include <QFrame>
 #include <QString>
 
+#include <memory>
+
+class QLabel;
+class QPushButton;
+
 namespace qv {
 
-// The identification card of one candidate port on the home screen. For now it only shows
-// the port's name and reports at once that its run has ended.
+class TN;
+
+// The identification card of one candidate port on the home screen. As soon as it exists it
+// identifies the device behind its port (model, version, build variant, newest firmware),
+// then offers the device screen on a tap and, when newer firmware exists, a "Firmware Update"
+// button. A card dropped by a refresh stops its run and never touches its port again.
 class DeviceCheck : public QFrame
 {
     Q_OBJECT
 public:
     explicit DeviceCheck(const QString &portName, QWidget *parent = nullptr);
+    ~DeviceCheck() override;
 
     QString portName() const { return m_portName; }
+    // What the run found so far (shown once the run has ended).
+    const DeviceIdentity &identity() const { return m_identity; }
+    bool isRunning() const { return m_running; }
+    // The red line under the title in the current language; "" when none.
+    QString errorMessage() const;
+
+    // Sets the red line to the catalogue entry `flatKey` and redraws.
+    void updateErrMessage(const QString &flatKey);
 
 Q_SIGNALS:
     // The card's run has ended; the home screen takes its loading overlay away.
     void loadingFinished();
 
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
+    QCoro::Task<void> deviceConfirm();
+    void redraw();
+    void onTap();
+    void openFirmwareUpdate();
+
     QString m_portName;
+    std::unique_ptr<DeviceIdentification> m_identification;
+    DeviceIdentity m_identity;
+    QString m_errorKey;
+    bool m_running = false;
+    QCoro::Task<void> m_run;
+
+    QLabel *m_icon = nullptr;
+    TN *m_title = nullptr;
+    TN *m_latest = nullptr;
+    TN *m_error = nullptr;
+    TN *m_port = nullptr;
+    QPushButton *m_update = nullptr;
 };
 
 } // namespace qv

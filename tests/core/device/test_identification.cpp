@@ -1,0 +1,221 @@
+// The identification run against the device simulator and the local vendor server.
+#include "LocalVendorServer.h"
+#include "RecordingDelaySource.h"
+#include "SimDevice.h"
+#include "device/DeviceIdentification.h"
+#include "device/FirmwareDownload.h"
+#include "platform/UserFiles.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace qv;
+
+Q_DECLARE_METATYPE(qv::IdentificationOutcome)
+
+namespace {
+
+IdentificationOutcome runConfirm(DeviceIdentification &identification)
+{
+    std::optional<IdentificationOutcome> outcome;
+    auto body = [&]() -> QCoro::Task<void> { outcome = co_await identification.deviceConfirm(); };
+    auto runner = body();
+    if (!QTest::qWaitFor([&] { return outcome.has_value(); }, 60000))
+        qFatal("the identification did not end");
+    return *outcome;
+}
+
+const QByteArray image = ":00000001FF\n";
+
+} // namespace
+
+class TestIdentification : public QObject
+{
+    Q_OBJECT
+private:
+    qv::test::LocalVendorServer *m_server = nullptr;
+    std::unique_ptr<qv::test::RecordingDelaySource> m_delays;
+
+private Q_SLOTS:
+    void init()
+    {
+        QDir(currentFolderPath()).removeRecursively();
+        m_delays = std::make_unique<qv::test::RecordingDelaySource>();
+        m_server = new qv::test::LocalVendorServer(this);
+        QVERIFY(m_server->start());
+        m_server->exportBaseUrl();
+        for (const char *model : {"qv-tarn", "qv-vell", "qv-kiro", "qv-morv", "qv-ravo"}) {
+            const QString id = QLatin1String(model);
+            m_server->setFile(QStringLiteral("/product/%1/firmware/%2").arg(id, latestFirmwareFileName(id, 31)), image);
+        }
+    }
+    void cleanup()
+    {
+        delete m_server;
+        m_server = nullptr;
+        m_delays.reset();
+    }
+
+    void identifiesAndChecksTheFirmware_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("version");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<int>("latest");
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<bool>("usable");
+        QTest::addColumn<bool>("needsUpdate");
+        QTest::addColumn<QStringList>("commands");
+        const QStringList all{"ready;", "version;", "direction;"};
+        const QStringList noDirection{"ready;", "version;"};
+        // The simulator answers "ready;" in mixed case ("QV-Kiro"): the id is lower-cased.
+        QTest::newRow("kiro 30, latest 31") << "qv-kiro" << 30 << 0 << 31 << "std" << true << true << all;
+        QTest::newRow("kiro equal to latest") << "qv-kiro" << 31 << 1 << 31 << "flip" << true << false << all;
+        QTest::newRow("kiro 27 below minimum") << "qv-kiro" << 27 << 0 << 27 << "Unknown" << false << false << noDirection;
+        QTest::newRow("kiro 28 at minimum") << "qv-kiro" << 28 << 0 << 28 << "std" << true << false << all;
+        QTest::newRow("tarn 3 below minimum") << "qv-tarn" << 3 << 1 << 3 << "Unknown" << false << false << noDirection;
+        QTest::newRow("vell 4") << "qv-vell" << 4 << 1 << 4 << "flip" << true << false << all;
+        QTest::newRow("morv left hand") << "qv-morv" << 10 << 1 << 10 << "lh" << true << false << all;
+        QTest::newRow("morv right hand") << "qv-morv" << 10 << 0 << 10 << "rh" << true << false << all;
+        QTest::newRow("ravo flip, no minimum") << "qv-ravo" << 1 << 1 << 1 << "flip" << true << false << all;
+    }
+    void identifiesAndChecksTheFirmware()
+    {
+        QFETCH(QString, model);
+        QFETCH(int, version);
+        QFETCH(int, direction);
+        QFETCH(int, latest);
+        QFETCH(QString, variant);
+        QFETCH(bool, usable);
+        QFETCH(bool, needsUpdate);
+        QFETCH(QStringList, commands);
+
+        m_server->setModelLatestVersion(model, latest);
+        const QStringList args{"--version", QString::number(version), "--direction", QString::number(direction)};
+        qv::test::SimDevice sim(model, args);
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+
+        DeviceIdentification identification(sim.portName());
+        QCOMPARE(runConfirm(identification), IdentificationOutcome::Identified);
+        const DeviceIdentity &id = identification.identity();
+        QCOMPARE(id.modelId, model);
+        QCOMPARE(id.version, QString::number(version));
+        QCOMPARE(id.variant, variant);
+        QCOMPARE(id.minimumVersion, minimumFirmwareVersion(model));
+        QCOMPARE(id.iconPath, QStringLiteral("asset/img/icon/") + model + QStringLiteral(".png"));
+        QVERIFY(id.latestKnown);
+        QCOMPARE(id.latestVersion, latest);
+        QCOMPARE(id.usable, usable);
+        QCOMPARE(id.needsUpdate, needsUpdate);
+
+        QCOMPARE(sim.receivedCommands(), commands);
+        // 100 ms after every question and once between version and build.
+        QCOMPARE(m_delays->waits.count(100), commands.size() + 1);
+        QCOMPARE(m_server->requests().value(0), QStringLiteral("/product/%1/update.dat").arg(model));
+    }
+
+    void newerFirmwareIsFetchedIntoTheModelsFolder()
+    {
+        m_server->setModelLatestVersion(QStringLiteral("qv-kiro"), 31);
+        qv::test::SimDevice sim(QStringLiteral("qv-kiro"), {"--version", "30"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        DeviceIdentification identification(sim.portName());
+        QCOMPARE(runConfirm(identification), IdentificationOutcome::Identified);
+        const QString file = currentFolderPath() + QStringLiteral("/firmware/qv-kiro/QV-Kiro-v31.hex");
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file), 10000);
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), image);
+    }
+
+    void equalVersionsFetchNothing()
+    {
+        m_server->setModelLatestVersion(QStringLiteral("qv-kiro"), 30);
+        qv::test::SimDevice sim(QStringLiteral("qv-kiro"), {"--version", "30"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        DeviceIdentification identification(sim.portName());
+        QCOMPARE(runConfirm(identification), IdentificationOutcome::Identified);
+        QTest::qWait(300);
+        QCOMPARE(m_server->requests(), QStringList{QStringLiteral("/product/qv-kiro/update.dat")});
+        QVERIFY(!QDir(currentFolderPath() + QStringLiteral("/firmware")).exists());
+    }
+
+    void withoutTheUpdateFileNothingIsUsable_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::newRow("refused") << "refused";
+        QTest::newRow("slow beyond the time limit") << "slow";
+    }
+    void withoutTheUpdateFileNothingIsUsable()
+    {
+        QFETCH(QString, server);
+        m_server->setModelLatestVersion(QStringLiteral("qv-kiro"), 31);
+        if (server == QLatin1String("refused"))
+            m_server->refuseConnections();
+        else
+            m_server->setReplyDelayMs(6000);
+        qv::test::SimDevice sim(QStringLiteral("qv-kiro"), {"--version", "30"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        DeviceIdentification identification(sim.portName());
+        QCOMPARE(runConfirm(identification), IdentificationOutcome::Identified);
+        const DeviceIdentity &id = identification.identity();
+        QCOMPARE(id.modelId, QStringLiteral("qv-kiro"));
+        QCOMPARE(id.variant, QStringLiteral("std"));
+        QCOMPARE(id.version, QStringLiteral("30"));
+        QVERIFY(!id.usable);
+        QVERIFY(!id.latestKnown);
+        QVERIFY(!id.needsUpdate);
+    }
+
+    void updateFileWithoutANumberEndsTheRunNormally()
+    {
+        m_server->setFile(QStringLiteral("/product/qv-kiro/update.dat"), "<html>maintenance</html>\n");
+        qv::test::SimDevice sim(QStringLiteral("qv-kiro"), {"--version", "30"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        DeviceIdentification identification(sim.portName());
+        QCOMPARE(runConfirm(identification), IdentificationOutcome::Identified);
+        QVERIFY(!identification.identity().latestKnown);
+        QVERIFY(!identification.identity().needsUpdate);
+        // The server answered, so the device's settings stay open to it.
+        QVERIFY(identification.identity().usable);
+    }
+
+    void silentDeviceIsGivenUp()
+    {
+        qv::test::SimDevice sim(QStringLiteral("qv-kiro"), {"--silent"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        IdentificationOptions options;
+        options.maxAttempts = 3;
+        DeviceIdentification identification(sim.portName(), options);
+        QCOMPARE(runConfirm(identification), IdentificationOutcome::Silent);
+        QCOMPARE(sim.receivedCommands(), (QStringList{"ready;", "ready;", "ready;"}));
+        QVERIFY(identification.identity().modelId.isEmpty());
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void droppedRunNeverTouchesThePortAgain()
+    {
+        qv::test::SimDevice sim(QStringLiteral("qv-kiro"), {"--silent"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        std::optional<IdentificationOutcome> outcome;
+        auto body = [&outcome](DeviceIdentification *identification) -> QCoro::Task<void> {
+            outcome = co_await identification->deviceConfirm();
+        };
+        {
+            DeviceIdentification identification(sim.portName());
+            // The task is not kept: the run goes on by itself after its owner is gone.
+            QCoro::Task<void> detached = body(&identification);
+            QTRY_VERIFY_WITH_TIMEOUT(sim.receivedCommands().size() >= 2, 20000);
+        } // a refresh drops the card with its identification
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 20000);
+        QCOMPARE(*outcome, IdentificationOutcome::Stopped);
+        const qsizetype asked = sim.receivedCommands().size();
+        QTest::qWait(1500);
+        QCOMPARE(sim.receivedCommands().size(), asked);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIdentification)
+#include "test_identification.moc"

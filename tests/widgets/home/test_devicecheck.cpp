@@ -1,0 +1,257 @@
+// The identification card against the device simulator and the local vendor server.
+#include "LocalVendorServer.h"
+#include "RecordingDelaySource.h"
+#include "SimDevice.h"
+#include "common/BaseFrame.h"
+#include "common/OverlayLoading.h"
+#include "common/ScreenStack.h"
+#include "common/TN.h"
+#include "device/DeviceSetting.h"
+#include "device/FirmwareDownload.h"
+#include "home/DeviceCheck.h"
+#include "i18n/Translations.h"
+#include "platform/UserFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace qv;
+
+namespace {
+
+// A stand-in for the home screen: a list of cards under the loading overlay, which the first
+// card to finish takes away.
+struct Home
+{
+    ScreenStack stack;
+    Screen *list = new Screen;
+    QVBoxLayout *layout = new QVBoxLayout(list);
+    OverlayLoading *overlay = nullptr;
+
+    Home()
+    {
+        stack.addWidget(list);
+        stack.resize(820, 560);
+        layout->setContentsMargins(10, 10, 10, 10);
+        layout->setSpacing(12);
+        layout->addStretch(1);
+        overlay = new OverlayLoading(&stack);
+        overlay->setLoading(true);
+        stack.show();
+    }
+
+    DeviceCheck *addCard(const QString &portName)
+    {
+        auto *card = new DeviceCheck(portName, list);
+        card->setFixedWidth(800);
+        layout->insertWidget(layout->count() - 1, card);
+        QObject::connect(card, &DeviceCheck::loadingFinished, overlay, [this] { overlay->setLoading(false); });
+        return card;
+    }
+};
+
+QString textOf(DeviceCheck *card, const char *name)
+{
+    auto *label = card->findChild<QLabel *>(QLatin1String(name));
+    return label && label->isVisibleTo(card) ? label->text() : QString();
+}
+
+bool updateButtonShown(DeviceCheck *card)
+{
+    auto *button = card->findChild<QPushButton *>(QStringLiteral("firmwareUpdateButton"));
+    return button && button->isVisibleTo(card);
+}
+
+const QByteArray image = ":00000001FF\n";
+
+} // namespace
+
+class TestDeviceCheck : public QObject
+{
+    Q_OBJECT
+private:
+    qv::test::LocalVendorServer *m_server = nullptr;
+    std::unique_ptr<qv::test::RecordingDelaySource> m_delays;
+
+private Q_SLOTS:
+    void init()
+    {
+        Translations::instance().setLocale(AppLocale::en);
+        QDir(currentFolderPath()).removeRecursively();
+        m_delays = std::make_unique<qv::test::RecordingDelaySource>();
+        m_server = new qv::test::LocalVendorServer(this);
+        QVERIFY(m_server->start());
+        m_server->exportBaseUrl();
+        m_server->setFile(QStringLiteral("/product/qv-kiro/firmware/QV-Kiro-v31.hex"), image);
+    }
+    void cleanup()
+    {
+        Translations::instance().setLocale(AppLocale::en);
+        delete m_server;
+        m_server = nullptr;
+        m_delays.reset();
+    }
+
+    void newerFirmwareShowsTheOrangeLineAndTheButton()
+    {
+        m_server->setModelLatestVersion(QStringLiteral("qv-kiro"), 31);
+        qv::test::SimDevice sim(QStringLiteral("qv-kiro"), {"--version", "30", "--direction", "1"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        Home home;
+        DeviceCheck *card = home.addCard(sim.portName());
+        // Before identification only the fixed parts of the title show.
+        QCOMPARE(textOf(card, "deviceTitle"), QStringLiteral("-() ver."));
+        QSignalSpy finished(card, &DeviceCheck::loadingFinished);
+        QVERIFY(finished.wait(30000));
+        QVERIFY(!home.overlay->isLoading());
+
+        QCOMPARE(textOf(card, "deviceTitle"), QStringLiteral("QV-KIRO-(FLIP) ver.30"));
+        QCOMPARE(textOf(card, "latestFirmware"),
+                 QStringLiteral("Latest version is 31. Please update to the latest firmware."));
+        QVERIFY(updateButtonShown(card));
+        QCOMPARE(card->findChild<QPushButton *>(QStringLiteral("firmwareUpdateButton"))->text(), QStringLiteral("Firmware Update"));
+        QCOMPARE(textOf(card, "portName"), sim.portName());
+        QVERIFY(!card->findChild<QLabel *>(QStringLiteral("deviceIcon"))->pixmap().isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(firmwareFolder(QStringLiteral("qv-kiro")) + QStringLiteral("/QV-Kiro-v31.hex")), 10000);
+
+        // The button opens the firmware update screen on top.
+        QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("firmwareUpdateButton")), Qt::LeftButton);
+        QTRY_COMPARE(home.stack.top()->objectName(), QStringLiteral("firmUpdateScreen"));
+        home.stack.top()->finish();
+        QTRY_COMPARE(home.stack.top(), home.list);
+
+        // A tap on the usable card opens the device screen for its model, variant and port.
+        QTest::mouseClick(card, Qt::LeftButton);
+        auto *screen = qobject_cast<DeviceSetting *>(home.stack.top());
+        QVERIFY(screen);
+        QCOMPARE(screen->title(), QStringLiteral("QV-KIRO"));
+        const QString shown = screen->content()->findChildren<QLabel *>().last()->text();
+        QVERIFY2(shown.contains(QStringLiteral("variant: flip")) && shown.contains(sim.portName()), qPrintable(shown));
+    }
+
+    void equalVersionsShowNoUpdate()
+    {
+        m_server->setModelLatestVersion(QStringLiteral("qv-kiro"), 30);
+        qv::test::SimDevice sim(QStringLiteral("qv-kiro"), {"--version", "30"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        Home home;
+        DeviceCheck *card = home.addCard(sim.portName());
+        QSignalSpy finished(card, &DeviceCheck::loadingFinished);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(textOf(card, "deviceTitle"), QStringLiteral("QV-KIRO-(STD) ver.30"));
+        QCOMPARE(textOf(card, "latestFirmware"), QString());
+        QVERIFY(!updateButtonShown(card));
+        QVERIFY(card->identity().usable);
+    }
+
+    void unusableCardAsksForAnUpdateOnTap_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("version");
+        QTest::addColumn<bool>("serverUp");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("server down") << "qv-kiro" << 30 << false << "QV-KIRO-(STD) ver.30";
+        QTest::newRow("tarn firmware 3") << "qv-tarn" << 3 << true << "QV-TARN-(UNKNOWN) ver.3";
+        QTest::newRow("kiro firmware 27") << "qv-kiro" << 27 << true << "QV-KIRO-(UNKNOWN) ver.27";
+    }
+    void unusableCardAsksForAnUpdateOnTap()
+    {
+        QFETCH(QString, model);
+        QFETCH(int, version);
+        QFETCH(bool, serverUp);
+        QFETCH(QString, title);
+        m_server->setModelLatestVersion(model, version);
+        if (!serverUp)
+            m_server->refuseConnections();
+        qv::test::SimDevice sim(model, {"--version", QString::number(version)});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        Home home;
+        DeviceCheck *card = home.addCard(sim.portName());
+        QSignalSpy finished(card, &DeviceCheck::loadingFinished);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(textOf(card, "deviceTitle"), title);
+        QCOMPARE(textOf(card, "errorMessage"), QString());
+
+        QTest::mouseClick(card, Qt::LeftButton);
+        QCOMPARE(home.stack.top(), home.list);
+        QCOMPARE(textOf(card, "errorMessage"), QStringLiteral("Update firmware before setting."));
+        Translations::instance().setLocale(AppLocale::ja);
+        QTRY_COMPARE(textOf(card, "errorMessage"), QStringLiteral("非対応バージョンです。ファームウェアのアップデートをお願いします。"));
+    }
+
+    void silentDeviceIsGivenUpAndTheOverlayGoes()
+    {
+        qv::test::SimDevice sim(QStringLiteral("qv-kiro"), {"--silent"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        Home home;
+        DeviceCheck *card = home.addCard(sim.portName());
+        QSignalSpy finished(card, &DeviceCheck::loadingFinished);
+        QVERIFY(finished.wait(40000));
+        QVERIFY(!home.overlay->isLoading());
+        QCOMPARE(textOf(card, "errorMessage"), Translations::text(QStringLiteral("main.noAnswer")));
+        QCOMPARE(textOf(card, "deviceTitle"), QStringLiteral("-() ver."));
+        Translations::instance().setLocale(AppLocale::ja);
+        QTRY_COMPARE(textOf(card, "errorMessage"), Translations::text(QStringLiteral("main.noAnswer")));
+        QVERIFY(textOf(card, "errorMessage").contains(QStringLiteral("応答")));
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void droppedCardStopsAndNeverTouchesItsPortAgain()
+    {
+        qv::test::SimDevice sim(QStringLiteral("qv-kiro"), {"--silent"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        Home home;
+        bool finished = false;
+        DeviceCheck *card = home.addCard(sim.portName());
+        connect(card, &DeviceCheck::loadingFinished, this, [&finished] { finished = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(sim.receivedCommands().size() >= 2, 20000);
+        delete card; // a refresh drops the card
+        QTest::qWait(1000); // an exchange under way may still end
+        const qsizetype asked = sim.receivedCommands().size();
+        QTest::qWait(1500);
+        QCOMPARE(sim.receivedCommands().size(), asked);
+        QVERIFY(!finished);
+        QVERIFY(home.overlay->isLoading());
+    }
+
+    void twoDevicesGiveTwoCards()
+    {
+        m_server->setModelLatestVersion(QStringLiteral("qv-kiro"), 31);
+        m_server->setModelLatestVersion(QStringLiteral("qv-morv"), 10);
+        qv::test::SimDevice kiro(QStringLiteral("qv-kiro"), {"--version", "30"});
+        qv::test::SimDevice morv(QStringLiteral("qv-morv"), {"--version", "10", "--direction", "1"});
+        QVERIFY2(kiro.start(), qPrintable(kiro.errorText()));
+        QVERIFY2(morv.start(), qPrintable(morv.errorText()));
+        Home home;
+        DeviceCheck *first = home.addCard(kiro.portName());
+        DeviceCheck *second = home.addCard(morv.portName());
+        QSignalSpy firstDone(first, &DeviceCheck::loadingFinished);
+        QSignalSpy secondDone(second, &DeviceCheck::loadingFinished);
+        QTRY_VERIFY_WITH_TIMEOUT(firstDone.count() + secondDone.count() >= 1, 30000);
+        QVERIFY(!home.overlay->isLoading()); // the first to finish takes it away
+        QTRY_VERIFY_WITH_TIMEOUT(firstDone.count() == 1 && secondDone.count() == 1, 30000);
+        QCOMPARE(textOf(first, "deviceTitle"), QStringLiteral("QV-KIRO-(STD) ver.30"));
+        QCOMPARE(textOf(second, "deviceTitle"), QStringLiteral("QV-MORV-(LH) ver.10"));
+        QVERIFY(updateButtonShown(first));
+        QVERIFY(!updateButtonShown(second));
+        // Each device was asked only on its own port.
+        QCOMPARE(kiro.receivedCommands(), (QStringList{"ready;", "version;", "direction;"}));
+        QCOMPARE(morv.receivedCommands(), (QStringList{"ready;", "version;", "direction;"}));
+
+        const QString dir = qEnvironmentVariable("QV_SHOT_DIR", QDir::tempPath());
+        for (const AppLocale locale : {AppLocale::en, AppLocale::ja}) {
+            Translations::instance().setLocale(locale);
+            QTest::qWait(50);
+            QVERIFY(home.stack.grab().save(
+                dir + QStringLiteral("/devicecheck-two-%1.png").arg(Translations::languageCode(locale))));
+        }
+    }
+};
+
+QTEST_MAIN(TestDeviceCheck)
+#include "test_devicecheck.moc"
