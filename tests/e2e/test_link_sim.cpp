@@ -80,6 +80,39 @@ private Q_SLOTS:
         QCOMPARE(sim.cells().value(100), 4);
     }
 
+    // The simulator's answers to the single-value requests follow its options.
+    void simulatorAnswers_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("fixed stick X") << "qv-kiro" << QStringList{"--stick", "fixed:600,700"} << "xSTK;" << 600;
+        QTest::newRow("fixed stick Y") << "qv-kiro" << QStringList{"--stick", "fixed:600,700"} << "ySTK;" << 700;
+        QTest::newRow("flipped build") << "qv-morv" << QStringList{"--direction", "1"} << "direction;" << 1;
+        QTest::newRow("old firmware") << "qv-tarn" << QStringList{"--version", "3"} << "version" << 3;
+        QTest::newRow("Ravo release wait") << "qv-ravo" << QStringList{} << "releaseWait" << 10;
+        QTest::newRow("Ravo layout from memory") << "qv-ravo" << QStringList{"--memory", "@"} << "keyboard" << 2;
+        QTest::newRow("late answer") << "qv-vell" << QStringList{"--delay", "300"} << "version;" << 5;
+    }
+
+    void simulatorAnswers()
+    {
+        QFETCH(QString, model);
+        QFETCH(QStringList, args);
+        QFETCH(QString, request);
+        QFETCH(int, answer);
+        QTemporaryDir dir;
+        QFile memory(dir.filePath(QStringLiteral("memory.json")));
+        QVERIFY(memory.open(QIODevice::WriteOnly));
+        memory.write(R"({"cells": {"0004": 2}})");
+        memory.close();
+        args.replaceInStrings(QStringLiteral("@"), memory.fileName());
+        SimDevice sim(model, args);
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        QCOMPARE(QCoro::waitFor(paramUpdate(PortHandle{sim.portName()}, request)), answer);
+    }
+
     // A dump arrives in chunks; joined, it holds every line of the channel.
     void dumpArrivesInChunks_data()
     {
