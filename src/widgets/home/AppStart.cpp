@@ -1,16 +1,41 @@
 #include "home/AppStart.h"
 
+#include "common/AppFont.h"
+#include "common/LocaleProvider.h"
+#include "common/ScreenStack.h"
+#include "home/ExampleApp.h"
+#include "home/ScreenshotOnStart.h"
+#include "home/WindowSetup.h"
+#include "i18n/Translations.h"
+#include "platform/WebAccess.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QDesktopServices>
+#include <QIcon>
+#include <QUrl>
 
 namespace qv {
 
 int runApplication(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QLabel window(QStringLiteral("QV-Device Key Setting Tool"));
-    window.setWindowTitle(QStringLiteral("QV-Device Key Setting Tool"));
+    // Where QSettings keeps the one preference, "language".
+    QCoreApplication::setOrganizationName(QStringLiteral("QV-Device"));
+    QCoreApplication::setApplicationName(QStringLiteral("qvsettingtool"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/asset/img/app-icon.png")));
+    QApplication::setFont(AppFont::font(14));
+    setUrlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); });
+
+    Translations::instance().setLocale(AppLocale::en);
+    LocaleProvider::install();
+
+    ScreenStack window;
+    WindowSetup::setupWindow(&window, qEnvironmentVariable("QV_SCALE_FACTOR").toDouble());
+    window.addWidget(new ExampleApp);
     window.show();
+
+    if (ScreenshotOnStart::requested())
+        [[maybe_unused]] auto task = ScreenshotOnStart::grabAndQuit(&window);
     return app.exec();
 }
 

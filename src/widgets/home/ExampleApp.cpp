@@ -1,0 +1,332 @@
+#include "home/ExampleApp.h"
+
+#include "common/DropdownItem.h"
+#include "common/OverlayLoading.h"
+#include "common/ScreenStack.h"
+#include "common/TN.h"
+#include "common/Theme.h"
+#include "home/DeviceCheck.h"
+#include "home/LinkButton.h"
+#include "home/QvLogo.h"
+#include "i18n/LanguagePreference.h"
+#include "i18n/Translations.h"
+#include "platform/BuildSettings.h"
+#include "platform/Delay.h"
+#include "platform/ToolUpdateFile.h"
+#include "platform/WebAccess.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace qv {
+
+namespace {
+
+constexpr int kPanelWidth = 250;
+constexpr int kDeviceAreaWidth = 800;
+constexpr int kRefreshPauseMs = 1000;
+
+QString textOf(const char *key)
+{
+    return Translations::text(QString::fromLatin1(key));
+}
+
+QAbstractButton *makeRefreshButton()
+{
+    auto *button = new QToolButton;
+    button->setObjectName(QStringLiteral("refreshButton"));
+    button->setFixedSize(56, 56);
+    button->setCursor(Qt::PointingHandCursor);
+    QIcon icon(QStringLiteral(":/asset/img/refresh.png"));
+    if (icon.isNull())
+        button->setText(QStringLiteral("↻"));
+    button->setIcon(icon);
+    button->setIconSize(QSize(26, 26));
+    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: white; border: none;"
+                                         " border-radius: 28px; font-size: 24px; }"
+                                         "QToolButton:hover { background: %2; }")
+                              .arg(Theme::panelBlue.name(), Theme::lightBlue.name()));
+    return button;
+}
+
+} // namespace
+
+ExampleApp::ExampleApp(PortLister listPorts, CardMaker makeCard, QWidget *parent)
+    : BaseFrame(parent)
+    , m_listPorts(listPorts ? std::move(listPorts) : PortLister(&listSerialPorts))
+    , m_makeCard(makeCard ? std::move(makeCard)
+                          : CardMaker([](const QString &portName) { return new DeviceCheck(portName); }))
+{
+    setObjectName(QStringLiteral("exampleApp"));
+    setBackVisible(false);
+
+    auto *content = new QWidget;
+    auto *layout = new QHBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildPanel());
+    layout->addWidget(buildDeviceArea(), 0, Qt::AlignTop);
+    layout->addStretch(1);
+    setContent(content);
+
+    QAbstractButton *refreshButton = makeRefreshButton();
+    connect(refreshButton, &QAbstractButton::clicked, this, [this] { [[maybe_unused]] auto task = refresh(); });
+    setFloatingButton(refreshButton);
+
+    m_overlay = new OverlayLoading(this);
+
+    retranslate();
+    initPorts();
+    langCheck();
+    [[maybe_unused]] auto versionCheck = verCheck();
+}
+
+QWidget *ExampleApp::buildPanel()
+{
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("bluePanel"));
+    // Full height of the body, so the language selector stays in sight without scrolling.
+    panel->setFixedWidth(kPanelWidth);
+    panel->setAutoFillBackground(true);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, Theme::panelBlue);
+    panel->setPalette(pal);
+
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(25, 36, 25, 24);
+    column->setSpacing(0);
+
+    auto *logo = new QvLogo(panel);
+    connect(logo, &QvLogo::recordEditorRequested, this, &ExampleApp::openRecordEditor);
+    column->addWidget(logo, 0, Qt::AlignHCenter);
+    column->addSpacing(14);
+
+    m_settingTool = new TN(QString(), 18, QFont::DemiBold, Qt::white, panel);
+    m_settingTool->setObjectName(QStringLiteral("settingTool"));
+    column->addWidget(m_settingTool, 0, Qt::AlignHCenter);
+    column->addSpacing(2);
+    auto *version = new TN(QStringLiteral("ver. %1").arg(ToolUpdateFile::kToolVersion), 16,
+                           QFont::Normal, Qt::white, panel);
+    version->setObjectName(QStringLiteral("toolVersion"));
+    column->addWidget(version, 0, Qt::AlignHCenter);
+    column->addSpacing(12);
+
+    m_latestLine = new TN(QString(), 14, QFont::DemiBold, Theme::accentYellow, panel);
+    m_latestLine->setObjectName(QStringLiteral("latestVersion"));
+    m_latestLine->setAlignment(Qt::AlignHCenter);
+    m_latestLine->setWordWrap(true);
+    m_latestLine->setFixedWidth(200);
+    m_latestLine->hide();
+    column->addWidget(m_latestLine, 0, Qt::AlignHCenter);
+    column->addSpacing(20);
+
+    const QString base = BuildSettings::vendorBaseUrl();
+    m_officialWeb = new LinkButton(QString(), QStringLiteral(":/asset/img/link/home.png"), base + u'/', panel);
+    m_officialWeb->setObjectName(QStringLiteral("officialWeb"));
+    m_toolDownload = new LinkButton(QString(), QStringLiteral(":/asset/img/link/hammer.png"),
+                                    base + QStringLiteral("/download/"), panel);
+    m_toolDownload->setObjectName(QStringLiteral("toolDownload"));
+    auto *youtube = new LinkButton(QStringLiteral("YouTube"), QStringLiteral(":/asset/img/link/youtube.png"),
+                                   BuildSettings::youtubeUrl(), panel);
+    youtube->setObjectName(QStringLiteral("youtube"));
+    auto *twitter = new LinkButton(QStringLiteral("Twitter"), QStringLiteral(":/asset/img/link/twitter.png"),
+                                   BuildSettings::twitterUrl(), panel);
+    twitter->setObjectName(QStringLiteral("twitter"));
+    for (LinkButton *link : {m_officialWeb, m_toolDownload, youtube, twitter}) {
+        column->addWidget(link, 0, Qt::AlignHCenter);
+        column->addSpacing(10);
+    }
+
+    column->addStretch(1);
+    auto *caption = new TN(QStringLiteral("Language/言語"), 12, QFont::DemiBold, Qt::white, panel);
+    column->addWidget(caption, 0, Qt::AlignHCenter);
+    column->addSpacing(6);
+
+    auto *languageBox = new QFrame(panel);
+    languageBox->setObjectName(QStringLiteral("languageBox"));
+    languageBox->setFixedSize(180, 50);
+    languageBox->setStyleSheet(QStringLiteral("#languageBox { background: white; border: 1px solid %1;"
+                                              " border-radius: 8px; }")
+                                   .arg(Theme::nearBlack.name()));
+    auto *boxLayout = new QVBoxLayout(languageBox);
+    boxLayout->setContentsMargins(2, 0, 2, 0);
+    const QStringList languages = LanguagePreference::arrayLanguage();
+    m_language = new DropdownItem([this](const QString &key, const QString &entry) { changeLanguage(key, entry); },
+                                  QStringLiteral("language"), languages, languages.at(m_languageIndex));
+    boxLayout->addWidget(m_language, 0, Qt::AlignVCenter);
+    column->addWidget(languageBox, 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    return panel;
+}
+
+QWidget *ExampleApp::buildDeviceArea()
+{
+    auto *area = new QWidget;
+    area->setObjectName(QStringLiteral("deviceArea"));
+    area->setFixedWidth(kDeviceAreaWidth);
+    auto *column = new QVBoxLayout(area);
+    column->setContentsMargins(40, 32, 40, 32);
+    column->setSpacing(16);
+
+    m_noDevice = new TN(QString(), 14, QFont::DemiBold, Theme::nearBlack, area);
+    m_noDevice->setObjectName(QStringLiteral("noDevice"));
+    m_noDevice->hide();
+    column->addWidget(m_noDevice);
+
+    m_cardLayout = new QVBoxLayout;
+    m_cardLayout->setSpacing(16);
+    column->addLayout(m_cardLayout);
+    column->addStretch(1);
+    return area;
+}
+
+QStringList ExampleApp::portNames() const
+{
+    QStringList names;
+    for (const PortInfo &port : m_ports)
+        names << port.name;
+    return names;
+}
+
+QList<QWidget *> ExampleApp::cards() const
+{
+    QList<QWidget *> list;
+    for (const QPointer<QWidget> &card : m_cards) {
+        if (card)
+            list << card;
+    }
+    return list;
+}
+
+void ExampleApp::initPorts()
+{
+    m_deviceFound = false;
+    m_loading = true;
+    render();
+    m_ports = m_listPorts();
+    m_deviceFound = std::any_of(m_ports.cbegin(), m_ports.cend(), [](const PortInfo &p) { return p.candidate; });
+    // With cards, the overlay stays until the first card has finished its run.
+    if (!m_deviceFound)
+        m_loading = false;
+    render();
+    Q_EMIT portsShown();
+}
+
+void ExampleApp::langCheck()
+{
+    m_languageIndex = LanguagePreference::storedIndex();
+    Translations::instance().setLocale(LanguagePreference::localeOfIndex(m_languageIndex));
+    retranslate();
+}
+
+QCoro::Task<void> ExampleApp::verCheck()
+{
+    const QPointer<ExampleApp> self(this);
+    QString text;
+    try {
+        text = co_await fetchWebData(BuildSettings::vendorBaseUrl() + ToolUpdateFile::path());
+    } catch (const std::exception &e) {
+        // A body that is not text ends the check; the home screen stays as it is.
+        std::printf("%s\n", e.what());
+        co_return;
+    }
+    if (!self || text.isEmpty())
+        co_return;
+    const std::optional<int> latest = ToolUpdateFile::latestVersion(text);
+    if (!latest)
+        co_return;
+    m_latestToolVersion = *latest;
+    if (ToolUpdateFile::isNewer(*latest)) {
+        m_newerTool = true;
+        retranslate();
+    }
+}
+
+void ExampleApp::changeLanguage(const QString &, const QString &entry)
+{
+    const int index = LanguagePreference::arrayLanguage().indexOf(entry);
+    if (index < 0)
+        return;
+    m_languageIndex = index;
+    LanguagePreference::store(index);
+    // Redraws every open screen, this one included.
+    Translations::instance().setLocale(LanguagePreference::localeOfIndex(index));
+    retranslate();
+}
+
+void ExampleApp::changeLoading(bool value)
+{
+    m_loading = value;
+    render();
+}
+
+void ExampleApp::cardFinished()
+{
+    changeLoading(false);
+}
+
+QCoro::Task<void> ExampleApp::refresh()
+{
+    const QPointer<ExampleApp> self(this);
+    m_loading = true;
+    m_ports.clear();
+    m_deviceFound = false;
+    render();
+    co_await waitMs(kRefreshPauseMs);
+    if (!self)
+        co_return;
+    initPorts();
+}
+
+void ExampleApp::openRecordEditor()
+{
+    if (ScreenStack *stack = ScreenStack::of(this))
+        stack->open(new BaseFrame(QStringLiteral("Record Modification"), new QWidget));
+}
+
+void ExampleApp::dropCards()
+{
+    // Deleting a card ends its part: its signals go with it, and its run stops at its next
+    // step, before any new card for the same port starts.
+    for (const QPointer<QWidget> &card : std::as_const(m_cards))
+        delete card.data();
+    m_cards.clear();
+}
+
+void ExampleApp::render()
+{
+    if (m_ports.isEmpty() || !m_deviceFound) {
+        dropCards();
+    } else if (m_cards.isEmpty()) {
+        for (const PortInfo &port : std::as_const(m_ports)) {
+            if (!port.candidate)
+                continue;
+            QWidget *card = m_makeCard(port.name);
+            // By name, so any card type with the signal will do.
+            connect(card, SIGNAL(loadingFinished()), this, SLOT(cardFinished()));
+            m_cardLayout->addWidget(card);
+            m_cards << card;
+        }
+    }
+    // The no-device line only once an enumeration has found nothing, not during a refresh.
+    m_noDevice->setVisible(!m_deviceFound && !m_loading);
+    m_overlay->setLoading(m_loading);
+}
+
+void ExampleApp::retranslate()
+{
+    setTitle(textOf("main.selectDevice"));
+    m_settingTool->setText(textOf("main.settingTool"));
+    m_officialWeb->setText(textOf("main.officialWeb"));
+    m_toolDownload->setText(textOf("main.toolDownload"));
+    m_noDevice->setText(textOf("main.noDevice"));
+    m_latestLine->setText(Translations::text(QStringLiteral("main.latestVersion"), m_latestToolVersion));
+    m_latestLine->setVisible(m_newerTool);
+    m_language->setSelected(LanguagePreference::arrayLanguage().at(m_languageIndex));
+}
+
+} // namespace qv

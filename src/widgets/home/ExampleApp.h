@@ -1,0 +1,90 @@
+#pragma once
+
+#include "common/BaseFrame.h"
+#include "link/PortList.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+
+#include <functional>
+
+class QVBoxLayout;
+
+namespace qv {
+
+class DropdownItem;
+class LinkButton;
+class OverlayLoading;
+class TN;
+
+// The home screen: the blue panel with the logo, the tool's version, the links and the
+// language selector; one identification card per candidate port, or the line that no device
+// was found; a refresh button; the busy overlay until the first card has finished.
+class ExampleApp : public BaseFrame
+{
+    Q_OBJECT
+public:
+    using PortLister = std::function<QList<PortInfo>()>;
+    // Makes the card of a candidate port; the card has a signal loadingFinished().
+    using CardMaker = std::function<QWidget *(const QString &portName)>;
+
+    // `listPorts` and `makeCard` replace the port enumeration and the identification card
+    // (tests); by default the system's ports and DeviceCheck.
+    explicit ExampleApp(PortLister listPorts = {}, CardMaker makeCard = {}, QWidget *parent = nullptr);
+
+    bool isLoading() const { return m_loading; }
+    bool deviceFound() const { return m_deviceFound; }
+    int languageIndex() const { return m_languageIndex; }
+    int latestToolVersion() const { return m_latestToolVersion; }
+    bool newerTool() const { return m_newerTool; }
+    QStringList portNames() const;
+    QList<QWidget *> cards() const;
+
+    void changeLoading(bool value);
+    void changeLanguage(const QString &key, const QString &entry);
+    // Drops every card, waits a second and enumerates again.
+    QCoro::Task<void> refresh();
+
+Q_SIGNALS:
+    // The enumeration has been done and drawn (tests and screenshots wait for it).
+    void portsShown();
+
+protected:
+    void retranslate() override;
+
+private Q_SLOTS:
+    void cardFinished();
+
+private:
+    QWidget *buildPanel();
+    QWidget *buildDeviceArea();
+    void initPorts();
+    void langCheck();
+    QCoro::Task<void> verCheck();
+    void openRecordEditor();
+    // Puts the state on screen: cards or the no-device line, the newer-tool line, the overlay.
+    void render();
+    void dropCards();
+
+    PortLister m_listPorts;
+    CardMaker m_makeCard;
+    bool m_loading = false;
+    QList<PortInfo> m_ports;
+    bool m_deviceFound = false;
+    int m_languageIndex = 0;
+    int m_latestToolVersion = 1;
+    bool m_newerTool = false;
+
+    TN *m_settingTool = nullptr;
+    TN *m_latestLine = nullptr;
+    LinkButton *m_officialWeb = nullptr;
+    LinkButton *m_toolDownload = nullptr;
+    DropdownItem *m_language = nullptr;
+    TN *m_noDevice = nullptr;
+    QVBoxLayout *m_cardLayout = nullptr;
+    QList<QPointer<QWidget>> m_cards;
+    OverlayLoading *m_overlay = nullptr;
+};
+
+} // namespace qv

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QPushButton>
+
+namespace qv {
+
+// A link on the home panel: white icon and label on light blue; a click opens `url` in the
+// system's browser, and a browser that cannot be opened changes nothing on screen.
+class LinkButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    LinkButton(const QString &label, const QString &iconPath, const QString &url, QWidget *parent = nullptr);
+
+    QString url() const { return m_url; }
+
+private:
+    void openUrl();
+
+    QString m_url;
+};
+
+} // namespace qv
