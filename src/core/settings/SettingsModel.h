@@ -61,8 +61,9 @@ public:
     // Screen start: channel 0 is read and the preset list filled, side by side.
     QCoro::Task<void> start();
 
-    // Reading a channel (keyTexts, params, layout labels).
-    QCoro::Task<void> changeChannel(QString channelText);
+    // Reading a channel (keyTexts, params, layout labels). False when the device did not answer
+    // (the message line says so) or a newer read took over.
+    QCoro::Task<bool> changeChannel(QString channelText);
 
     // Key assignment. True when every cell was written; false when a write failed or the key
     // was skipped (a label that the current layout lacks, modifiers on a button that has no
@@ -93,6 +94,8 @@ public:
     // Ravo: the field's text after every edit. Refused texts only show their message; accepted
     // ones are written one at a time, the newest waiting value last. False when refused.
     QCoro::Task<bool> changeReleaseWait(QString text);
+    // The message that refuses a release time text, "" for a number from 0 to 100.
+    static QString releaseWaitRefusal(const QString &text);
 
     // Presets of this model.
     QCoro::Task<void> loadFiles();

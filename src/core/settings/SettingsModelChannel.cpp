@@ -8,22 +8,23 @@
 
 namespace qv {
 
-QCoro::Task<void> SettingsModel::changeChannel(QString channelText)
+QCoro::Task<bool> SettingsModel::changeChannel(QString channelText)
 {
     QPointer<SettingsModel> self(this);
     setBusy(true);
     const ChannelReadResult result = co_await m_reader->changeChannel(channelText);
     if (!self)
-        co_return;
+        co_return false;
     // A newer read took over: it owns the overlay now.
     if (result.status == ChannelReadResult::Status::Stopped)
-        co_return;
+        co_return false;
     if (result.status == ChannelReadResult::Status::Failed)
         textUpdate(SettingsTexts::text(result.messageKey));
     // The overlay also goes when the dump brought no key line, so a silent device never
     // leaves the screen covered.
     setBusy(false);
     Q_EMIT changed();
+    co_return result.ok();
 }
 
 } // namespace qv

@@ -188,21 +188,25 @@ QCoro::Task<bool> SettingsModel::changeReleaseWait(QString text)
 {
     if (!m_model.hasParam(QStringLiteral("releaseWait")))
         co_return false;
-    bool isNumber = false;
-    const int number = text.toInt(&isNumber);
-    QString refusal;
-    if (!isNumber)
-        refusal = QStringLiteral("main2.enterNumber");
-    else if (number > MaxReleaseWaitMs)
-        refusal = QStringLiteral("main2.lessThan100");
-    else if (number < 0)
-        refusal = QStringLiteral("main2.moreThan0");
-    if (!refusal.isEmpty()) {
-        textUpdate(SettingsTexts::text(refusal));
+    if (const QString refusal = releaseWaitRefusal(text); !refusal.isEmpty()) {
+        textUpdate(refusal);
         co_return false;
     }
-    co_await m_releaseWaitWriter->submit(number);
+    co_await m_releaseWaitWriter->submit(text.toInt());
     co_return true;
+}
+
+QString SettingsModel::releaseWaitRefusal(const QString &text)
+{
+    bool isNumber = false;
+    const int number = text.toInt(&isNumber);
+    if (!isNumber)
+        return SettingsTexts::text(QStringLiteral("main2.enterNumber"));
+    if (number > MaxReleaseWaitMs)
+        return SettingsTexts::text(QStringLiteral("main2.lessThan100"));
+    if (number < 0)
+        return SettingsTexts::text(QStringLiteral("main2.moreThan0"));
+    return {};
 }
 
 QCoro::Task<void> SettingsModel::writeReleaseWait(int value)

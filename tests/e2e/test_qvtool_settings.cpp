@@ -1,0 +1,179 @@
+// qvtool's settings commands against the device simulator, in real time.
+#include "SimDevice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+using qv::test::SimDevice;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run qvtool(const QStringList &args, const QByteArray &input = {})
+{
+    QProcess process;
+    process.start(qEnvironmentVariable("QV_QVTOOL_BINARY"), args);
+    if (!process.waitForStarted(10000))
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(120000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
+            QString::fromUtf8(process.readAllStandardError()).trimmed()};
+}
+
+// The commands after the channel reads, which every command that writes makes first.
+QStringList writes(const SimDevice &sim)
+{
+    QStringList commands = sim.receivedCommands();
+    commands.removeIf([](const QString &c) {
+        return c == "version" || c == "keyboard" || c == "releaseWait" || c == "ready;" || c.startsWith("read")
+               || c.startsWith("channel");
+    });
+    return commands;
+}
+
+QString presetPath(const QString &modelId, const QString &name)
+{
+    return qEnvironmentVariable("QV_DOCUMENTS_DIR") + "/qvsettingtool/preset/" + modelId + "/" + name;
+}
+
+} // namespace
+
+class TestQvtoolSettings : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void setKeyAndParameters()
+    {
+        SimDevice sim("qv-kiro");
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        const QString port = sim.portName();
+
+        // Without --model the device is asked which model it is.
+        Run run = qvtool({"set-key", "--port", port, "--channel", "B", "--slot", "Right", "L-Shift + a"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QStringLiteral("Right : L-Shift + a"));
+        QCOMPARE(sim.receivedCommands().first(), QStringLiteral("ready;"));
+
+        run = qvtool({"set", "--port", port, "--model", "qv-kiro", "--channel", "B", "mode", "Mouse"});
+        QCOMPARE(run.exitCode, 0);
+        run = qvtool({"set", "--port", port, "--model", "qv-kiro", "--channel", "B", "ledB", "Green"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(writes(sim), QStringList({"24097;", "290129;", "5400;", "complete;", "2982;", "complete;", "906255;",
+                                           "complete;"}));
+    }
+
+    // Values the screen could not send are refused with its message, before the device is touched.
+    void refusedValuesWriteNothing_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("release time 101") << "qv-ravo" << QStringList{"set", "--channel", "1", "releaseWait", "101"}
+                                          << "Time must be less than 100.";
+        QTest::newRow("release time 1.5") << "qv-ravo" << QStringList{"set", "--channel", "1", "releaseWait", "1.5"}
+                                          << "Enter the number.";
+        QTest::newRow("entry not in the list") << "qv-kiro" << QStringList{"set", "--channel", "A", "senseFwd", "Fast"}
+                                               << "is not an entry of senseFwd";
+        QTest::newRow("setting the model lacks") << "qv-morv" << QStringList{"set", "--channel", "A", "mode", "Game"}
+                                                 << "has no setting";
+        QTest::newRow("unsafe preset name") << "qv-kiro" << QStringList{"preset", "save-as", "--channel", "A", "../x"}
+                                            << "Enter a file name";
+    }
+    void refusedValuesWriteNothing()
+    {
+        QFETCH(QString, model);
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        SimDevice sim(model);
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        args.insert(args.first() == "preset" ? 2 : 1, "--port");
+        args.insert(args.first() == "preset" ? 3 : 2, sim.portName());
+        args << "--model" << model;
+        const Run run = qvtool(args);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QCOMPARE(sim.receivedCommands(), QStringList());
+    }
+
+    void clearKeys()
+    {
+        SimDevice sim("qv-vell");
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        const QStringList args{"clear-keys", "--port", sim.portName(), "--model", "qv-vell", "--channel", "A"};
+        Run run = qvtool(args, "n\n");
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(writes(sim), QStringList());
+
+        run = qvtool(args + QStringList{"--yes"});
+        QCOMPARE(run.exitCode, 0);
+        QStringList expected;
+        for (int slot = 0; slot < 5; ++slot)
+            expected << QString::number(100 + slot) + "0;" << QString::number(150 + slot) + "0;"
+                     << QString::number(400 + slot) + "0;" << "complete;";
+        QCOMPARE(writes(sim), expected);
+    }
+
+    void presets()
+    {
+        SimDevice first("qv-ravo");
+        QVERIFY2(first.start(), qPrintable(first.errorText()));
+        Run run = qvtool({"set-key", "--port", first.portName(), "--model", "qv-ravo", "--channel", "3", "--slot", "2", "Pad1"});
+        QCOMPARE(run.exitCode, 0);
+        run = qvtool({"preset", "save-as", "--port", first.portName(), "--model", "qv-ravo", "--channel", "3", "game"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QStringLiteral("Preset file saved."));
+        QFile file(presetPath("qv-ravo", "game"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+        QVERIFY(saved.startsWith("qv-ravo\n1 :_ "));
+        QVERIFY(saved.contains("\n2 :_ Pad1\n"));
+        QVERIFY(!saved.endsWith('\n'));
+
+        run = qvtool({"preset", "list", "--model", "qv-ravo"});
+        QCOMPARE(run.out, QStringLiteral("game"));
+
+        // Loaded onto another device, into channel 5.
+        SimDevice second("qv-ravo");
+        QVERIFY2(second.start(), qPrintable(second.errorText()));
+        run = qvtool({"preset", "load", "--port", second.portName(), "--model", "qv-ravo", "--channel", "5", "game"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QStringLiteral("Preset file loaded."));
+        const QStringList loaded = writes(second);
+        QCOMPARE(loaded.first(), QStringLiteral("00990;"));
+        QCOMPARE(loaded.mid(5, 4), QStringList({"14010;", "24010;", "24510;", "64011;"}));
+        QCOMPARE(second.cells().value(1401), 0);
+        QCOMPARE(second.cells().value(6401), 1);
+
+        // A preset of another model is refused with Ravo's two-line text, nothing written.
+        QDir().mkpath(QFileInfo(presetPath("qv-ravo", "kiro")).path());
+        QFile foreign(presetPath("qv-ravo", "kiro"));
+        QVERIFY(foreign.open(QIODevice::WriteOnly));
+        foreign.write("qv-kiro\n1 :_ a");
+        foreign.close();
+        const int before = second.receivedCommands().size();
+        run = qvtool({"preset", "load", "--port", second.portName(), "--model", "qv-ravo", "--channel", "5", "kiro"});
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.err, QStringLiteral("Error:\nThe preset file is not for this device."));
+        QCOMPARE(second.receivedCommands().size(), before);
+
+        run = qvtool({"preset", "delete", "--model", "qv-ravo", "game"}, "n\n");
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(QFile::exists(presetPath("qv-ravo", "game")));
+        run = qvtool({"preset", "delete", "--model", "qv-ravo", "game", "--yes"});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(!QFile::exists(presetPath("qv-ravo", "game")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQvtoolSettings)
+#include "test_qvtool_settings.moc"
