@@ -63,6 +63,8 @@ bool isConnectionFailure(QNetworkReply::NetworkError error)
 }
 
 // Records how far a reply has come, from its start, so no step is missed between awaits.
+// progressed() fires at most once per await: QCoro 0.8 resumes through a queued call that
+// would outlive the awaiter if the signal fired twice before the coroutine ran.
 class ReplyWatch : public QObject
 {
     Q_OBJECT
@@ -84,9 +86,16 @@ public:
         timedOut = false;
         m_timer.start(limitMs);
         while (!reached() && !timedOut)
-            co_await qCoro(this, &ReplyWatch::progressed);
+            co_await next();
         m_timer.stop();
         co_return reached();
+    }
+
+    // Resumes after the next step.
+    QCoro::Task<void> next()
+    {
+        m_waiting = true;
+        co_await qCoro(this, &ReplyWatch::progressed);
     }
 
     bool sent = false;
@@ -101,10 +110,14 @@ private:
     void step(bool &flag)
     {
         flag = true;
+        if (!m_waiting)
+            return;
+        m_waiting = false;
         Q_EMIT progressed();
     }
 
     QTimer m_timer;
+    bool m_waiting = false;
 };
 
 } // namespace
@@ -133,7 +146,7 @@ QCoro::Task<QString> fetchWebData(QString url)
     }
     // No limit on the body itself.
     while (!watch.ended)
-        co_await qCoro(&watch, &ReplyWatch::progressed);
+        co_await watch.next();
 
     if (isConnectionFailure(reply->error())) {
         printLine("error connection");

@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace qv;
@@ -15,7 +16,10 @@ class TestTranslations : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
+        // Preferences of this run only, never the user's and never another run's.
+        QVERIFY(m_settingsDir.isValid());
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
         QCoreApplication::setOrganizationName(QStringLiteral("qv-test"));
         QCoreApplication::setApplicationName(QStringLiteral("test_translations"));
     }
@@ -145,6 +149,9 @@ private Q_SLOTS:
         QCOMPARE(LanguagePreference::localeOfIndex(LanguagePreference::storedIndex()), AppLocale::en);
         QCOMPARE(LanguagePreference::arrayLanguage(), (QStringList{QStringLiteral("English"), QStringLiteral("日本語")}));
     }
+
+private:
+    QTemporaryDir m_settingsDir;
 };
 
 QTEST_GUILESS_MAIN(TestTranslations)

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -97,7 +98,10 @@ class TestHomeScreen : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
+        // Preferences of this run only, never the user's and never another run's.
+        QVERIFY(m_settingsDir.isValid());
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
         QCoreApplication::setOrganizationName(QStringLiteral("qv-test"));
         QCoreApplication::setApplicationName(QStringLiteral("test_home_screen"));
     }
@@ -266,6 +270,9 @@ private Q_SLOTS:
         QCOMPARE(opened.at(1), QUrl(base + QStringLiteral("/download/")));
         QCOMPARE(home.stack.count(), 1);
     }
+
+private:
+    QTemporaryDir m_settingsDir;
 };
 
 QTEST_MAIN(TestHomeScreen)
