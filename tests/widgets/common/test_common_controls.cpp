@@ -1,3 +1,4 @@
+#include "ScreenGrab.h"
 #include "common/BaseFrame.h"
 #include "common/DialogUtils.h"
 #include "common/DialogUtilsGeneral.h"
@@ -156,6 +157,7 @@ private Q_SLOTS:
         Translations::instance().setLocale(AppLocale::ja);
 
         overlay->setLoading(true);
+        test::saveGrab(&window, QStringLiteral("overlay-ja"));
         QCOMPARE(overlay->geometry(), window.rect());
         QCOMPARE(overlay->findChild<TN *>(QStringLiteral("overlayText"))->text(), QStringLiteral("Processing..."));
         QTest::mouseClick(window.childAt(QPoint(30, 20)), Qt::LeftButton);
@@ -189,6 +191,8 @@ private Q_SLOTS:
         auto task = keepResult(&answer, DialogUtilsGeneral::showEditingDialog(&window, QStringLiteral("Delete?")));
         auto *dialog = openDialog<GeneralDialog>(&window);
         QVERIFY(dialog);
+        if (action == u"ok")
+            test::saveGrab(&window, QStringLiteral("general-dialog"));
         QCOMPARE(dialog->cancelButton()->text(), QStringLiteral("Cancel"));
         if (action == u"ok")
             QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
@@ -230,6 +234,8 @@ private Q_SLOTS:
         QLineEdit *field = dialog->field();
         QTRY_VERIFY(field->hasFocus());
         QTRY_COMPARE(field->selectedText(), QStringLiteral("preset1"));
+        if (action == u"ok")
+            test::saveGrab(&window, QStringLiteral("text-dialog"));
         QTest::keyClicks(field, QStringLiteral("mine"));
         QCOMPARE(field->text(), QStringLiteral("mine"));
         if (action == u"enter")

@@ -1,4 +1,5 @@
 #include "RecordingDelaySource.h"
+#include "ScreenGrab.h"
 #include "common/BaseFrame.h"
 #include "common/DropdownItem.h"
 #include "common/ChevronComboBox.h"
@@ -83,13 +84,6 @@ struct Home
     TN *text(const char *name) const { return app->findChild<TN *>(QLatin1String(name)); }
 };
 
-void saveGrab(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("QV_GRAB_DIR");
-    if (!dir.isEmpty())
-        w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
-}
-
 } // namespace
 
 class TestHomeScreen : public QObject
@@ -166,7 +160,7 @@ private Q_SLOTS:
         QVERIFY(!home.overlay()->isVisible());
         QVERIFY(home.text("noDevice")->isVisible());
         QCOMPARE(home.text("noDevice")->text(), QStringLiteral("No device was found."));
-        saveGrab(&home.stack, QStringLiteral("home-no-device"));
+        test::saveGrab(&home.stack, QStringLiteral("home-no-device"));
     }
 
     void cardsForCandidatesOverlayUntilTheFirstEnds()
@@ -215,7 +209,7 @@ private Q_SLOTS:
             QCOMPARE(home.text("noDevice")->text(), QStringLiteral("デバイスが接続されていません。"));
             QCOMPARE(dropdown->comboBox()->currentText(), QStringLiteral("日本語"));
             QCOMPARE(QSettings().value(QStringLiteral("language")).toInt(), 1);
-            saveGrab(&home.stack, QStringLiteral("home-ja"));
+            test::saveGrab(&home.stack, QStringLiteral("home-ja"));
         }
         Translations::instance().setLocale(AppLocale::en); // as at start
         Home restarted({});
@@ -246,7 +240,7 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(home.app->newerTool(), 8000);
             QVERIFY(line->isVisible());
             QCOMPARE(line->text(), QStringLiteral("Latest version is 4.\nPlease update to the latest."));
-            saveGrab(&home.stack, QStringLiteral("home-newer-tool"));
+            test::saveGrab(&home.stack, QStringLiteral("home-newer-tool"));
         } else {
             QTest::qWait(300);
             QVERIFY(!home.app->newerTool());
