@@ -52,6 +52,11 @@ class TestQvtoolSettings : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QDir(qEnvironmentVariable("QV_DOCUMENTS_DIR") + "/qvsettingtool").removeRecursively();
+    }
+
     void setKeyAndParameters()
     {
         SimDevice sim("qv-kiro");

@@ -87,6 +87,9 @@ public:
     QCoro::Task<bool> ledUpdate(QString key, QString entry);
     // Kiro, Morv: "Blue"/"Green" for the shown channel's colour.
     QCoro::Task<bool> ledColorUpdate(QString key, QString entry);
+    // Ravo's colour sliders while dragged: params takes the rounded value, nothing is written
+    // (ledColorUpdate writes it when the drag ends).
+    void previewParam(const QString &key, double value);
     // Ravo: "ledR", "ledG", "ledB" with the slider value 0-127.
     QCoro::Task<bool> ledColorUpdate(QString key, double value);
     // Sets params["keyboard"], writes it, then reads the shown channel again in the new layout.

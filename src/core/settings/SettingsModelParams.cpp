@@ -134,6 +134,14 @@ QCoro::Task<bool> SettingsModel::ledColorUpdate(QString, QString entry)
     co_return co_await writeParam(key, index == ownColour ? 255 : 0, key, index);
 }
 
+void SettingsModel::previewParam(const QString &key, double value)
+{
+    if (!m_model.hasParam(key))
+        return;
+    setParam(key, int(std::lround(value)));
+    Q_EMIT changed();
+}
+
 QCoro::Task<bool> SettingsModel::ledColorUpdate(QString key, double value)
 {
     QPointer<SettingsModel> self(this);

@@ -267,6 +267,15 @@ private Q_SLOTS:
         names.sort();
         QCOMPARE(names, QStringList({".three", "folder", "one", "two"}));
 
+        // A device that does not take the prepare command gets nothing else.
+        {
+            SimPaceDelaySource delays;
+            QVERIFY(select(settings, "one"));
+            QVERIFY(!QCoro::waitFor(settings.readPresetFile()));
+            QCOMPARE(settings.message(), QStringLiteral("Fail to read, Please retry."));
+            QVERIFY(!settings.busy());
+        }
+
         // Saving onto a folder fails and says so.
         QVERIFY(select(settings, "folder"));
         QVERIFY(!QCoro::waitFor(settings.savePresetFile()));

@@ -335,6 +335,16 @@ private Q_SLOTS:
         QCOMPARE(settings.param("mode"), 0);
         QVERIFY(!QCoro::waitFor(settings.keyboardUpdate("keyboard", "qwertz")));
         QCOMPARE(settings.param("keyboard"), 3); // the layout is kept as chosen
+
+        // A dragged colour slider only moves params; the write comes when the drag ends, and
+        // the value stays even when that write fails.
+        SettingsModel ravo(*ModelCatalog::find("qv-ravo"), QStringLiteral("/dev/qv-no-such-port"));
+        ravo.previewParam("ledG", 63.5);
+        QCOMPARE(ravo.param("ledG"), 64);
+        QCOMPARE(ravo.message(), QString());
+        QVERIFY(!QCoro::waitFor(ravo.ledColorUpdate("ledG", 70.2)));
+        QCOMPARE(ravo.param("ledG"), 70);
+        QCOMPARE(ravo.message(), QStringLiteral("Fail to write, Please retry."));
     }
 };
 
