@@ -235,6 +235,9 @@ QCoro::Task<IdentificationOutcome> DeviceIdentification::run(std::shared_ptr<Sta
             // home screen would stay covered.
             printLine(QStringLiteral("%1: %2").arg(url, QString::fromUtf8(error.what())));
         }
+        // The fetch ends inside the network reply's signal; whatever the caller does when the
+        // run ends (dropping screens, quitting) waits for a fresh turn of the event loop.
+        co_await realWaitMs(0);
         if (state->stopped)
             co_return IdentificationOutcome::Stopped;
     }

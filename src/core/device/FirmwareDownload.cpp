@@ -9,11 +9,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QUrlQuery>
 
 #include <cstdio>
-#include <memory>
 
 namespace qv {
 
@@ -79,9 +79,12 @@ QCoro::Task<QString> downloadLatestFirmware(QString modelId, int latestVersion)
     query.addQueryItem(QStringLiteral("q"), QStringLiteral("{http}"));
     url.setQuery(query);
 
-    QNetworkAccessManager network;
-    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(url)));
-    co_await qCoro(reply.get()).waitForFinished();
+    // The coroutine resumes inside the reply's finished signal: both objects may only go
+    // later, never while that signal is still being sent.
+    auto *network = new QNetworkAccessManager;
+    QNetworkReply *reply = network->get(QNetworkRequest(url));
+    const auto cleanup = qScopeGuard([network] { network->deleteLater(); });
+    co_await qCoro(reply).waitForFinished();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status != 200) {

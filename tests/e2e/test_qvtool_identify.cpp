@@ -1,0 +1,147 @@
+// qvtool identify against the simulator and the local vendor server.
+#include "LocalVendorServer.h"
+#include "SimDevice.h"
+#include "device/FirmwareDownload.h"
+#include "platform/UserFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+using qv::test::LocalVendorServer;
+using qv::test::SimDevice;
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// The vendor server lives on this test's event loop, so the child is awaited with the loop
+// turning, never with a blocking wait.
+Run qvtool(const QStringList &args)
+{
+    QProcess process;
+    process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    process.start(qEnvironmentVariable("QV_QVTOOL_BINARY"), args);
+    Run run;
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+QJsonObject parseJson(const QString &text)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    return error.error == QJsonParseError::NoError ? doc.object() : QJsonObject();
+}
+
+} // namespace
+
+class TestQvtoolIdentify : public QObject
+{
+    Q_OBJECT
+    LocalVendorServer *m_server = nullptr;
+
+private Q_SLOTS:
+    void init()
+    {
+        QDir(qv::currentFolderPath()).removeRecursively();
+        m_server = new LocalVendorServer(this);
+        QVERIFY(m_server->start());
+        m_server->exportBaseUrl();
+        m_server->setFile(QStringLiteral("/product/qv-kiro/firmware/QV-Kiro-v31.hex"), ":00000001FF\n");
+    }
+    void cleanup()
+    {
+        delete m_server;
+        m_server = nullptr;
+    }
+
+    void jsonWithNewerFirmware()
+    {
+        m_server->setModelLatestVersion(QStringLiteral("qv-kiro"), 31);
+        SimDevice sim(QStringLiteral("qv-kiro"), {"--version", "30", "--direction", "1"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        const Run run = qvtool({"identify", "--port", sim.portName(), "--json"});
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        // Standard output is the JSON alone; diagnostics go to standard error.
+        const QJsonObject json = parseJson(run.out);
+        QCOMPARE(json.keys(), (QStringList{"latestVersion", "minimumVersion", "model", "needsUpdate", "usable",
+                                           "variant", "version"}));
+        QCOMPARE(json.value("model").toString(), QStringLiteral("qv-kiro"));
+        QCOMPARE(json.value("version").toInt(), 30);
+        QCOMPARE(json.value("variant").toString(), QStringLiteral("flip"));
+        QCOMPARE(json.value("minimumVersion").toInt(), 28);
+        QCOMPARE(json.value("latestVersion").toInt(), 31);
+        QCOMPARE(json.value("needsUpdate").toBool(), true);
+        QCOMPARE(json.value("usable").toBool(), true);
+        QCOMPARE(sim.receivedCommands(), (QStringList{"ready;", "version;", "direction;"}));
+        // The newer image was fetched into the model's firmware folder before the program ended.
+        QVERIFY(QFile::exists(qv::firmwareFolder(QStringLiteral("qv-kiro")) + QStringLiteral("/QV-Kiro-v31.hex")));
+    }
+
+    void serverDownLeavesTheLatestVersionUnknown()
+    {
+        m_server->refuseConnections();
+        SimDevice sim(QStringLiteral("qv-tarn"), {"--version", "3"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        const Run run = qvtool({"identify", "--json", "--port", sim.portName()});
+        QCOMPARE(run.status, 0);
+        const QJsonObject json = parseJson(run.out);
+        QCOMPARE(json.value("model").toString(), QStringLiteral("qv-tarn"));
+        QCOMPARE(json.value("variant").toString(), QStringLiteral("Unknown"));
+        QVERIFY(json.value("latestVersion").isNull());
+        QCOMPARE(json.value("needsUpdate").toBool(), false);
+        QCOMPARE(json.value("usable").toBool(), false);
+        QCOMPARE(sim.receivedCommands(), (QStringList{"ready;", "version;"}));
+    }
+
+    void plainText()
+    {
+        m_server->setModelLatestVersion(QStringLiteral("qv-morv"), 10);
+        SimDevice sim(QStringLiteral("qv-morv"), {"--version", "10", "--direction", "1"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        const Run run = qvtool({"identify", "--port", sim.portName()});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, QStringLiteral("model: qv-morv\nversion: 10\nvariant: lh\nminimum version: 0\n"
+                                         "latest version: 10\nneeds update: no\nusable: yes\n"));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::newRow("silent device") << QStringList{"identify", "--port", "@silent"} << 1;
+        QTest::newRow("no port") << QStringList{"identify", "--json"} << 2;
+        QTest::newRow("unknown option") << QStringList{"identify", "--port", "@silent", "--fast"} << 2;
+    }
+    void failures()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        SimDevice sim(QStringLiteral("qv-kiro"), {"--silent"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        args.replaceInStrings(QStringLiteral("@silent"), sim.portName());
+        const Run run = qvtool(args);
+        QCOMPARE(run.status, status);
+        QCOMPARE(run.out, QString());
+        QVERIFY(!run.err.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQvtoolIdentify)
+#include "test_qvtool_identify.moc"
