@@ -280,6 +280,10 @@ private Q_SLOTS:
         QVERIFY(select(settings, "folder"));
         QVERIFY(!QCoro::waitFor(settings.savePresetFile()));
         QCOMPARE(settings.message(), QStringLiteral("Error:The preset file could not be saved."));
+        // Loading it ends at once with a message, the overlay gone.
+        QVERIFY(!QCoro::waitFor(settings.readPresetFile()));
+        QVERIFY(settings.message().startsWith("Error:"));
+        QVERIFY(!settings.busy());
         QVERIFY(QDir(settings.presetFolder() + "/folder").removeRecursively());
 
         // Delete: declined keeps the file; the last row of three leaves the second selected.
