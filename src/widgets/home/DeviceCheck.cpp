@@ -112,7 +112,6 @@ DeviceCheck::~DeviceCheck()
 QCoro::Task<void> DeviceCheck::deviceConfirm()
 {
     QPointer<DeviceCheck> self(this);
-    m_running = true;
     const IdentificationOutcome outcome = co_await m_identification->deviceConfirm();
     if (!self || outcome == IdentificationOutcome::Stopped)
         co_return;

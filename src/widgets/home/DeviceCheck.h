@@ -29,6 +29,7 @@ public:
     QString portName() const { return m_portName; }
     // What the run found so far (shown once the run has ended).
     const DeviceIdentity &identity() const { return m_identity; }
+    // True from creation until the identification has ended (or was stopped).
     bool isRunning() const { return m_running; }
     // The red line under the title in the current language; "" when none.
     QString errorMessage() const;
@@ -54,7 +55,7 @@ private:
     std::unique_ptr<DeviceIdentification> m_identification;
     DeviceIdentity m_identity;
     QString m_errorKey;
-    bool m_running = false;
+    bool m_running = true; // from creation until the run has ended
     QCoro::Task<void> m_run;
 
     QLabel *m_icon = nullptr;

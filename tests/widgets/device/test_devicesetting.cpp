@@ -1,3 +1,4 @@
+#include "ScreenGrab.h"
 #include "common/BaseFrame.h"
 #include "common/TN.h"
 #include "device/DeviceSetting.h"
@@ -119,13 +120,12 @@ private Q_SLOTS:
 
     void lookAtTheDeviceScreen()
     {
-        const QString dir = qEnvironmentVariable("QV_SHOT_DIR", QDir::tempPath());
         for (const QString &modelId : {QStringLiteral("qv-kiro"), QStringLiteral("bin")}) {
             DeviceSetting screen(modelId, QStringLiteral("flip"), QStringLiteral("/dev/cu.usbmodem14101"));
             screen.resize(1200, 720);
             screen.show();
             QVERIFY(QTest::qWaitForWindowExposed(&screen));
-            QVERIFY(screen.grab().save(dir + QStringLiteral("/devicesetting-%1.png").arg(modelId)));
+            qv::test::saveGrab(&screen, QStringLiteral("devicesetting-") + modelId);
         }
     }
 };

@@ -1,5 +1,6 @@
 // The identification card against the device simulator and the local vendor server.
 #include "LocalVendorServer.h"
+#include "ScreenGrab.h"
 #include "RecordingDelaySource.h"
 #include "SimDevice.h"
 #include "common/BaseFrame.h"
@@ -243,12 +244,10 @@ private Q_SLOTS:
         QCOMPARE(kiro.receivedCommands(), (QStringList{"ready;", "version;", "direction;"}));
         QCOMPARE(morv.receivedCommands(), (QStringList{"ready;", "version;", "direction;"}));
 
-        const QString dir = qEnvironmentVariable("QV_SHOT_DIR", QDir::tempPath());
         for (const AppLocale locale : {AppLocale::en, AppLocale::ja}) {
             Translations::instance().setLocale(locale);
             QTest::qWait(50);
-            QVERIFY(home.stack.grab().save(
-                dir + QStringLiteral("/devicecheck-two-%1.png").arg(Translations::languageCode(locale))));
+            qv::test::saveGrab(&home.stack, QStringLiteral("devicecheck-two-") + Translations::languageCode(locale));
         }
     }
 };
