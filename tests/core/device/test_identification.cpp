@@ -4,12 +4,16 @@
 #include "SimDevice.h"
 #include "device/DeviceIdentification.h"
 #include "device/FirmwareDownload.h"
+#include "link/TransportFactory.h"
 #include "platform/UserFiles.h"
 
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QMutex>
+#include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 
 using namespace qv;
 
@@ -26,6 +30,48 @@ IdentificationOutcome runConfirm(DeviceIdentification &identification)
         qFatal("the identification did not end");
     return *outcome;
 }
+
+// A device that answers from a table, for model ids no simulator plays.
+class ScriptedTransport : public Transport
+{
+public:
+    ScriptedTransport(QString name, QHash<QByteArray, QByteArray> answers)
+        : m_name(std::move(name)), m_answers(std::move(answers)) {}
+
+    QString portName() const override { return m_name; }
+    LinkError open(OpenMode) override { m_open = true; return {}; }
+    bool isOpen() const override { return m_open; }
+    void close() override { m_open = false; }
+    QString usbProduct() const override { return QStringLiteral("Leonardo"); }
+    LinkError configure(const PortSettings &) override { return {}; }
+    LinkError setDtr(bool) override { return {}; }
+    LinkError discardInput() override { return {}; }
+    LinkError write(const QByteArray &bytes) override
+    {
+        QMutexLocker lock(&m_mutex);
+        m_pending = m_answers.value(bytes);
+        return {};
+    }
+    LinkError waitForInput(int ms) override
+    {
+        QThread::msleep(qMin(ms, 5));
+        return {};
+    }
+    LinkError readWaiting(QByteArray &out) override
+    {
+        QMutexLocker lock(&m_mutex);
+        out += m_pending;
+        m_pending.clear();
+        return {};
+    }
+
+private:
+    QString m_name;
+    QHash<QByteArray, QByteArray> m_answers;
+    QMutex m_mutex;
+    QByteArray m_pending;
+    bool m_open = false;
+};
 
 const QByteArray image = ":00000001FF\n";
 
@@ -180,6 +226,27 @@ private Q_SLOTS:
         QVERIFY(!identification.identity().needsUpdate);
         // The server answered, so the device's settings stay open to it.
         QVERIFY(identification.identity().usable);
+    }
+
+    void modelOutsideTheTables()
+    {
+        const QHash<QByteArray, QByteArray> answers{{"ready;", "BIN"}, {"version;", "3\r\n"}, {"direction;", "0\r\n"}};
+        setTransportFactory([answers](const QString &name, LinkError *) -> std::unique_ptr<Transport> {
+            return std::make_unique<ScriptedTransport>(name, answers);
+        });
+        const auto restore = qScopeGuard([] { setTransportFactory({}); });
+        m_server->setModelLatestVersion(QStringLiteral("bin"), 5);
+        m_server->setFile(QStringLiteral("/product/bin/firmware/bin"), image);
+
+        DeviceIdentification identification(QStringLiteral("/dev/cu.scripted"));
+        QCOMPARE(runConfirm(identification), IdentificationOutcome::Identified);
+        const DeviceIdentity &id = identification.identity();
+        QCOMPARE(id.modelId, QStringLiteral("bin"));
+        QCOMPARE(id.minimumVersion, 0);
+        QCOMPARE(id.variant, QStringLiteral("std"));
+        QVERIFY(id.needsUpdate);
+        QVERIFY(id.usable);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(currentFolderPath() + QStringLiteral("/firmware/bin/bin")), 10000);
     }
 
     void silentDeviceIsGivenUp()
