@@ -3,6 +3,10 @@
 #include <QCoroTask>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <unistd.h>
 #include <QTest>
 
 using namespace qv;
@@ -38,6 +42,24 @@ void runSync(QCoro::Task<void> task)
     };
     auto runner = body();
     QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+}
+
+// What `start` prints on standard output while it runs.
+template<typename Start>
+QString consoleOf(Start start)
+{
+    QTemporaryFile capture;
+    if (!capture.open())
+        qFatal("no capture file");
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    ::dup2(capture.handle(), STDOUT_FILENO);
+    runSync(start());
+    std::fflush(stdout);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    capture.seek(0);
+    return QString::fromLocal8Bit(capture.readAll());
 }
 
 } // namespace
@@ -124,10 +146,14 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(after));
     }
 
-    void terminalProcessNeverFailsTowardsItsCaller()
+    void terminalProcessReportsOnTheConsoleOnly()
     {
-        runSync(terminalProcess(QStringLiteral("false")));
-        runSync(terminalProcess(QStringLiteral("/nonexistent/qv-no-such-tool")));
+        const QString ok = consoleOf([] { return terminalProcess(QStringLiteral("echo flashed")); });
+        QVERIFY2(ok.contains(QStringLiteral("flashed")) && !ok.contains(QStringLiteral("error: ")), qPrintable(ok));
+        const QString failed = consoleOf([] { return terminalProcess(QStringLiteral("false\necho never")); });
+        QVERIFY2(failed.startsWith(QStringLiteral("error: ")) && !failed.contains(QStringLiteral("never")), qPrintable(failed));
+        const QString missing = consoleOf([] { return terminalProcess(QStringLiteral("/nonexistent/qv-no-such-tool")); });
+        QVERIFY2(missing.startsWith(QStringLiteral("error: ")), qPrintable(missing));
     }
 
     void listsDevAsCommaSeparatedNames()
