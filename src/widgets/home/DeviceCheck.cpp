@@ -136,7 +136,9 @@ void DeviceCheck::updateErrMessage(const QString &flatKey)
 
 void DeviceCheck::redraw()
 {
-    const QPixmap icon(QStringLiteral(":/") + m_identity.iconPath);
+    QPixmap icon(QStringLiteral(":/") + m_identity.iconPath);
+    if (icon.isNull()) // a model without an icon of its own
+        icon = QPixmap(QStringLiteral(":/asset/img/no_image.png"));
     m_icon->setPixmap(icon.isNull() ? QPixmap()
                                     : icon.scaled(iconSize * devicePixelRatioF(), iconSize * devicePixelRatioF(),
                                                   Qt::KeepAspectRatio, Qt::SmoothTransformation));
