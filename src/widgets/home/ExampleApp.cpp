@@ -292,9 +292,13 @@ void ExampleApp::dropCards()
 {
     // Deleting a card ends its part: its signals go with it, and its run stops at its next
     // step, before any new card for the same port starts.
-    for (const QPointer<QWidget> &card : std::as_const(m_cards))
+    const QList<QPointer<QWidget>> dropped = std::exchange(m_cards, {});
+    for (const QPointer<QWidget> &card : dropped) {
+        if (!card)
+            continue;
+        card->disconnect(this); // not even a signal from its destructor reaches this screen
         delete card.data();
-    m_cards.clear();
+    }
 }
 
 void ExampleApp::render()
