@@ -64,7 +64,7 @@ QMap<int, int> SimModel::defaultCells() const
             for (int k = 0; k < 13; ++k)
                 cells[block + k] = params[k];
             for (int s = 0; s < slotCount; ++s) {
-                cells[ravoKeyBase(c) + s] = 4 + (s + c) % 26; // a to z in the extended code space
+                cells[ravoKeyBase(c) + s] = 97 + (s + c) % 26; // a to z (the same codes in the extended space)
                 cells[6000 + 100 * c + s] = 0;
                 if (s < RavoModifierSlots) {
                     cells[2000 + 100 * c + s] = 0;
