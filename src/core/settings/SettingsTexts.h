@@ -4,9 +4,7 @@
 
 namespace qv {
 
-// Message texts of the settings workflows. Catalogue entries come from Translations; the few
-// texts that the catalogue does not hold (yet) fall back to the English and Japanese given here,
-// so a message is never silently empty.
+// Message texts of the settings workflows, all taken from the string catalogue.
 namespace SettingsTexts {
 
 QString text(const QString &flatKey);

@@ -96,7 +96,7 @@ private Q_SLOTS:
     void everyEntryExistsInBothLocales()
     {
         const QStringList keys = Translations::flatKeys();
-        QCOMPARE(keys.size(), 139);
+        QCOMPARE(keys.size(), 146);
         for (const QString &key : keys) {
             const auto en = Translations::entry(key, AppLocale::en);
             const auto ja = Translations::entry(key, AppLocale::ja);
