@@ -1,6 +1,7 @@
 // The identification run against the device simulator and the local vendor server.
 #include "LocalVendorServer.h"
 #include "RecordingDelaySource.h"
+#include "RunTask.h"
 #include "SimDevice.h"
 #include "device/DeviceIdentification.h"
 #include "device/FirmwareDownload.h"
@@ -23,12 +24,7 @@ namespace {
 
 IdentificationOutcome runConfirm(DeviceIdentification &identification)
 {
-    std::optional<IdentificationOutcome> outcome;
-    auto body = [&]() -> QCoro::Task<void> { outcome = co_await identification.deviceConfirm(); };
-    auto runner = body();
-    if (!QTest::qWaitFor([&] { return outcome.has_value(); }, 60000))
-        qFatal("the identification did not end");
-    return *outcome;
+    return qv::test::runTask(identification.deviceConfirm(), 60000);
 }
 
 // A device that answers from a table, for model ids no simulator plays.

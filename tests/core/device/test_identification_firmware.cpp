@@ -1,5 +1,6 @@
 // Tables of the identification and the firmware download against the local vendor server.
 #include "LocalVendorServer.h"
+#include "RunTask.h"
 #include "device/DeviceIdentification.h"
 #include "device/FirmwareDownload.h"
 #include "platform/UserFiles.h"
@@ -16,12 +17,7 @@ namespace {
 
 QString runDownload(const QString &modelId, int latest)
 {
-    std::optional<QString> written;
-    auto body = [&]() -> QCoro::Task<void> { written = co_await downloadLatestFirmware(modelId, latest); };
-    auto runner = body();
-    if (!QTest::qWaitFor([&] { return written.has_value(); }, 20000))
-        qFatal("download did not finish");
-    return *written;
+    return qv::test::runTask(downloadLatestFirmware(modelId, latest), 20000);
 }
 
 QByteArray readAll(const QString &path)

@@ -1,3 +1,4 @@
+#include "RunTask.h"
 #include "platform/CommandRunner.h"
 
 #include <QCoroTask>
@@ -10,39 +11,9 @@
 #include <QTest>
 
 using namespace qv;
+using qv::test::runTask;
 
 namespace {
-
-template<typename T>
-T runSync(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    std::exception_ptr failure;
-    auto body = [&]() -> QCoro::Task<void> {
-        try {
-            result = co_await std::move(task);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    };
-    auto runner = body();
-    if (!QTest::qWaitFor([&] { return result.has_value() || failure; }, 20000))
-        qFatal("the operation did not finish");
-    if (failure)
-        std::rethrow_exception(failure);
-    return *result;
-}
-
-void runSync(QCoro::Task<void> task)
-{
-    bool done = false;
-    auto body = [&]() -> QCoro::Task<void> {
-        co_await std::move(task);
-        done = true;
-    };
-    auto runner = body();
-    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
-}
 
 // What `start` prints on standard output while it runs.
 template<typename Start>
@@ -54,7 +25,7 @@ QString consoleOf(Start start)
     std::fflush(stdout);
     const int saved = ::dup(STDOUT_FILENO);
     ::dup2(capture.handle(), STDOUT_FILENO);
-    runSync(start());
+    runTask(start(), 20000);
     std::fflush(stdout);
     ::dup2(saved, STDOUT_FILENO);
     ::close(saved);
@@ -109,7 +80,7 @@ private Q_SLOTS:
 
     void runsLinesInOrderWithTheirOutput()
     {
-        const QList<CommandResult> results = runSync(runCommandLines(QStringLiteral("echo one\n\necho 'two  words'\n")));
+        const QList<CommandResult> results = runTask(runCommandLines(QStringLiteral("echo one\n\necho 'two  words'\n")), 20000);
         QCOMPARE(results.size(), 2);
         QCOMPARE(results[0].standardOutput, QByteArray("one\n"));
         QCOMPARE(results[1].arguments, QStringList{"two  words"});
@@ -121,7 +92,7 @@ private Q_SLOTS:
         // Were this passed to a shell, ";" would start a second command and $HOME would expand.
         QTemporaryDir dir;
         const QString marker = dir.filePath(QStringLiteral("made"));
-        const QList<CommandResult> results = runSync(runCommandLines(QStringLiteral("echo $HOME; touch ") + marker));
+        const QList<CommandResult> results = runTask(runCommandLines(QStringLiteral("echo $HOME; touch ") + marker), 20000);
         QCOMPARE(results.size(), 1);
         QCOMPARE(QString::fromLocal8Bit(results[0].standardOutput), QStringLiteral("$HOME; touch ") + marker + QLatin1Char('\n'));
         QVERIFY(!QFile::exists(marker));
@@ -141,7 +112,7 @@ private Q_SLOTS:
         const QString before = dir.filePath(QStringLiteral("before"));
         const QString after = dir.filePath(QStringLiteral("after"));
         const QString script = QStringLiteral("touch %1\n%2\ntouch %3").arg(before, failingLine, after);
-        QVERIFY_THROWS_EXCEPTION(CommandError, runSync(runCommandLines(script)));
+        QVERIFY_THROWS_EXCEPTION(CommandError, runTask(runCommandLines(script), 20000));
         QVERIFY(QFile::exists(before));
         QVERIFY(!QFile::exists(after));
     }
@@ -158,7 +129,7 @@ private Q_SLOTS:
 
     void listsDevAsCommaSeparatedNames()
     {
-        const QString listing = runSync(terminalProcessString());
+        const QString listing = runTask(terminalProcessString(), 20000);
         QVERIFY(listing.contains(QStringLiteral("null")));
         QVERIFY(listing.contains(QStringLiteral(", ")));
     }

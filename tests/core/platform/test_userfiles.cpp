@@ -1,3 +1,4 @@
+#include "RunTask.h"
 #include "platform/UserFiles.h"
 
 #include <QCoroTask>
@@ -7,30 +8,7 @@
 #include <QTest>
 
 using namespace qv;
-
-namespace {
-
-template<typename T>
-T runSync(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    std::exception_ptr failure;
-    auto body = [&]() -> QCoro::Task<void> {
-        try {
-            result = co_await std::move(task);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    };
-    auto runner = body();
-    if (!QTest::qWaitFor([&] { return result.has_value() || failure; }, 5000))
-        qFatal("the operation did not finish");
-    if (failure)
-        std::rethrow_exception(failure);
-    return *result;
-}
-
-} // namespace
+using qv::test::runTask;
 
 class TestUserFiles : public QObject
 {
@@ -40,7 +18,7 @@ private Q_SLOTS:
     {
         const QString docs = qEnvironmentVariable("QV_DOCUMENTS_DIR");
         QVERIFY(!docs.isEmpty());
-        const QString folder = runSync(getCurrentFolder());
+        const QString folder = runTask(getCurrentFolder(), 5000);
         QCOMPARE(folder, docs + QStringLiteral("/qvsettingtool"));
         QCOMPARE(currentFolderPath(), folder);
         QVERIFY(!QDir(folder).exists());
@@ -50,21 +28,21 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("preset.txt"));
-        QCOMPARE(runSync(ReadFile(path)), QString());
+        QCOMPARE(runTask(ReadFile(path), 5000), QString());
 
         const QString text = QStringLiteral("qv-kiro\nUp : a\n日本語 : テスト\n");
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(text.toUtf8());
         file.close();
-        QCOMPARE(runSync(ReadFile(path)), text);
+        QCOMPARE(runTask(ReadFile(path), 5000), text);
     }
 
     void unreadableFileReachesTheCaller()
     {
         QTemporaryDir dir;
         // A folder exists at the path but cannot be read as a file.
-        QVERIFY_THROWS_EXCEPTION(FileReadError, runSync(ReadFile(dir.path())));
+        QVERIFY_THROWS_EXCEPTION(FileReadError, runTask(ReadFile(dir.path()), 5000));
     }
 };
 
