@@ -1,17 +1,19 @@
 // Reading a channel from the device simulator, in real time, for every model; and `qvtool read`.
+#include "QvtoolRun.h"
 #include "SimDevice.h"
 #include "catalog/ModelCatalog.h"
 #include "device/ChannelReader.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace qv;
+using qv::test::QvtoolRun;
 using qv::test::SimDevice;
+using qv::test::runQvtool;
 
 namespace {
 
@@ -31,26 +33,6 @@ QMap<QString, QString> pairs(const QStringList &list)
     for (const QString &item : list)
         map.insert(item.section(QLatin1Char('='), 0, 0), item.section(QLatin1Char('='), 1));
     return map;
-}
-
-struct CliRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliRun runQvtool(const QStringList &args)
-{
-    QProcess process;
-    process.start(qEnvironmentVariable("QV_QVTOOL_BINARY"), args);
-    CliRun run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
 }
 
 } // namespace
@@ -148,9 +130,9 @@ private Q_SLOTS:
         SimDevice sim(QStringLiteral("qv-kiro"),
                       {"--memory", memoryFile(dir, R"({"240": 97, "540": 129, "298": 2})")});
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
-        const CliRun run = runQvtool({"read", "--port", sim.portName(), "--channel", "B", "--json"});
+        const QvtoolRun run = runQvtool({"read", "--port", sim.portName(), "--channel", "B", "--json"});
         QCOMPARE(run.exitCode, 0);
-        const QJsonObject root = QJsonDocument::fromJson(run.out).object();
+        const QJsonObject root = QJsonDocument::fromJson(run.out.toUtf8()).object();
         QCOMPARE(root.value("model").toString(), QString("qv-kiro"));
         QCOMPARE(root.value("channel").toString(), QString("B"));
         const QJsonObject keyTexts = root.value("keyTexts").toObject();
@@ -168,9 +150,9 @@ private Q_SLOTS:
     {
         SimDevice sim(QStringLiteral("qv-vell"));
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
-        const CliRun run = runQvtool({"read", "--port", sim.portName(), "--model", "QV-Vell", "--channel", "A"});
+        const QvtoolRun run = runQvtool({"read", "--port", sim.portName(), "--model", "QV-Vell", "--channel", "A"});
         QCOMPARE(run.exitCode, 0);
-        const QStringList lines = QString::fromUtf8(run.out).split('\n', Qt::SkipEmptyParts);
+        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
         QVERIFY(lines.contains("model: qv-vell"));
         QVERIFY(lines.contains("  5 : e"));
         QVERIFY(lines.contains("  wheelVel: 0"));
@@ -199,9 +181,9 @@ private Q_SLOTS:
         const bool garbage = args.removeAll("--garbage") > 0;
         SimDevice sim(QStringLiteral("qv-kiro"), garbage ? QStringList{"--garbage"} : QStringList());
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
-        const CliRun run = runQvtool(QStringList{"read", "--port", sim.portName()} + args);
+        const QvtoolRun run = runQvtool(QStringList{"read", "--port", sim.portName()} + args);
         QCOMPARE(run.exitCode, exitCode);
-        QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
         if (exitCode == 2)
             QVERIFY(sim.receivedCommands().isEmpty());
     }

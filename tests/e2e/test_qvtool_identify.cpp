@@ -1,5 +1,6 @@
 // qvtool identify against the simulator and the local vendor server.
 #include "LocalVendorServer.h"
+#include "QvtoolRun.h"
 #include "SimDevice.h"
 #include "device/FirmwareDownload.h"
 #include "platform/UserFiles.h"
@@ -8,39 +9,14 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTest>
 
 using qv::test::LocalVendorServer;
+using qv::test::QvtoolRun;
+using qv::test::runQvtool;
 using qv::test::SimDevice;
 
 namespace {
-
-struct Run
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-// The vendor server lives on this test's event loop, so the child is awaited with the loop
-// turning, never with a blocking wait.
-Run qvtool(const QStringList &args)
-{
-    QProcess process;
-    process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    process.start(qEnvironmentVariable("QV_QVTOOL_BINARY"), args);
-    Run run;
-    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
-}
 
 QJsonObject parseJson(const QString &text)
 {
@@ -76,8 +52,8 @@ private Q_SLOTS:
         m_server->setModelLatestVersion(QStringLiteral("qv-kiro"), 31);
         SimDevice sim(QStringLiteral("qv-kiro"), {"--version", "30", "--direction", "1"});
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
-        const Run run = qvtool({"identify", "--port", sim.portName(), "--json"});
-        QVERIFY2(run.status == 0, qPrintable(run.err));
+        const QvtoolRun run = runQvtool({"identify", "--port", sim.portName(), "--json"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         // Standard output is the JSON alone; diagnostics go to standard error.
         const QJsonObject json = parseJson(run.out);
         QCOMPARE(json.keys(), (QStringList{"latestVersion", "minimumVersion", "model", "needsUpdate", "usable",
@@ -99,8 +75,8 @@ private Q_SLOTS:
         m_server->refuseConnections();
         SimDevice sim(QStringLiteral("qv-tarn"), {"--version", "3"});
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
-        const Run run = qvtool({"identify", "--json", "--port", sim.portName()});
-        QCOMPARE(run.status, 0);
+        const QvtoolRun run = runQvtool({"identify", "--json", "--port", sim.portName()});
+        QCOMPARE(run.exitCode, 0);
         const QJsonObject json = parseJson(run.out);
         QCOMPARE(json.value("model").toString(), QStringLiteral("qv-tarn"));
         QCOMPARE(json.value("variant").toString(), QStringLiteral("Unknown"));
@@ -115,8 +91,8 @@ private Q_SLOTS:
         m_server->setModelLatestVersion(QStringLiteral("qv-morv"), 10);
         SimDevice sim(QStringLiteral("qv-morv"), {"--version", "10", "--direction", "1"});
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
-        const Run run = qvtool({"identify", "--port", sim.portName()});
-        QCOMPARE(run.status, 0);
+        const QvtoolRun run = runQvtool({"identify", "--port", sim.portName()});
+        QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QStringLiteral("model: qv-morv\nversion: 10\nvariant: lh\nminimum version: 0\n"
                                          "latest version: 10\nneeds update: no\nusable: yes\n"));
     }
@@ -136,8 +112,8 @@ private Q_SLOTS:
         SimDevice sim(QStringLiteral("qv-kiro"), {"--silent"});
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
         args.replaceInStrings(QStringLiteral("@silent"), sim.portName());
-        const Run run = qvtool(args);
-        QCOMPARE(run.status, status);
+        const QvtoolRun run = runQvtool(args);
+        QCOMPARE(run.exitCode, status);
         QCOMPARE(run.out, QString());
         QVERIFY(!run.err.isEmpty());
     }

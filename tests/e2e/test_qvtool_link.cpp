@@ -1,37 +1,19 @@
 // qvtool's link commands against the simulator: results, exit statuses and one-line messages.
+#include "QvtoolRun.h"
 #include "SimDevice.h"
 
-#include <QProcess>
 #include <QTest>
 
+using qv::test::QvtoolRun;
 using qv::test::SimDevice;
+using qv::test::runQvtool;
 
 namespace {
 
-struct Run
+// QV_EXTRA_PORTS is always set, empty unless given, so the ports offered are only those asked for.
+QvtoolRun qvtool(const QStringList &args, const QString &extraPorts = {})
 {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Run qvtool(const QStringList &args, const QString &extraPorts = {})
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QV_EXTRA_PORTS"), extraPorts);
-    process.setProcessEnvironment(env);
-    process.start(qEnvironmentVariable("QV_QVTOOL_BINARY"), args);
-    Run run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
+    return runQvtool(args, {}, {{QStringLiteral("QV_EXTRA_PORTS"), extraPorts}});
 }
 
 } // namespace
@@ -80,8 +62,8 @@ private Q_SLOTS:
         args.replaceInStrings(QStringLiteral("@"), m_sim.portName());
         err.replace(QLatin1Char('@'), m_sim.portName());
         const int before = m_sim.receivedCommands().size();
-        const Run run = qvtool(args);
-        QCOMPARE(run.status, status);
+        const QvtoolRun run = qvtool(args);
+        QCOMPARE(run.exitCode, status);
         if (out.startsWith(QLatin1Char('*')))
             QVERIFY2(run.out.contains(out.mid(1)), qPrintable(run.out.left(200)));
         else
@@ -103,15 +85,15 @@ private Q_SLOTS:
     void writeReachesMemory()
     {
         const int before = m_sim.receivedCommands().size();
-        QCOMPARE(qvtool({"write", "--port", m_sim.portName(), "907002;"}).status, 0);
+        QCOMPARE(qvtool({"write", "--port", m_sim.portName(), "907002;"}).exitCode, 0);
         QVERIFY(m_sim.waitForCommands(before + 1));
         QCOMPARE(m_sim.cells().value(907), 2);
     }
 
     void portsListsTheSimulatorAsCandidate()
     {
-        const Run run = qvtool({"ports"}, m_sim.portName());
-        QCOMPARE(run.status, 0);
+        const QvtoolRun run = qvtool({"ports"}, m_sim.portName());
+        QCOMPARE(run.exitCode, 0);
         const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QVERIFY2(lines.contains(m_sim.portName() + QStringLiteral("\tmanufacturer: -\tproduct: -\tcandidate")), qPrintable(run.out));
         for (const QString &line : lines) {

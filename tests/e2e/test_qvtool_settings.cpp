@@ -1,33 +1,24 @@
 // qvtool's settings commands against the device simulator, in real time.
+#include "QvtoolRun.h"
 #include "SimDevice.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 
+using qv::test::QvtoolRun;
 using qv::test::SimDevice;
+using qv::test::runQvtool;
 
 namespace {
 
-struct Run
+// Runs qvtool with the output trimmed; writes to the device simulator run in real time.
+QvtoolRun qvtool(const QStringList &args, const QByteArray &input = {})
 {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run qvtool(const QStringList &args, const QByteArray &input = {})
-{
-    QProcess process;
-    process.start(qEnvironmentVariable("QV_QVTOOL_BINARY"), args);
-    if (!process.waitForStarted(10000))
-        return {};
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(120000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
-            QString::fromUtf8(process.readAllStandardError()).trimmed()};
+    QvtoolRun run = runQvtool(args, input, {}, 120000);
+    run.out = run.out.trimmed();
+    run.err = run.err.trimmed();
+    return run;
 }
 
 // The commands after the channel reads, which every command that writes makes first.
@@ -64,7 +55,7 @@ private Q_SLOTS:
         const QString port = sim.portName();
 
         // Without --model the device is asked which model it is.
-        Run run = qvtool({"set-key", "--port", port, "--channel", "B", "--slot", "Right", "L-Shift + a"});
+        QvtoolRun run = qvtool({"set-key", "--port", port, "--channel", "B", "--slot", "Right", "L-Shift + a"});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QStringLiteral("Right : L-Shift + a"));
         QCOMPARE(sim.receivedCommands().first(), QStringLiteral("ready;"));
@@ -104,7 +95,7 @@ private Q_SLOTS:
         args.insert(args.first() == "preset" ? 2 : 1, "--port");
         args.insert(args.first() == "preset" ? 3 : 2, sim.portName());
         args << "--model" << model;
-        const Run run = qvtool(args);
+        const QvtoolRun run = qvtool(args);
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QCOMPARE(sim.receivedCommands(), QStringList());
@@ -115,7 +106,7 @@ private Q_SLOTS:
         SimDevice sim("qv-vell");
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
         const QStringList args{"clear-keys", "--port", sim.portName(), "--model", "qv-vell", "--channel", "A"};
-        Run run = qvtool(args, "n\n");
+        QvtoolRun run = qvtool(args, "n\n");
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(writes(sim), QStringList());
 
@@ -132,7 +123,7 @@ private Q_SLOTS:
     {
         SimDevice first("qv-ravo");
         QVERIFY2(first.start(), qPrintable(first.errorText()));
-        Run run = qvtool({"set-key", "--port", first.portName(), "--model", "qv-ravo", "--channel", "3", "--slot", "2", "Pad1"});
+        QvtoolRun run = qvtool({"set-key", "--port", first.portName(), "--model", "qv-ravo", "--channel", "3", "--slot", "2", "Pad1"});
         QCOMPARE(run.exitCode, 0);
         run = qvtool({"preset", "save-as", "--port", first.portName(), "--model", "qv-ravo", "--channel", "3", "game"});
         QCOMPARE(run.exitCode, 0);
