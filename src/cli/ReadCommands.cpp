@@ -1,11 +1,10 @@
 #include "CliCommand.h"
+#include "CliDevice.h"
 
 #include "catalog/ModelCatalog.h"
 #include "device/ChannelReader.h"
 #include "i18n/Translations.h"
 #include "link/PortStatus.h"
-#include "link/SerialOps.h"
-#include "platform/Delay.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,8 +14,6 @@ namespace qv::cli {
 namespace {
 
 const QString ReadSynopsis = QStringLiteral("read --port P [--model ID] --channel C [--json]");
-constexpr int ReadyAttempts = 10;
-constexpr int ReadyPauseMs = 100;
 
 struct ReadOptions
 {
@@ -55,20 +52,6 @@ std::optional<ReadOptions> parseReadOptions(const QStringList &args)
         return std::nullopt;
     }
     return options;
-}
-
-// Asks the device which model it is ("ready;"), as the identification does.
-QCoro::Task<QString> askModelId(QString portName)
-{
-    const PortHandle port{portName};
-    co_await TempForUno4(port);
-    for (int attempt = 0; attempt < ReadyAttempts; ++attempt) {
-        const QString answer = co_await paramUpdateStr(port);
-        co_await waitMs(ReadyPauseMs);
-        if (!answer.isEmpty())
-            co_return answer.trimmed().toLower();
-    }
-    co_return QString();
 }
 
 QString deviceFailure(const QString &portName)
@@ -116,28 +99,12 @@ QCoro::Task<int> runRead(QStringList args)
     if (!options)
         co_return ExitUsage;
 
-    const ModelDescription *model = nullptr;
-    if (!options->model.isEmpty()) {
-        model = ModelCatalog::find(options->model);
-        if (!model) {
-            printError(QStringLiteral("qvtool read: unknown model \"%1\" (models: %2)")
-                           .arg(options->model, ModelCatalog::modelIds().join(QStringLiteral(", "))));
-            co_return ExitUsage;
-        }
-    } else {
-        const QString id = co_await askModelId(options->port);
-        if (id.isEmpty()) {
-            printError(QStringLiteral("qvtool read: could not identify the device: %1")
-                           .arg(deviceFailure(options->port)));
-            co_return ExitDeviceFailed;
-        }
-        model = ModelCatalog::find(id);
-        if (!model) {
-            printError(QStringLiteral("qvtool read: the device on %1 is \"%2\", not a known model")
-                           .arg(options->port, id));
-            co_return ExitDeviceFailed;
-        }
-    }
+    const ResolvedModel resolved = co_await resolveModel(QStringLiteral("read"), options->port, options->model);
+    if (resolved.silent)
+        printError(QStringLiteral("qvtool read: could not identify the device: %1").arg(deviceFailure(options->port)));
+    if (!resolved.model)
+        co_return resolved.exitCode;
+    const ModelDescription *model = resolved.model;
 
     if (model->channelIndex(options->channel) < 0) {
         printError(QStringLiteral("qvtool read: %1 has no channel \"%2\" (channels: %3)")

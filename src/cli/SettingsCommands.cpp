@@ -1,9 +1,8 @@
 // qvtool commands over the settings model: key assignment, All Key Clear, parameters, presets.
 #include "CliCommand.h"
+#include "CliDevice.h"
 
 #include "catalog/ModelCatalog.h"
-#include "link/SerialOps.h"
-#include "platform/Delay.h"
 #include "settings/PresetFile.h"
 #include "settings/PresetStore.h"
 #include "settings/SettingsModel.h"
@@ -19,9 +18,6 @@
 namespace qv::cli {
 
 namespace {
-
-constexpr int ReadyAttempts = 10;
-constexpr int ReadyPauseMs = 100;
 
 struct Options
 {
@@ -102,52 +98,6 @@ private:
     QString m_name;
 };
 
-QCoro::Task<QString> askModelId(QString portName)
-{
-    const PortHandle port{portName};
-    co_await TempForUno4(port);
-    for (int attempt = 0; attempt < ReadyAttempts; ++attempt) {
-        const QString answer = co_await paramUpdateStr(port);
-        co_await waitMs(ReadyPauseMs);
-        if (!answer.isEmpty())
-            co_return answer.trimmed().toLower();
-    }
-    co_return QString();
-}
-
-QString knownModels()
-{
-    return ModelCatalog::modelIds().join(QStringLiteral(", "));
-}
-
-const ModelDescription *modelFromOption(const Options &options)
-{
-    const ModelDescription *model = ModelCatalog::find(options.model);
-    if (!model)
-        printError(QStringLiteral("qvtool %1: unknown model \"%2\" (models: %3)").arg(options.command, options.model, knownModels()));
-    return model;
-}
-
-// The model named by --model, or the one the device on --port reports. Sets `exitCode` when
-// there is none.
-QCoro::Task<const ModelDescription *> resolveModel(Options options, int *exitCode)
-{
-    if (!options.model.isEmpty()) {
-        const ModelDescription *model = modelFromOption(options);
-        if (!model)
-            *exitCode = ExitUsage;
-        co_return model;
-    }
-    const QString id = co_await askModelId(options.port);
-    const ModelDescription *model = id.isEmpty() ? nullptr : ModelCatalog::find(id);
-    if (!model) {
-        printError(id.isEmpty() ? QStringLiteral("qvtool %1: the device on %2 does not answer").arg(options.command, options.port)
-                                : QStringLiteral("qvtool %1: the device on %2 is \"%3\", not a known model").arg(options.command, options.port, id));
-        *exitCode = ExitDeviceFailed;
-    }
-    co_return model;
-}
-
 // A settings model on the device of the options, before any read.
 struct Session
 {
@@ -165,9 +115,14 @@ QCoro::Task<std::optional<Session>> openSession(Options options, QString presetN
         *exitCode = ExitUsage;
         co_return std::nullopt;
     }
-    const ModelDescription *model = co_await resolveModel(options, exitCode);
-    if (!model)
+    const ResolvedModel resolved = co_await resolveModel(options.command, options.port, options.model);
+    if (resolved.silent)
+        printError(QStringLiteral("qvtool %1: the device on %2 does not answer").arg(options.command, options.port));
+    if (!resolved.model) {
+        *exitCode = resolved.exitCode;
         co_return std::nullopt;
+    }
+    const ModelDescription *model = resolved.model;
     Session session;
     session.channel = options.channel.isEmpty() ? model->channels.value(0) : options.channel;
     if (model->channelIndex(session.channel) < 0) {
@@ -383,7 +338,7 @@ QCoro::Task<int> runPreset(QStringList args)
             printError(QStringLiteral("qvtool preset list: give --model ID"));
             co_return ExitUsage;
         }
-        const ModelDescription *model = modelFromOption(*options);
+        const ModelDescription *model = modelFromOption(command, options->model);
         if (!model)
             co_return ExitUsage;
         SettingsModel settings(*model, QString());
@@ -399,7 +354,7 @@ QCoro::Task<int> runPreset(QStringList args)
             printError(QStringLiteral("qvtool preset delete: give --model ID and one NAME"));
             co_return ExitUsage;
         }
-        const ModelDescription *model = modelFromOption(*options);
+        const ModelDescription *model = modelFromOption(command, options->model);
         if (!model)
             co_return ExitUsage;
         CliPrompts prompts(options->yes, QString());
