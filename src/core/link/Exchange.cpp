@@ -1,5 +1,6 @@
 #include "link/Exchange.h"
 
+#include "link/LinkConsole.h"
 #include "link/PortStatus.h"
 #include "link/TransportFactory.h"
 
@@ -47,6 +48,25 @@ Exchange::Opened Exchange::open(OpenMode mode)
         return opened;
     m_error = configure();
     return m_error.ok() ? Opened::Yes : Opened::Error;
+}
+
+bool Exchange::openReporting(OpenMode mode, const QString &errorPrefix)
+{
+    const Opened opened = open(mode);
+    if (opened == Opened::Error)
+        linkConsoleLine(errorPrefix + m_error.message);
+    return opened == Opened::Yes;
+}
+
+bool Exchange::openAndWrite(OpenMode mode, const QByteArray &bytes, const QString &errorPrefix)
+{
+    if (!openReporting(mode, errorPrefix))
+        return false;
+    if (const LinkError error = write(bytes); !error.ok()) {
+        linkConsoleLine(errorPrefix + error.message);
+        return false;
+    }
+    return true;
 }
 
 LinkError Exchange::configure()

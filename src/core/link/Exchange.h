@@ -22,6 +22,12 @@ public:
     Opened open(OpenMode mode);
     // Opens only (SerialWritePrepare waits between opening and configuring).
     Opened openOnly(OpenMode mode);
+    // open(mode); a serial failure on the open port goes to the link console after
+    // `errorPrefix`, a port that did not open is left to lastPortError. True when open.
+    bool openReporting(OpenMode mode, const QString &errorPrefix);
+    // openReporting(), then write(bytes), reporting a failed write the same way. True when the
+    // bytes went out.
+    bool openAndWrite(OpenMode mode, const QByteArray &bytes, const QString &errorPrefix);
     LinkError configure();
     LinkError write(const QByteArray &bytes);
     void close();

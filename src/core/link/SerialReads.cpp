@@ -15,9 +15,11 @@ constexpr int DumpWriteWaitMs = 100;
 constexpr int DumpListenMs = 1500;
 constexpr int DumpAfterWaitMs = 1500;
 
+const QString ReadErrorPrefix = QStringLiteral("Error: ");
+
 void printReadError(const LinkError &error)
 {
-    linkConsoleLine(QStringLiteral("Error: ") + error.message);
+    linkConsoleLine(ReadErrorPrefix + error.message);
 }
 
 // Writes the command and returns the first chunk of the answer, or nothing (port not open,
@@ -27,17 +29,8 @@ QCoro::Task<std::optional<QByteArray>> askFirstChunk(QString portName, QString c
 {
     const PortQueue::Turn turn = co_await PortQueue::take(portName);
     Exchange exchange(portName);
-    const Exchange::Opened opened = exchange.open(OpenMode::ReadWrite);
-    if (opened == Exchange::Opened::No)
+    if (!exchange.openAndWrite(OpenMode::ReadWrite, stringToUint8List(command), ReadErrorPrefix))
         co_return std::nullopt;
-    if (opened == Exchange::Opened::Error) {
-        printReadError(exchange.error());
-        co_return std::nullopt;
-    }
-    if (const LinkError error = exchange.write(stringToUint8List(command)); !error.ok()) {
-        printReadError(error);
-        co_return std::nullopt;
-    }
     PortReader reader(*exchange.transport(), ReaderPollMs);
     reader.start();
     const std::optional<PortReader::Event> first = co_await reader.next(FirstChunkTimeoutMs);
@@ -87,17 +80,8 @@ QCoro::Task<void> deviceDataFetch(PortHandle port, QString command, std::functio
 {
     const PortQueue::Turn turn = co_await PortQueue::take(port.name);
     Exchange exchange(port.name);
-    const Exchange::Opened opened = exchange.open(OpenMode::ReadWrite);
-    if (opened == Exchange::Opened::No)
+    if (!exchange.openAndWrite(OpenMode::ReadWrite, stringToUint8List(command), ReadErrorPrefix))
         co_return;
-    if (opened == Exchange::Opened::Error) {
-        printReadError(exchange.error());
-        co_return;
-    }
-    if (const LinkError error = exchange.write(stringToUint8List(command)); !error.ok()) {
-        printReadError(error);
-        co_return;
-    }
     // Bytes that arrive meanwhile wait in the system's buffer.
     co_await waitMs(DumpWriteWaitMs);
 

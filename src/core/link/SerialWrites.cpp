@@ -22,9 +22,11 @@ constexpr int PrepareOpenedWaitMs = 100;
 constexpr int PrepareWrittenWaitMs = 200;
 constexpr int BoardSettleWaitMs = 500;
 
+const QString SerialErrorPrefix = QStringLiteral("err: ");
+
 void printSerialError(const LinkError &error)
 {
-    linkConsoleLine(QStringLiteral("err: ") + error.message);
+    linkConsoleLine(SerialErrorPrefix + error.message);
 }
 
 QCoro::Task<bool> writeCheckAttempt(int attempt, QString portName, QString command, int waitAfterMs)
@@ -88,17 +90,8 @@ QCoro::Task<bool> SerialWrite(QString portName, QString command)
 {
     const PortQueue::Turn turn = co_await PortQueue::take(portName);
     Exchange exchange(portName);
-    const Exchange::Opened opened = exchange.open(OpenMode::ReadWrite);
-    if (opened == Exchange::Opened::No)
+    if (!exchange.openAndWrite(OpenMode::ReadWrite, stringToUint8List(command), SerialErrorPrefix))
         co_return false;
-    if (opened == Exchange::Opened::Error) {
-        printSerialError(exchange.error());
-        co_return false;
-    }
-    if (const LinkError error = exchange.write(stringToUint8List(command)); !error.ok()) {
-        printSerialError(error);
-        co_return false;
-    }
     co_await waitMs(PlainWriteWaitMs);
     co_return true;
 }
@@ -119,13 +112,8 @@ QCoro::Task<void> TempForUno4(PortHandle port)
 {
     const PortQueue::Turn turn = co_await PortQueue::take(port.name);
     Exchange exchange(port.name);
-    const Exchange::Opened opened = exchange.open(OpenMode::ReadWrite);
-    if (opened == Exchange::Opened::No)
+    if (!exchange.openReporting(OpenMode::ReadWrite, QStringLiteral("Error: ")))
         co_return;
-    if (opened == Exchange::Opened::Error) {
-        linkConsoleLine(QStringLiteral("Error: ") + exchange.error().message);
-        co_return;
-    }
     co_await waitMs(BoardSettleWaitMs);
 }
 
