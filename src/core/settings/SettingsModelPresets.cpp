@@ -82,7 +82,8 @@ QCoro::Task<bool> SettingsModel::saveAsPresetFile()
     if (!m_prompts)
         co_return false;
     const std::optional<QString> name = co_await m_prompts->askName(text("main2.inputFileName"));
-    if (!self || !name)
+    // The name dialog answers "" for Cancel: an empty answer stops without a word.
+    if (!self || !name || name->isEmpty())
         co_return false;
     // A typed name must stay inside the preset folder.
     if (!PresetStore::isSafeName(*name)) {

@@ -17,8 +17,8 @@ public:
     // A yes/no question (All Key Clear, deleting a preset). Anything but true means no.
     virtual QCoro::Task<bool> confirm(QString message) = 0;
 
-    // Asks for a preset file name. Nothing when the user cancelled; a text (possibly empty)
-    // when the user answered.
+    // Asks for a preset file name. Nothing when the dialog was dismissed; "" counts as Cancel,
+    // as the name dialog answers Cancel with the empty text.
     virtual QCoro::Task<std::optional<QString>> askName(QString prompt) = 0;
 };
 

@@ -248,7 +248,12 @@ private Q_SLOTS:
         // Save as: cancelled, refused names, then a good one; a channel never read saves empty keys.
         QVERIFY(!QCoro::waitFor(settings.saveAsPresetFile()));
         QCOMPARE(prompts.questions.last(), QStringLiteral("Input File name"));
-        const QStringList refused{"", "  ", "../outside", "a/b", ".."};
+        // The name dialog's Cancel answers "": nothing saved, no message.
+        const QString before = settings.message();
+        prompts.nameAnswer = QString();
+        QVERIFY(!QCoro::waitFor(settings.saveAsPresetFile()));
+        QCOMPARE(settings.message(), before);
+        const QStringList refused{"  ", "../outside", "a/b", ".."};
         for (const QString &name : refused) {
             prompts.nameAnswer = name;
             QVERIFY(!QCoro::waitFor(settings.saveAsPresetFile()));
