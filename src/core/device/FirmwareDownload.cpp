@@ -59,9 +59,8 @@ QString firmwareFolder(const QString &modelId)
 
 bool isSafeModelId(const QString &modelId)
 {
-    return !modelId.isEmpty() && modelId != QLatin1String(".") && modelId != QLatin1String("..")
-           && !modelId.contains(QLatin1Char('/')) && !modelId.contains(QLatin1Char('\\'))
-           && !modelId.contains(QChar(0));
+    // Also no backslash: the id comes from the device and names a folder on any platform.
+    return isSingleEntryName(modelId) && !modelId.contains(QLatin1Char('\\'));
 }
 
 QCoro::Task<QString> downloadLatestFirmware(QString modelId, int latestVersion)

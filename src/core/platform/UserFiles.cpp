@@ -7,6 +7,12 @@
 
 namespace qv {
 
+bool isSingleEntryName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+           && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
 QString currentFolderPath()
 {
     return BuildSettings::documentsDir() + QStringLiteral("/qvsettingtool");

@@ -23,6 +23,10 @@ QCoro::Task<QString> getCurrentFolder();
 // Throws FileReadError when the file exists but cannot be read.
 QCoro::Task<QString> ReadFile(QString path);
 
+// Whether `name` names one entry directly inside a folder: not empty, not "." or "..", and
+// holding no "/" or NUL, so it cannot lead a file operation out of that folder.
+bool isSingleEntryName(const QString &name);
+
 // Synchronous forms for code that is not a coroutine (same results).
 QString currentFolderPath();
 QString readFileText(const QString &path);

@@ -1,5 +1,7 @@
 #include "settings/PresetStore.h"
 
+#include "platform/UserFiles.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -35,14 +37,6 @@ bool PresetStore::isSafeName(const QString &name)
            && !name.contains(QChar(0));
 }
 
-// Names taken from the listing may hold anything the file system allows; they only must not
-// name the folder itself, its parent, or a path below it.
-static bool staysInside(const QString &name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".")
-           && name != QLatin1String("..") && !name.contains(QChar(0));
-}
-
 QString PresetStore::pathOf(const QString &name) const
 {
     return m_folder + QLatin1Char('/') + name;
@@ -50,7 +44,7 @@ QString PresetStore::pathOf(const QString &name) const
 
 bool PresetStore::write(const QString &name, const QString &text) const
 {
-    if (!staysInside(name))
+    if (!isSingleEntryName(name))
         return false;
     QDir().mkpath(m_folder);
     QSaveFile file(pathOf(name));
@@ -66,7 +60,7 @@ bool PresetStore::write(const QString &name, const QString &text) const
 
 bool PresetStore::remove(const QString &name) const
 {
-    if (!staysInside(name))
+    if (!isSingleEntryName(name))
         return false;
     return QFile::remove(pathOf(name));
 }
