@@ -1,5 +1,5 @@
 // The identification run against the device simulator and the local vendor server.
-#include "LocalVendorServer.h"
+#include "IdentificationFixture.h"
 #include "RecordingDelaySource.h"
 #include "RunTask.h"
 #include "SimDevice.h"
@@ -77,17 +77,17 @@ class TestIdentification : public QObject
 {
     Q_OBJECT
 private:
+    std::unique_ptr<qv::test::IdentificationFixture> m_fixture;
     qv::test::LocalVendorServer *m_server = nullptr;
-    std::unique_ptr<qv::test::RecordingDelaySource> m_delays;
+    qv::test::RecordingDelaySource *m_delays = nullptr;
 
 private Q_SLOTS:
     void init()
     {
-        QDir(currentFolderPath()).removeRecursively();
-        m_delays = std::make_unique<qv::test::RecordingDelaySource>();
-        m_server = new qv::test::LocalVendorServer(this);
-        QVERIFY(m_server->start());
-        m_server->exportBaseUrl();
+        m_fixture = std::make_unique<qv::test::IdentificationFixture>();
+        QVERIFY(m_fixture->started());
+        m_server = &m_fixture->server;
+        m_delays = &m_fixture->delays;
         for (const char *model : {"qv-tarn", "qv-vell", "qv-kiro", "qv-morv", "qv-ravo"}) {
             const QString id = QLatin1String(model);
             m_server->setFile(QStringLiteral("/product/%1/firmware/%2").arg(id, latestFirmwareFileName(id, 31)), image);
@@ -95,9 +95,9 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        delete m_server;
         m_server = nullptr;
-        m_delays.reset();
+        m_delays = nullptr;
+        m_fixture.reset();
     }
 
     void identifiesAndChecksTheFirmware_data()

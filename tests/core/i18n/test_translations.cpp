@@ -1,6 +1,8 @@
 #include "i18n/LanguagePreference.h"
 #include "i18n/Translations.h"
 
+#include "PrivatePreferences.h"
+
 #include <QCoreApplication>
 #include <QSettings>
 #include <QSignalSpy>
@@ -18,10 +20,7 @@ private Q_SLOTS:
     {
         // Preferences of this run only, never the user's and never another run's.
         QVERIFY(m_settingsDir.isValid());
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
-        QCoreApplication::setOrganizationName(QStringLiteral("qv-test"));
-        QCoreApplication::setApplicationName(QStringLiteral("test_translations"));
+        qv::test::usePrivatePreferences(m_settingsDir.path(), QStringLiteral("test_translations"));
     }
 
     void cleanup()

@@ -1,5 +1,5 @@
 // The identification card against the device simulator and the local vendor server.
-#include "LocalVendorServer.h"
+#include "IdentificationFixture.h"
 #include "ScreenGrab.h"
 #include "RecordingDelaySource.h"
 #include "SimDevice.h"
@@ -76,26 +76,26 @@ class TestDeviceCheck : public QObject
 {
     Q_OBJECT
 private:
+    std::unique_ptr<qv::test::IdentificationFixture> m_fixture;
     qv::test::LocalVendorServer *m_server = nullptr;
-    std::unique_ptr<qv::test::RecordingDelaySource> m_delays;
+    qv::test::RecordingDelaySource *m_delays = nullptr;
 
 private Q_SLOTS:
     void init()
     {
         Translations::instance().setLocale(AppLocale::en);
-        QDir(currentFolderPath()).removeRecursively();
-        m_delays = std::make_unique<qv::test::RecordingDelaySource>();
-        m_server = new qv::test::LocalVendorServer(this);
-        QVERIFY(m_server->start());
-        m_server->exportBaseUrl();
+        m_fixture = std::make_unique<qv::test::IdentificationFixture>();
+        QVERIFY(m_fixture->started());
+        m_server = &m_fixture->server;
+        m_delays = &m_fixture->delays;
         m_server->setFile(QStringLiteral("/product/qv-kiro/firmware/QV-Kiro-v31.hex"), image);
     }
     void cleanup()
     {
         Translations::instance().setLocale(AppLocale::en);
-        delete m_server;
         m_server = nullptr;
-        m_delays.reset();
+        m_delays = nullptr;
+        m_fixture.reset();
     }
 
     void newerFirmwareShowsTheOrangeLineAndTheButton()

@@ -13,6 +13,8 @@
 #include "i18n/Translations.h"
 #include "platform/WebAccess.h"
 
+#include "PrivatePreferences.h"
+
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QSettings>
@@ -94,10 +96,7 @@ private Q_SLOTS:
     {
         // Preferences of this run only, never the user's and never another run's.
         QVERIFY(m_settingsDir.isValid());
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
-        QCoreApplication::setOrganizationName(QStringLiteral("qv-test"));
-        QCoreApplication::setApplicationName(QStringLiteral("test_home_screen"));
+        qv::test::usePrivatePreferences(m_settingsDir.path(), QStringLiteral("test_home_screen"));
     }
 
     void init() { QSettings().clear(); }
