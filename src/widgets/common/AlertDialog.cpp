@@ -1,6 +1,7 @@
 #include "common/AlertDialog.h"
 
 #include "common/AppFont.h"
+#include "common/ColorButton.h"
 #include "common/Theme.h"
 
 #include <QApplication>
@@ -76,15 +77,9 @@ void AlertDialog::answer(const QVariant &answer)
 
 QPushButton *AlertDialog::addButton(const QString &text, const QColor &color, const QVariant &answer)
 {
-    auto *button = new QPushButton(text, m_card);
+    auto *button = new ColorButton(text, color, m_card);
     button->setFixedSize(100, 40);
-    button->setFont(AppFont::font(12, QFont::Medium));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                         " border-radius: 8px; }"
-                                         "QPushButton:hover { background: %2; }"
-                                         "QPushButton:focus { border: 2px solid %3; }")
-                              .arg(color.name(), color.lighter(110).name(), color.darker(130).name()));
+    button->setCornerRadius(8);
     connect(button, &QPushButton::clicked, this, [this, answer] { this->answer(answer); });
     m_buttons->addWidget(button);
     return button;

@@ -1,10 +1,12 @@
 #include "common/OverlayLoading.h"
 
+#include "common/AppFont.h"
 #include "common/BusySpinner.h"
 #include "common/TN.h"
 
 #include <QEvent>
 #include <QPainter>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -21,11 +23,25 @@ OverlayLoading::OverlayLoading(QWidget *parent)
     auto *label = new TN(QStringLiteral("Processing..."), 25, QFont::Medium, Qt::white, this);
     label->setObjectName(QStringLiteral("overlayText"));
 
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("overlayProgress"));
+    m_progress->setFixedSize(320, 22);
+    m_progress->setFormat(QStringLiteral("%v / %m"));
+    m_progress->setAlignment(Qt::AlignCenter);
+    m_progress->setFont(AppFont::font(13, QFont::Medium));
+    m_progress->setStyleSheet(QStringLiteral("QProgressBar { background: rgba(255,255,255,40); color: white;"
+                                             " border: 1px solid rgba(255,255,255,160); border-radius: 11px; }"
+                                             "QProgressBar::chunk { background: %1; border-radius: 10px; }")
+                                  .arg(Theme::lightBlue.name()));
+    m_progress->hide();
+
     auto *layout = new QVBoxLayout(this);
     layout->addStretch(1);
     layout->addWidget(spinner, 0, Qt::AlignHCenter);
     layout->addSpacing(20);
     layout->addWidget(label, 0, Qt::AlignHCenter);
+    layout->addSpacing(16);
+    layout->addWidget(m_progress, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 
     parent->installEventFilter(this);
@@ -42,7 +58,19 @@ void OverlayLoading::setLoading(bool loading)
         setFocus(Qt::OtherFocusReason);
     } else {
         hide();
+        setProgress(0, 0); // the next operation starts without the last one's count
     }
+}
+
+void OverlayLoading::setProgress(int done, int total)
+{
+    if (total <= 0) {
+        m_progress->hide();
+        return;
+    }
+    m_progress->setRange(0, total);
+    m_progress->setValue(qBound(0, done, total));
+    m_progress->show();
 }
 
 void OverlayLoading::paintEvent(QPaintEvent *)

@@ -2,11 +2,14 @@
 
 #include <QWidget>
 
+class QProgressBar;
+
 namespace qv {
 
 // The busy overlay: while shown it covers its parent (put it on the window's top widget)
 // in translucent black, takes all pointer and key input, and shows a spinner above
-// "Processing...". While not shown it takes nothing.
+// "Processing...". While not shown it takes nothing. Long work can also show how far it got: a
+// bar reading "n / N" under the text (setProgress), hidden again when the overlay goes.
 class OverlayLoading : public QWidget
 {
     Q_OBJECT
@@ -15,12 +18,17 @@ public:
 
     void setLoading(bool loading);
     bool isLoading() const { return isVisible(); }
+    // `done` of `total` steps; a total of 0 or less hides the bar.
+    void setProgress(int done, int total);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+
+private:
+    QProgressBar *m_progress;
 };
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #include "home/DeviceCheck.h"
 
 #include "common/AppFont.h"
+#include "common/ColorButton.h"
 #include "common/BaseFrame.h"
 #include "common/ScreenStack.h"
 #include "common/TN.h"
@@ -86,15 +87,9 @@ DeviceCheck::DeviceCheck(const QString &portName, QWidget *parent)
     column->addStretch(1);
     row->addLayout(column, 1);
 
-    m_update = new QPushButton(this);
+    m_update = new ColorButton(QString(), updateButtonRed, this);
     m_update->setObjectName(QStringLiteral("firmwareUpdateButton"));
     m_update->setFixedSize(150, 35);
-    m_update->setFont(AppFont::font(12));
-    m_update->setCursor(Qt::PointingHandCursor);
-    m_update->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                           " border-radius: 6px; }"
-                                           " QPushButton:hover { background: %2; }")
-                                .arg(updateButtonRed.name(), updateButtonRed.lighter(110).name()));
     connect(m_update, &QPushButton::clicked, this, &DeviceCheck::openFirmwareUpdate);
     row->addWidget(m_update, 0, Qt::AlignVCenter);
 
@@ -148,7 +143,7 @@ void DeviceCheck::redraw()
     m_latest->setVisible(m_identity.needsUpdate);
     m_error->setText(errorMessage());
     m_error->setVisible(!m_errorKey.isEmpty());
-    m_update->setText(Translations::text(QStringLiteral("main2.firmwareUpdate")));
+    m_update->setLabel(Translations::text(QStringLiteral("main2.firmwareUpdate")));
     m_update->setVisible(m_identity.needsUpdate);
 }
 

@@ -9,10 +9,10 @@
 #include <memory>
 
 class QLabel;
-class QPushButton;
 
 namespace qv {
 
+class ColorButton;
 class TN;
 
 // The identification card of one candidate port on the home screen. As soon as it exists it
@@ -63,7 +63,7 @@ private:
     TN *m_latest = nullptr;
     TN *m_error = nullptr;
     TN *m_port = nullptr;
-    QPushButton *m_update = nullptr;
+    ColorButton *m_update = nullptr;
 };
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #include "keyselection/KeySelection.h"
 
 #include "common/AppFont.h"
+#include "common/ColorButton.h"
 #include "common/TN.h"
 #include "common/Theme.h"
 #include "i18n/Translations.h"
@@ -23,15 +24,10 @@ const QString kCaptionSeparator = QStringLiteral(" : ");
 
 QPushButton *actionButton(const QString &objectName, const QString &text, const QColor &color, QWidget *parent)
 {
-    auto *button = new QPushButton(QString(text).replace(u'&', QStringLiteral("&&")), parent);
+    auto *button = new ColorButton(text, color, parent);
     button->setObjectName(objectName);
     button->setFixedSize(110, 42);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(AppFont::font(15, QFont::Medium));
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; }"
-                                         "QPushButton:hover { background: %2; }"
-                                         "QPushButton:pressed { background: %3; }")
-                              .arg(color.name(), color.lighter(110).name(), color.darker(115).name()));
+    button->setTextSize(15);
     return button;
 }
 

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -167,6 +168,29 @@ private Q_SLOTS:
         overlay->setLoading(false);
         QTest::mouseClick(window.childAt(QPoint(30, 20)), Qt::LeftButton);
         QCOMPARE(clicks.count(), 1);
+    }
+
+    void overlayProgressEndsWithTheOverlay()
+    {
+        QWidget window;
+        window.resize(600, 400);
+        auto *overlay = new OverlayLoading(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *bar = overlay->findChild<QProgressBar *>(QStringLiteral("overlayProgress"));
+        QVERIFY(bar);
+
+        overlay->setLoading(true);
+        QVERIFY(!bar->isVisible());
+        overlay->setProgress(12, 216);
+        test::saveGrab(&window, QStringLiteral("overlay-progress"));
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->text(), QStringLiteral("12 / 216"));
+
+        // A stale count never shows on the next operation's overlay.
+        overlay->setLoading(false);
+        overlay->setLoading(true);
+        QVERIFY(!bar->isVisible());
     }
 
     void confirmationAnswers_data()
