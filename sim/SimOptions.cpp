@@ -32,13 +32,27 @@ bool takeText(const QStringList &args, int &i, QString &value, QString *error)
     return true;
 }
 
+// "FIRST:COUNT", FIRST at least 1, COUNT at least 0.
+bool parseRun(const QString &text, int &first, int &count)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() != 2)
+        return false;
+    bool firstOk = false;
+    bool countOk = false;
+    first = parts.at(0).toInt(&firstOk);
+    count = parts.at(1).toInt(&countOk);
+    return firstOk && countOk && first >= 1 && count >= 0;
+}
+
 } // namespace
 
 QString SimOptions::usage()
 {
     return QStringLiteral(
         "usage: qv-device-sim [--model ID] [--version N] [--direction N] [--memory FILE] [--memory-out FILE]\n"
-        "                     [--stick neutral|forward|fixed:X,Y] [--log FILE] [--port-file FILE] [--seed N]\n"
+        "                     [--stick neutral|forward|fixed:X,Y] [--stick-noise N] [--stick-no-answer FIRST:COUNT]\n"
+        "                     [--log FILE] [--port-file FILE] [--seed N]\n"
         "                     [--silent] [--garbage] [--split-bytes] [--chunk-gap MS] [--delay MS] [--vanish-after N]\n"
         "models: %1").arg(SimModel::ids().join(QStringLiteral(", ")));
 }
@@ -73,6 +87,15 @@ bool SimOptions::parse(const QStringList &args, QString *error)
             } else if (ok) {
                 stick = *scenario;
             }
+        } else if (arg == QLatin1String("--stick-noise")) {
+            ok = takeInt(args, i, stickNoise, 0, error);
+        } else if (arg == QLatin1String("--stick-no-answer")) {
+            QString text;
+            ok = takeText(args, i, text, error);
+            if (ok && !parseRun(text, stickSilentFirst, stickSilentCount)) {
+                *error = QStringLiteral("--stick-no-answer: \"%1\" is not FIRST:COUNT (FIRST from 1)").arg(text);
+                ok = false;
+            }
         } else if (arg == QLatin1String("--log")) {
             ok = takeText(args, i, logFile, error);
         } else if (arg == QLatin1String("--port-file")) {
@@ -99,6 +122,11 @@ bool SimOptions::parse(const QStringList &args, QString *error)
         if (!ok)
             return false;
     }
+    // The stick options may come before or after --stick.
+    if (stickNoise >= 0)
+        stick.noise = stickNoise;
+    stick.silentFirst = stickSilentFirst;
+    stick.silentCount = stickSilentCount;
     return true;
 }
 

@@ -15,6 +15,9 @@ struct SimOptions
     QString memoryFile;
     QString memoryOutFile;
     StickScenario stick;
+    int stickNoise = -1;
+    int stickSilentFirst = 0;
+    int stickSilentCount = 0;
     QString logFile;
     QString portFile;
     unsigned seed = 1;

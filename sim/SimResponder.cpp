@@ -59,13 +59,38 @@ QByteArray SimResponder::integer(int value) const
     return QByteArray::number(value) + "\r\n";
 }
 
+int StickScenario::noiseAmount() const
+{
+    if (noise >= 0)
+        return noise;
+    return kind == Kind::Fixed ? 0 : StickNoise;
+}
+
+bool StickScenario::silentAt(int request) const
+{
+    return silentCount > 0 && request >= silentFirst && request < silentFirst + silentCount;
+}
+
 int SimResponder::stickReading(bool xAxis)
 {
+    int centre = StickCentre;
     if (m_stick.kind == StickScenario::Kind::Fixed)
-        return xAxis ? m_stick.x : m_stick.y;
-    std::uniform_int_distribution<int> noise(-StickNoise, StickNoise);
-    const int centre = (!xAxis && m_stick.kind == StickScenario::Kind::Forward) ? StickForward : StickCentre;
-    return centre + noise(m_random);
+        centre = xAxis ? m_stick.x : m_stick.y;
+    else if (!xAxis && m_stick.kind == StickScenario::Kind::Forward)
+        centre = StickForward;
+    const int amount = m_stick.noiseAmount();
+    if (amount == 0)
+        return centre;
+    std::uniform_int_distribution<int> noise(-amount, amount);
+    return std::max(0, centre + noise(m_random));
+}
+
+QByteArray SimResponder::stickReply(bool xAxis)
+{
+    ++m_stickRequests;
+    if (m_stick.silentAt(m_stickRequests))
+        return QByteArray();
+    return integer(stickReading(xAxis));
 }
 
 QByteArray SimResponder::dump(int channel) const
@@ -111,7 +136,7 @@ SimResponder::Reply SimResponder::handle(const QString &command)
         if (m_model.releaseWaitCell() >= 0)
             reply.bytes = integer(m_cells.value(m_model.releaseWaitCell(), 255));
     } else if (command == QLatin1String("xSTK;") || command == QLatin1String("ySTK;")) {
-        reply.bytes = integer(stickReading(command.startsWith(QLatin1Char('x'))));
+        reply.bytes = stickReply(command.startsWith(QLatin1Char('x')));
     } else if (!m_model.fourDigit() && (command == QLatin1String("read100;") || command == QLatin1String("read200;"))) {
         const int channel = command == QLatin1String("read100;") ? 0 : 1;
         if (channel < m_model.channelCount) {

@@ -11,12 +11,20 @@
 
 namespace qv::sim {
 
-// Where "xSTK;" and "ySTK;" read the stick: resting with a little noise, pushed forward, or fixed.
+// Where "xSTK;" and "ySTK;" read the stick: resting with a little noise, pushed forward, or fixed;
+// with an amount of noise, and a run of stick requests left unanswered.
 struct StickScenario
 {
     enum class Kind { Neutral, Forward, Fixed } kind = Kind::Neutral;
     int x = 512;
     int y = 512;
+    int noise = -1; // ± this much on every reading; -1: 3 for neutral and forward, 0 for fixed
+    // Stick requests (counted from 1 over both axes) first .. first + count - 1 get no answer.
+    int silentFirst = 0;
+    int silentCount = 0;
+
+    int noiseAmount() const;
+    bool silentAt(int request) const;
 
     // "neutral", "forward" or "fixed:X,Y"; nothing when the text is none of them.
     static std::optional<StickScenario> parse(const QString &text);
@@ -45,12 +53,14 @@ private:
     QByteArray integer(int value) const;
     QByteArray dump(int channel) const;
     int stickReading(bool xAxis);
+    QByteArray stickReply(bool xAxis);
     bool writeCell(const QString &body);
 
     const SimModel &m_model;
     int m_version;
     int m_direction;
     StickScenario m_stick;
+    int m_stickRequests = 0;
     std::mt19937 m_random;
     QMap<int, int> m_cells;
 };

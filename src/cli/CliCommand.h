@@ -26,6 +26,8 @@ void registerLinkCommands(CommandTable &table);
 void registerIdentifyCommands(CommandTable &table);
 void registerReadCommands(CommandTable &table);
 void registerSettingsCommands(CommandTable &table);
+void registerStickCommands(CommandTable &table);
+void registerRecordCommands(CommandTable &table);
 
 // One-line messages: results on standard output, problems on standard error.
 void printOut(const QString &line);

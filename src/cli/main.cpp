@@ -16,6 +16,8 @@ CommandTable allCommands()
     registerIdentifyCommands(table);
     registerReadCommands(table);
     registerSettingsCommands(table);
+    registerStickCommands(table);
+    registerRecordCommands(table);
     return table;
 }
 

@@ -92,6 +92,12 @@ struct ModelDescription
     bool completeAfterAllKeyClear = false;  // Kiro, Morv: once at the end of All Key Clear
     bool completeAfterLayoutChange = false; // Morv
 
+    // Stick adjustment: whether the model offers it (its Device Menu opens it), and how many
+    // digits a calibration value takes on the wire, zero-filled. The cells are the memory map's
+    // "stickX", "stickY" and "stickAngle".
+    bool stickAdjustment = false;
+    int stickValueDigits = 3;
+
     const MemoryMap &memoryMap() const;
 
     int slotCount() const { return int(functions.size()); }

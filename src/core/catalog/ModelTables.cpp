@@ -89,6 +89,8 @@ ModelDescription tarn()
     m.editableParams = QStringList{QStringLiteral("mode")} + senseKeys()
                        + QStringList{QStringLiteral("stickMode"), QStringLiteral("mouseVel"),
                                      QStringLiteral("wheelVel"), QStringLiteral("keyboard")};
+    m.stickAdjustment = true;
+    m.stickValueDigits = 3;
     return m;
 }
 
@@ -146,6 +148,8 @@ ModelDescription kiro()
                                      QStringLiteral("led"), QStringLiteral("ledA"),
                                      QStringLiteral("ledB"), QStringLiteral("keyboard")};
     m.completeAfterAllKeyClear = true;
+    m.stickAdjustment = true;
+    m.stickValueDigits = 3;
     return m;
 }
 
@@ -246,6 +250,8 @@ ModelDescription ravo()
                                      QStringLiteral("ledB"), QStringLiteral("keyboard"),
                                      QStringLiteral("releaseWait")};
     m.ledColorComponents = true;
+    m.stickAdjustment = true;
+    m.stickValueDigits = 4;
     return m;
 }
 

@@ -12,9 +12,14 @@ MessageLine::MessageLine(QObject *parent, int clearAfterMs)
 
 void MessageLine::show(const QString &text)
 {
+    show(text, m_clearAfterMs);
+}
+
+void MessageLine::show(const QString &text, int clearAfterMs)
+{
     m_text = text;
     Q_EMIT changed();
-    QTimer::singleShot(m_clearAfterMs, this, [this] {
+    QTimer::singleShot(clearAfterMs, this, [this] {
         m_text.clear();
         Q_EMIT changed();
     });

@@ -16,6 +16,8 @@ public:
 
     const QString &text() const { return m_text; }
     void show(const QString &text);
+    // A message with its own time on screen.
+    void show(const QString &text, int clearAfterMs);
 
 Q_SIGNALS:
     void changed();

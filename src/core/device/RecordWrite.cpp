@@ -1,0 +1,54 @@
+#include "device/RecordWrite.h"
+
+#include "i18n/Translations.h"
+#include "link/SerialOps.h"
+
+namespace qv::RecordWrite {
+
+QStringList allowedPorts(const QList<PortInfo> &ports)
+{
+    QStringList names;
+    for (const PortInfo &port : ports) {
+        if (port.candidate)
+            names << port.name;
+    }
+    return names;
+}
+
+QString recordCommand(const QString &recordA, const QString &recordB)
+{
+    return recordA + recordB + QLatin1Char(';');
+}
+
+QCoro::Task<Outcome> write(QString portName, QString recordA, QString recordB, PortLister listPorts)
+{
+    // Checked now, not when the list was shown: the port may have gone or changed meanwhile.
+    const QList<PortInfo> ports = listPorts ? listPorts() : listSerialPorts();
+    if (portName.isEmpty() || !allowedPorts(ports).contains(portName))
+        co_return Outcome::NotAllowed;
+    if (!co_await SerialWriteCheck(0, portName, recordCommand(recordA, recordB)))
+        co_return Outcome::WriteFailed;
+    if (!co_await SerialWrite(portName, QStringLiteral("complete;")))
+        co_return Outcome::WriteFailed;
+    co_return Outcome::Done;
+}
+
+QString message(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Done:
+        return Translations::text(QStringLiteral("pointer.done"));
+    case Outcome::WriteFailed:
+        return Translations::text(QStringLiteral("main2.writeError"));
+    case Outcome::NotAllowed:
+        return Translations::text(QStringLiteral("pointer.portGone"));
+    }
+    return QString();
+}
+
+int shownMs(Outcome outcome)
+{
+    return outcome == Outcome::Done ? DoneShownMs : ErrorShownMs;
+}
+
+} // namespace qv::RecordWrite

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "link/PortList.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace qv {
+
+// The record editor's write of one raw record, shared by its screen and `qvtool record`.
+namespace RecordWrite {
+
+using PortLister = std::function<QList<PortInfo>()>;
+
+enum class Outcome {
+    Done,        // the record and "complete;" were written
+    WriteFailed, // the record (after its retries) or "complete;" could not be written
+    NotAllowed,  // the port is not one of the record editor's ports: nothing was sent
+};
+
+// How long each outcome's message stays in the message line.
+inline constexpr int DoneShownMs = 3000;
+inline constexpr int ErrorShownMs = 5000;
+
+// The ports a record may go to: the candidates among `ports` (USB manufacturer containing
+// "Arduino", and the QV_EXTRA_PORTS names), in their order.
+QStringList allowedPorts(const QList<PortInfo> &ports);
+
+// A + B + ";", as typed: nothing is checked or trimmed.
+QString recordCommand(const QString &recordA, const QString &recordB);
+
+// Enumerates the ports again (`listPorts`, by default listSerialPorts) and refuses a port that
+// is no longer among the allowed ones; otherwise writes the record with SerialWriteCheck and
+// then "complete;".
+QCoro::Task<Outcome> write(QString portName, QString recordA, QString recordB, PortLister listPorts = {});
+
+// The message of an outcome in the current locale, and how long it stays.
+QString message(Outcome outcome);
+int shownMs(Outcome outcome);
+
+} // namespace RecordWrite
+} // namespace qv
