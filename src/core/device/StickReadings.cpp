@@ -14,10 +14,10 @@ constexpr double Pi = 3.141592653589793;
 
 // Neutral: both axes within 14 counts of their anchor.
 constexpr int NeutralSpread = 15;
-// Angle: X within 49 counts of its anchor; Y pushed well forward and within 49 of its anchor.
+// Angle: X within 49 counts of its anchor; Y pushed well forward (ForwardMinimumY) and within
+// 49 of its anchor.
 constexpr int AngleSpreadX = 50;
 constexpr int AngleSpreadY = 49;
-constexpr int ForwardMinimumY = 701;
 
 bool answered(int reading)
 {

@@ -16,6 +16,7 @@ inline constexpr int Centre = 512;
 inline constexpr int MaxOffset = 240;  // neutral offsets lie in 0..240
 inline constexpr int MaxAngle = 180;   // the forward angle lies in 0..180
 inline constexpr int DefaultValue = 255; // a calibration cell that is not set
+inline constexpr int ForwardMinimumY = 701; // the angle run counts Y readings from here up
 
 enum class Run { Neutral, Angle };
 

@@ -10,6 +10,7 @@
 #include "home/QvLogo.h"
 #include "i18n/LanguagePreference.h"
 #include "i18n/Translations.h"
+#include "record/PointerEdit.h"
 #include "platform/BuildSettings.h"
 #include "platform/Delay.h"
 #include "platform/ToolUpdateFile.h"
@@ -285,7 +286,7 @@ QCoro::Task<void> ExampleApp::refresh()
 void ExampleApp::openRecordEditor()
 {
     if (ScreenStack *stack = ScreenStack::of(this))
-        stack->open(new BaseFrame(QStringLiteral("Record Modification"), new QWidget));
+        stack->open(new PointerEdit(m_listPorts));
 }
 
 void ExampleApp::dropCards()
