@@ -12,6 +12,7 @@
 #include "home/WindowSetup.h"
 #include "i18n/Translations.h"
 #include "platform/WebAccess.h"
+#include "record/PointerEdit.h"
 
 #include "PrivatePreferences.h"
 
@@ -134,16 +135,18 @@ private Q_SLOTS:
 
     void logoOpensRecordEditorFromTheTenthTap()
     {
-        Home home({});
+        Home home({port("/dev/ttyS0", {}), port("/dev/ttyACM0", "Arduino LLC")});
         auto *logo = home.app->findChild<QvLogo *>();
         for (int i = 0; i < 9; ++i)
             QTest::mouseClick(logo, Qt::LeftButton);
         QCOMPARE(home.stack.count(), 1);
         QTest::mouseClick(logo, Qt::LeftButton);
         QCOMPARE(home.stack.count(), 2);
-        auto *editor = qobject_cast<BaseFrame *>(home.stack.currentWidget());
+        auto *editor = qobject_cast<PointerEdit *>(home.stack.currentWidget());
         QVERIFY(editor);
         QCOMPARE(editor->title(), QStringLiteral("Record Modification"));
+        // The editor's ports come from the home screen's enumeration.
+        QCOMPARE(editor->arduinoPorts(), QStringList{"/dev/ttyACM0"});
         editor->finish();
         QTRY_COMPARE(home.stack.count(), 1);
         QTest::mouseClick(logo, Qt::LeftButton);

@@ -1,0 +1,198 @@
+// The record editor on simulated devices: its ports, what Modify sends where, and its messages.
+#include "RecordingDelaySource.h"
+#include "ScreenGrab.h"
+#include "SimDevice.h"
+#include "common/BaseFrame.h"
+#include "common/ChevronComboBox.h"
+#include "common/DropdownItem.h"
+#include "common/ScreenStack.h"
+#include "common/TN.h"
+#include "i18n/Translations.h"
+#include "record/PointerEdit.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using namespace qv;
+using qv::test::SimDevice;
+
+Q_DECLARE_METATYPE(qv::AppLocale)
+
+namespace {
+
+PortInfo port(const QString &name, const QString &manufacturer)
+{
+    return PortInfo{name, manufacturer, {}, manufacturer.contains(QLatin1String("Arduino"))};
+}
+
+// The record editor in a window, over a port list the test may change while it is open.
+struct Window
+{
+    explicit Window(QList<PortInfo> listed)
+        : ports(std::make_shared<QList<PortInfo>>(std::move(listed)))
+    {
+        stack.resize(1200, 720);
+        stack.addWidget(new BaseFrame(QStringLiteral("home"), new QWidget));
+        editor = new PointerEdit([list = ports] { return *list; });
+        stack.open(editor);
+        stack.show();
+    }
+
+    QLineEdit *field(const char *name) const { return editor->findChild<QLineEdit *>(name); }
+    DropdownItem *selector() const { return editor->findChild<DropdownItem *>(); }
+    TN *noPortLine() const { return editor->findChild<TN *>(QStringLiteral("noPort")); }
+    void modify(const QString &a, const QString &b)
+    {
+        field("recordA")->setText(QString());
+        field("recordB")->setText(QString());
+        QTest::keyClicks(field("recordA"), a);
+        QTest::keyClicks(field("recordB"), b);
+        editor->findChild<QPushButton *>(QStringLiteral("modifyButton"))->click();
+    }
+
+    std::shared_ptr<QList<PortInfo>> ports;
+    ScreenStack stack;
+    PointerEdit *editor = nullptr;
+};
+
+} // namespace
+
+class TestPointerEdit : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { Translations::instance().setLocale(AppLocale::en); }
+
+    void modifySendsTheRecordThenComplete_data()
+    {
+        QTest::addColumn<QString>("recordA");
+        QTest::addColumn<QString>("recordB");
+        QTest::addColumn<QString>("record");
+        QTest::newRow("empty fields") << "" << "" << ";";
+        QTest::newRow("address and value") << "902" << "120" << "902120;";
+        QTest::newRow("as typed") << "9 x" << "-1" << "9 x-1;";
+    }
+
+    void modifySendsTheRecordThenComplete()
+    {
+        QFETCH(QString, recordA);
+        QFETCH(QString, recordB);
+        QFETCH(QString, record);
+        SimDevice sim("qv-kiro");
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        Window window({port(sim.portName(), "Arduino LLC")});
+        window.modify(recordA, recordB);
+        QCOMPARE(window.editor->recordA(), recordA);
+        QCOMPARE(window.editor->recordB(), recordB);
+        QTRY_COMPARE_WITH_TIMEOUT(window.editor->message(), QStringLiteral("Done."), 10000);
+        QCOMPARE(sim.receivedCommands(), (QStringList{record, "complete;"}));
+    }
+
+    // The ports whose manufacturer names "Arduino", in the listed order, the first chosen; the
+    // second chosen takes the next record.
+    void portsAndChoice()
+    {
+        SimDevice first("qv-kiro");
+        SimDevice second("qv-tarn");
+        QVERIFY2(first.start(), qPrintable(first.errorText()));
+        QVERIFY2(second.start(), qPrintable(second.errorText()));
+        Window window({port("/dev/ttyS0", ""), port(first.portName(), "Arduino LLC"),
+                       port("/dev/ttyUSB9", "FTDI"), port(second.portName(), "Arduino (www.arduino.cc)")});
+        QCOMPARE(window.editor->arduinoPorts(), (QStringList{first.portName(), second.portName()}));
+        QCOMPARE(window.editor->selectedPort(), first.portName());
+        QCOMPARE(window.selector()->comboBox()->currentText(), first.portName());
+        QVERIFY(window.noPortLine()->isHidden());
+
+        Q_EMIT window.selector()->comboBox()->activated(1);
+        QCOMPARE(window.editor->selectedPort(), second.portName());
+        QCOMPARE(window.selector()->comboBox()->currentText(), second.portName());
+        window.modify("903", "120");
+        QTRY_COMPARE_WITH_TIMEOUT(window.editor->message(), QStringLiteral("Done."), 10000);
+        QCOMPARE(second.receivedCommands(), (QStringList{"903120;", "complete;"}));
+        QVERIFY(first.receivedCommands().isEmpty());
+    }
+
+    // Without a device port the screen says so and Modify sends nothing.
+    void noDevicePort()
+    {
+        SimDevice sim("qv-kiro");
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        Window window({port(sim.portName(), "FTDI")});
+        QVERIFY(window.editor->arduinoPorts().isEmpty());
+        QVERIFY(window.noPortLine()->isVisible());
+        window.modify("902", "120");
+        QTest::qWait(500);
+        QVERIFY(sim.receivedCommands().isEmpty());
+        QCOMPARE(window.editor->message(), QString());
+    }
+
+    // The port is checked again when Modify is pressed: one that has gone takes nothing.
+    void portGoneMeanwhile()
+    {
+        SimDevice sim("qv-kiro");
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        Window window({port(sim.portName(), "Arduino LLC")});
+        window.ports->clear();
+        window.modify("902", "120");
+        QTRY_COMPARE(window.editor->message(), Translations::text(QStringLiteral("pointer.portGone")));
+        QTest::qWait(300);
+        QVERIFY(sim.receivedCommands().isEmpty());
+    }
+
+    // "Done." stays 3 s, the write error 5 s.
+    void messagesClearThemselves()
+    {
+        SimDevice sim("qv-kiro");
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        const QString missing = QStringLiteral("/dev/qv-no-such-port");
+        Window window({port(sim.portName(), "Arduino LLC"), port(missing, "Arduino LLC")});
+
+        window.modify("902", "120");
+        QTRY_COMPARE_WITH_TIMEOUT(window.editor->message(), QStringLiteral("Done."), 10000);
+        QTest::qWait(2500);
+        QCOMPARE(window.editor->message(), QStringLiteral("Done."));
+        QTRY_COMPARE_WITH_TIMEOUT(window.editor->message(), QString(), 5000);
+
+        test::RecordingDelaySource delays; // the five attempts' pauses
+        window.editor->changeAddress(QStringLiteral("address"), missing);
+        window.modify("902", "120");
+        QTRY_COMPARE_WITH_TIMEOUT(window.editor->message(), QStringLiteral("Fail to write, Please retry."), 10000);
+        QTest::qWait(4500);
+        QCOMPARE(window.editor->message(), QStringLiteral("Fail to write, Please retry."));
+        QTRY_COMPARE_WITH_TIMEOUT(window.editor->message(), QString(), 5000);
+    }
+
+    void looks_data()
+    {
+        QTest::addColumn<AppLocale>("locale");
+        QTest::addColumn<bool>("withPorts");
+        QTest::newRow("en") << AppLocale::en << true;
+        QTest::newRow("ja") << AppLocale::ja << true;
+        QTest::newRow("en-noport") << AppLocale::en << false;
+        QTest::newRow("ja-noport") << AppLocale::ja << false;
+    }
+
+    void looks()
+    {
+        QFETCH(AppLocale, locale);
+        QFETCH(bool, withPorts);
+        Translations::instance().setLocale(locale);
+        QList<PortInfo> ports;
+        if (withPorts)
+            ports = {port("/dev/ttyACM0", "Arduino LLC"), port("/dev/ttyACM1", "Arduino LLC")};
+        Window window(ports);
+        QTest::keyClicks(window.field("recordA"), "902");
+        QTest::keyClicks(window.field("recordB"), "120");
+        if (withPorts)
+            window.editor->textUpdate(RecordWrite::message(RecordWrite::Outcome::Done), 3);
+        test::saveGrab(&window.stack, QStringLiteral("pointer-edit-") + QTest::currentDataTag());
+        QCOMPARE(window.editor->title(), QStringLiteral("Record Modification"));
+    }
+};
+
+QTEST_MAIN(TestPointerEdit)
+#include "test_pointer_edit.moc"

@@ -1,0 +1,226 @@
+// The stick adjustment screen on a simulated device: its runs, the busy overlay, the live view
+// and when the live view asks the device.
+#include "ScreenGrab.h"
+#include "SimDevice.h"
+#include "common/BaseFrame.h"
+#include "common/OverlayLoading.h"
+#include "common/ScreenStack.h"
+#include "common/TN.h"
+#include "device/StickMonitor.h"
+#include "i18n/Translations.h"
+#include "stick/StickAdjust.h"
+#include "stick/StickView.h"
+
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+using namespace qv;
+using qv::test::SimDevice;
+
+Q_DECLARE_METATYPE(qv::AppLocale)
+
+namespace {
+
+constexpr int RunTimeoutMs = 30000;
+
+QStringList readings(int passes)
+{
+    QStringList commands;
+    for (int i = 0; i < passes; ++i)
+        commands << QStringLiteral("xSTK;") << QStringLiteral("ySTK;");
+    return commands;
+}
+
+// A window with a screen below (the settings screen) and the stick adjustment on top.
+struct Window
+{
+    Window(const QString &portName, const QString &modelId)
+    {
+        stack.resize(1200, 720);
+        stack.addWidget(new BaseFrame(QStringLiteral("below"), new QWidget));
+        screen = new StickAdjust(portName, modelId);
+        stack.open(screen);
+        stack.show();
+    }
+
+    QPushButton *button(const char *name) const { return screen->findChild<QPushButton *>(name); }
+    OverlayLoading *overlay() const { return screen->findChild<OverlayLoading *>(); }
+    QString liveValues() const { return screen->findChild<TN *>(QStringLiteral("liveValues"))->text(); }
+    StickView *view() const { return screen->findChild<StickView *>(); }
+
+    // Clicks `name` once the live view is between two pairs, and tells how many commands the
+    // device had received by then.
+    qsizetype clickWhenIdle(const SimDevice &sim, const char *name)
+    {
+        if (!QTest::qWaitFor([this] { return !screen->monitor()->isAsking(); }, 5000))
+            return -1;
+        const qsizetype before = sim.receivedCommands().size();
+        button(name)->click();
+        return before;
+    }
+
+    ScreenStack stack;
+    QPointer<StickAdjust> screen;
+};
+
+// Waits, with the event loop turning (the live view needs it), until the device has received
+// at least `count` commands.
+bool receivedAtLeast(const SimDevice &sim, qsizetype count, int timeoutMs = 10000)
+{
+    return QTest::qWaitFor([&] { return sim.receivedCommands().size() >= count; }, timeoutMs);
+}
+
+} // namespace
+
+class TestStickAdjust : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { Translations::instance().setLocale(AppLocale::en); }
+
+    // The run covers the screen while it samples, and no live reading slips in between its
+    // commands; afterwards the message shows and the live view goes on.
+    void calibrationRun_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("stick");
+        QTest::addColumn<QString>("buttonName");
+        QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("neutral on Tarn") << "qv-tarn" << "fixed:512,512" << "calibrationButton"
+                                         << QStringList{"902120;", "903120;", "complete;"}
+                                         << "Neutral Calibration has been done.";
+        QTest::newRow("angle on Ravo") << "qv-ravo" << "fixed:512,880" << "setAngleButton"
+                                       << QStringList{"00030090;", "complete;"} << "Angle set has been done.";
+    }
+
+    void calibrationRun()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, stick);
+        QFETCH(QString, buttonName);
+        QFETCH(QStringList, writes);
+        QFETCH(QString, message);
+
+        SimDevice sim(model, {"--stick", stick});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        Window window(sim.portName(), model);
+        QTRY_VERIFY_WITH_TIMEOUT(window.view()->hasReading(), 5000);
+
+        const qsizetype before = window.clickWhenIdle(sim, buttonName.toLatin1().constData());
+        QVERIFY(before >= 0);
+        QVERIFY(window.screen->busy());
+        QVERIFY(window.overlay()->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(window.screen->message(), message, RunTimeoutMs);
+        QVERIFY(!window.screen->busy());
+        QVERIFY(!window.overlay()->isVisible());
+
+        const QStringList expected = readings(10) + writes;
+        QVERIFY(receivedAtLeast(sim, before + expected.size()));
+        QCOMPARE(sim.receivedCommands().mid(before, expected.size()), expected);
+        // The live view samples again once the run is over.
+        QVERIFY(receivedAtLeast(sim, before + expected.size() + 2));
+    }
+
+    // Set default runs without the overlay.
+    void setDefault()
+    {
+        SimDevice sim("qv-ravo");
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        Window window(sim.portName(), "qv-ravo");
+        const qsizetype before = window.clickWhenIdle(sim, "setDefaultButton");
+        QVERIFY(!window.overlay()->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(window.screen->message(), QStringLiteral("Default setting has been applied."),
+                                  RunTimeoutMs);
+        const QStringList expected{"00010255;", "00020255;", "00030255;", "complete;"};
+        QCOMPARE(sim.receivedCommands().mid(before, expected.size()), expected);
+    }
+
+    // Hidden under another screen the live view asks nothing; closed, it stops for good.
+    void liveViewFollowsTheScreen()
+    {
+        SimDevice sim("qv-kiro", {"--stick", "fixed:650,800"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        Window window(sim.portName(), "qv-kiro");
+        QTRY_COMPARE_WITH_TIMEOUT(window.liveValues(), QStringLiteral("X 650    Y 800"), 5000);
+        QVERIFY(window.view()->dotCentre().x() > window.view()->width() / 2.0);
+        QVERIFY(window.view()->dotCentre().y() < window.view()->height() / 2.0);
+
+        window.stack.open(new BaseFrame(QStringLiteral("above"), new QWidget));
+        QTRY_VERIFY(!window.screen->monitor()->isAsking());
+        qsizetype count = sim.receivedCommands().size();
+        QTest::qWait(800);
+        QCOMPARE(sim.receivedCommands().size(), count);
+
+        window.stack.top()->finish();
+        QVERIFY(receivedAtLeast(sim, count + 2));
+
+        window.screen->finish();
+        QTRY_VERIFY(!window.screen);
+        QTest::qWait(300); // a request under way at the close may still end
+        count = sim.receivedCommands().size();
+        QTest::qWait(800);
+        QCOMPARE(sim.receivedCommands().size(), count);
+    }
+
+    // A silent stick: each request waits for its answer before the next is asked.
+    void liveViewNeverPilesUpRequests()
+    {
+        SimDevice sim("qv-kiro", {"--stick-no-answer", "1:1000"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        Window window(sim.portName(), "qv-kiro");
+        QTest::qWait(2500);
+        QVERIFY2(sim.receivedCommands().size() <= 4, qPrintable(sim.receivedCommands().join(' ')));
+        QVERIFY(!window.view()->hasReading());
+        QCOMPARE(window.liveValues(), QStringLiteral("No reading"));
+    }
+
+    // Closing the screen during a run ends the sampling; nothing is written.
+    void closingDuringARunWritesNothing()
+    {
+        SimDevice sim("qv-tarn", {"--stick", "fixed:512,512", "--delay", "40"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        Window window(sim.portName(), "qv-tarn");
+        const qsizetype before = window.clickWhenIdle(sim, "calibrationButton");
+        QVERIFY(receivedAtLeast(sim, before + 3));
+        window.screen->finish();
+        QTRY_VERIFY(!window.screen);
+        QTest::qWait(1500);
+        const QStringList after = sim.receivedCommands().mid(before);
+        QVERIFY2(after.size() < 20, qPrintable(after.join(' ')));
+        QCOMPARE(after, readings(10).mid(0, after.size()));
+    }
+
+    void looks_data()
+    {
+        QTest::addColumn<AppLocale>("locale");
+        QTest::newRow("en") << AppLocale::en;
+        QTest::newRow("ja") << AppLocale::ja;
+    }
+
+    void looks()
+    {
+        QFETCH(AppLocale, locale);
+        SimDevice sim("qv-kiro", {"--stick", "fixed:650,800"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        Translations::instance().setLocale(locale);
+        Window window(sim.portName(), "qv-kiro");
+        QTRY_VERIFY_WITH_TIMEOUT(window.view()->hasReading(), 5000);
+        const QString name = QStringLiteral("stick-adjust-") + QTest::currentDataTag();
+        window.button("setAngleButton")->click();
+        QTRY_VERIFY(window.overlay()->findChild<QProgressBar *>()->isVisible());
+        test::saveGrab(&window.stack, name + QStringLiteral("-busy"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.screen->busy(), RunTimeoutMs);
+        test::saveGrab(&window.stack, name);
+        QCOMPARE(window.screen->title(), Translations::text(QStringLiteral("stk.title")));
+        QCOMPARE(window.screen->message(), Translations::text(QStringLiteral("stk.angleAdjusted")));
+        // The longest message.
+        window.screen->textUpdate(Translations::text(QStringLiteral("stk.errAngle")));
+        test::saveGrab(&window.stack, name + QStringLiteral("-error"));
+    }
+};
+
+QTEST_MAIN(TestStickAdjust)
+#include "test_stick_adjust.moc"
