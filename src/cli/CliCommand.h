@@ -26,6 +26,7 @@ void registerLinkCommands(CommandTable &table);
 void registerIdentifyCommands(CommandTable &table);
 void registerReadCommands(CommandTable &table);
 void registerSettingsCommands(CommandTable &table);
+void registerDoctorCommands(CommandTable &table);
 
 // One-line messages: results on standard output, problems on standard error.
 void printOut(const QString &line);

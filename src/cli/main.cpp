@@ -16,6 +16,7 @@ CommandTable allCommands()
     registerIdentifyCommands(table);
     registerReadCommands(table);
     registerSettingsCommands(table);
+    registerDoctorCommands(table);
     return table;
 }
 
