@@ -7,6 +7,7 @@ packages=(
   qcoro-qt6-dev libserialport-dev libzip-dev
   fonts-noto-cjk avrdude dfu-util
   xvfb xauth
+  desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -26,6 +26,12 @@ QList<PortInfo> listSystemPorts()
         if (sp_get_port_transport(list[i]) == SP_TRANSPORT_USB) {
             info.manufacturer = fromC(sp_get_port_usb_manufacturer(list[i]));
             info.product = fromC(sp_get_port_usb_product(list[i]));
+            int vendorId = 0;
+            int productId = 0;
+            if (sp_get_port_usb_vid_pid(list[i], &vendorId, &productId) == SP_OK) {
+                info.usbVendorId = vendorId;
+                info.usbProductId = productId;
+            }
         }
         ports << info;
     }

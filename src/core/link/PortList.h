@@ -12,6 +12,8 @@ struct PortInfo
     QString manufacturer; // USB manufacturer string; empty when the port has none
     QString product;      // USB product string; empty when the port has none
     bool candidate = false; // may be a device: gets an identification card
+    int usbVendorId = -1;   // USB vendor and product id; -1 when the port is no USB port
+    int usbProductId = -1;
 };
 
 // True when a USB manufacturer string names a device board: it contains "Arduino", with

@@ -23,6 +23,8 @@ int runApplication(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("QV-Device"));
     QCoreApplication::setApplicationName(QStringLiteral("qvsettingtool"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/asset/img/app-icon.png")));
+    // Lets the desktop match the window to the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(QV_APP_ID));
     QApplication::setFont(AppFont::font(14));
     setUrlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); });
 

@@ -1,0 +1,85 @@
+// qvtool commands that help set a computer up for the keypads: doctor, udev-rules.
+#include "CliCommand.h"
+
+#include "link/LinkConsole.h"
+#include "platform/SystemCheck.h"
+#include "platform/UdevRules.h"
+
+#include <QSaveFile>
+
+#include <cstdio>
+
+namespace qv::cli {
+
+namespace {
+
+QString levelWord(SystemFinding::Level level)
+{
+    switch (level) {
+    case SystemFinding::Level::Ok:
+        return QStringLiteral("ok");
+    case SystemFinding::Level::Note:
+        return QStringLiteral("note");
+    case SystemFinding::Level::Problem:
+        break;
+    }
+    return QStringLiteral("problem");
+}
+
+QCoro::Task<int> runDoctor(QStringList args)
+{
+    if (!args.isEmpty()) {
+        printError(QStringLiteral("qvtool doctor: takes no arguments"));
+        co_return ExitUsage;
+    }
+    // Opening the ports must not bury the report under the link's diagnostic lines.
+    setLinkConsoleSink([](const QString &) {});
+    const SystemCheckReport report = co_await runSystemCheck(systemCheckSources());
+    int problems = 0;
+    for (const SystemFinding &finding : report.findings) {
+        printOut(levelWord(finding.level).leftJustified(8) + finding.text);
+        if (finding.level == SystemFinding::Level::Problem)
+            ++problems;
+    }
+    if (report.allWell()) {
+        printOut(QStringLiteral("all is well"));
+        co_return ExitOk;
+    }
+    printError(problems == 1 ? QStringLiteral("qvtool doctor: 1 problem found")
+                             : QStringLiteral("qvtool doctor: %1 problems found").arg(problems));
+    co_return ExitDeviceFailed;
+}
+
+QCoro::Task<int> runUdevRules(QStringList args)
+{
+    QString output;
+    if (args.size() == 2 && args.first() == QLatin1String("--output")) {
+        output = args.at(1);
+    } else if (!args.isEmpty()) {
+        printError(QStringLiteral("qvtool udev-rules: takes only --output FILE"));
+        co_return ExitUsage;
+    }
+    const QString text = udevRulesText();
+    if (output.isEmpty()) {
+        std::fputs(text.toUtf8().constData(), stdout);
+        std::fflush(stdout);
+        co_return ExitOk;
+    }
+    // Whole or not at all: udev must never read half a rules file.
+    QSaveFile file(output);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+        printError(QStringLiteral("qvtool udev-rules: cannot write %1: %2").arg(output, file.errorString()));
+        co_return ExitUsage;
+    }
+    co_return ExitOk;
+}
+
+} // namespace
+
+void registerDoctorCommands(CommandTable &table)
+{
+    table << CliCommand{QStringLiteral("doctor"), QStringLiteral("doctor"), runDoctor}
+          << CliCommand{QStringLiteral("udev-rules"), QStringLiteral("udev-rules [--output FILE]"), runUdevRules};
+}
+
+} // namespace qv::cli
