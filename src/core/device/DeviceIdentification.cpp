@@ -1,12 +1,14 @@
 #include "device/DeviceIdentification.h"
 
 #include "device/FirmwareDownload.h"
+#include "link/PortStatus.h"
 #include "link/SerialOps.h"
 #include "platform/BuildSettings.h"
 #include "platform/Delay.h"
 #include "platform/WebAccess.h"
 
 #include <QElapsedTimer>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -99,7 +101,7 @@ DeviceIdentification::DeviceIdentification(QString portName, Options options)
 {
     m_state->port = PortHandle{portName};
     if (!options.fetchText)
-        options.fetchText = [](QString url) { return fetchWebData(url); };
+        options.fetchText = [](QString url) { return fetchFirstLine(url); };
     if (!options.downloadFirmware)
         options.downloadFirmware = [](QString modelId, int latest) { return downloadLatestFirmware(modelId, latest); };
     m_state->options = std::move(options);
@@ -168,7 +170,8 @@ QCoro::Task<IdentificationOutcome> DeviceIdentification::run(std::shared_ptr<Sta
                 co_return IdentificationOutcome::Stopped;
             if (!answer.isEmpty())
                 break;
-            if (silentFor(clock, attempts)) {
+            // A port that is gone or refused does not answer by being asked again.
+            if (lastPortError(port.name).isFinal() || silentFor(clock, attempts)) {
                 printLine(QStringLiteral("%1: no answer to \"ready;\"").arg(port.name));
                 co_return IdentificationOutcome::Silent;
             }
@@ -226,8 +229,9 @@ QCoro::Task<IdentificationOutcome> DeviceIdentification::run(std::shared_ptr<Sta
     // segment is not asked for.
     QString updateFile;
     if (isSafeModelId(id.modelId)) {
-        const QString url = BuildSettings::vendorBaseUrl() + QStringLiteral("/product/") + id.modelId
-                            + QStringLiteral("/update.dat");
+        // Escaped: "?" or "#" from the device must not change the request.
+        const QString url = BuildSettings::vendorBaseUrl() + QStringLiteral("/product/")
+                            + QString::fromLatin1(QUrl::toPercentEncoding(id.modelId)) + QStringLiteral("/update.dat");
         try {
             updateFile = co_await state->options.fetchText(url);
         } catch (const WebAccessError &error) {

@@ -10,10 +10,12 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
 #include <cstdio>
+#include <memory>
 
 namespace qv {
 
@@ -59,7 +61,12 @@ QString firmwareFolder(const QString &modelId)
 
 bool isSafeModelId(const QString &modelId)
 {
-    // Also no backslash: the id comes from the device and names a folder on any platform.
+    // Also no backslash and no control character: the id comes from the device and names a
+    // folder on any platform.
+    for (const QChar c : modelId) {
+        if (c.category() == QChar::Other_Control)
+            return false;
+    }
     return isSingleEntryName(modelId) && !modelId.contains(QLatin1Char('\\'));
 }
 
@@ -68,12 +75,14 @@ QCoro::Task<QString> downloadLatestFirmware(QString modelId, int latestVersion)
     if (modelId == QLatin1String("N/A"))
         co_return QString();
     if (!isSafeModelId(modelId)) {
-        printLine(QStringLiteral("firmware download skipped: unusable model id \"%1\"").arg(modelId));
+        printLine(QStringLiteral("firmware download skipped: unusable model id \"%1\"").arg(QString::fromLatin1(QUrl::toPercentEncoding(modelId))));
         co_return QString();
     }
     const QString fileName = latestFirmwareFileName(modelId, latestVersion);
 
-    QUrl url(BuildSettings::vendorBaseUrl() + QStringLiteral("/product/") + modelId + QStringLiteral("/firmware/") + fileName);
+    // The id comes from the device: escaped, so that "?" or "#" in it cannot change the request.
+    QUrl url(BuildSettings::vendorBaseUrl() + QStringLiteral("/product/") + QString::fromLatin1(QUrl::toPercentEncoding(modelId))
+             + QStringLiteral("/firmware/") + fileName);
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("q"), QStringLiteral("{http}"));
     url.setQuery(query);
@@ -83,7 +92,20 @@ QCoro::Task<QString> downloadLatestFirmware(QString modelId, int latestVersion)
     auto *network = new QNetworkAccessManager;
     QNetworkReply *reply = network->get(QNetworkRequest(url));
     const auto cleanup = qScopeGuard([network] { network->deleteLater(); });
+    // A body that never ends, or grows past any real image, is given up.
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
+        if (received > MaxFirmwareBytes || total > MaxFirmwareBytes) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    });
+    QTimer::singleShot(FirmwareDownloadLimitMs, reply, [reply] { reply->abort(); });
     co_await qCoro(reply).waitForFinished();
+    if (*tooLarge) {
+        printLine(QStringLiteral("firmware download failed: %1 (larger than %2 bytes)").arg(url.toString()).arg(MaxFirmwareBytes));
+        co_return QString();
+    }
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status != 200) {

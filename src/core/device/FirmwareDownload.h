@@ -21,6 +21,11 @@ bool isSafeModelId(const QString &modelId);
 // page or a broken transfer never lies there under an image's name. Gives the path written,
 // or "" when nothing was written (model "N/A", an unsafe model id, any failure); failures
 // show only on the console.
+// The download is given up past MaxFirmwareBytes or after FirmwareDownloadLimitMs.
 QCoro::Task<QString> downloadLatestFirmware(QString modelId, int latestVersion);
+
+// Well above any real image (the largest are a few hundred kilobytes).
+inline constexpr qint64 MaxFirmwareBytes = 16 * 1024 * 1024;
+inline constexpr int FirmwareDownloadLimitMs = 120000;
 
 } // namespace qv

@@ -4,6 +4,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qv {
 
@@ -23,12 +30,34 @@ QString readFileText(const QString &path)
     const QFileInfo info(path);
     if (!info.exists())
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileReadError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileReadError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
+    auto refuse = [&path](const QString &why) {
+        return FileReadError(QStringLiteral("cannot read %1: %2").arg(path, why).toStdString());
+    };
+    // Non-blocking, so a FIFO cannot hold the open; the type is checked on what was opened.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        throw refuse(QStringLiteral("not a regular file"));
+    if (status.st_size > MaxUserFileBytes)
+        throw refuse(QStringLiteral("larger than %1 bytes").arg(MaxUserFileBytes));
+    QByteArray bytes;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw refuse(QString::fromLocal8Bit(std::strerror(errno)));
+        if (got == 0)
+            break;
+        bytes.append(buffer, got);
+        // The file may grow while it is read.
+        if (bytes.size() > MaxUserFileBytes)
+            throw refuse(QStringLiteral("larger than %1 bytes").arg(MaxUserFileBytes));
+    }
     return QString::fromUtf8(bytes);
 }
 

@@ -19,8 +19,12 @@ public:
 // creates what it needs.
 QCoro::Task<QString> getCurrentFolder();
 
+// The largest user file (preset, macro) that is read; real ones hold a few kilobytes.
+inline constexpr qint64 MaxUserFileBytes = 1024 * 1024;
+
 // The whole file as UTF-8 text, or "" when nothing exists at `path`.
-// Throws FileReadError when the file exists but cannot be read.
+// Throws FileReadError when the file exists but cannot be read, is no regular file (a folder,
+// a FIFO, a device such as /dev/zero behind a link) or is larger than MaxUserFileBytes.
 QCoro::Task<QString> ReadFile(QString path);
 
 // Whether `name` names one entry directly inside a folder: not empty, not "." or "..", and

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QCoroSignal>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -122,7 +123,10 @@ private:
 
 } // namespace
 
-QCoro::Task<QString> fetchWebData(QString url)
+namespace {
+
+// `firstLine`: stop at the first line feed, MaxFirstLineBytes or FirstLineBodyLimitMs.
+QCoro::Task<QString> fetch(QString url, bool firstLine)
 {
     QNetworkRequest request{QUrl(url)};
     QPointer<QNetworkReply> reply = network().get(request);
@@ -144,20 +148,60 @@ QCoro::Task<QString> fetchWebData(QString url)
         printLine("error timeout");
         co_return QString();
     }
-    // No limit on the body itself.
-    while (!watch.ended)
-        co_await watch.next();
-
-    if (isConnectionFailure(reply->error())) {
-        printLine("error connection");
-        co_return QString();
+    QByteArray body;
+    if (firstLine) {
+        QElapsedTimer clock;
+        clock.start();
+        auto lineIsIn = [&reply] {
+            return reply->bytesAvailable() >= MaxFirstLineBytes || reply->peek(MaxFirstLineBytes).contains('\n');
+        };
+        while (!watch.ended && !lineIsIn()) {
+            const qint64 before = reply->bytesAvailable();
+            const int left = int(FirstLineBodyLimitMs - clock.elapsed());
+            if (left <= 0)
+                break;
+            auto grew = [&watch, &reply, before] { return watch.ended || reply->bytesAvailable() > before; };
+            const bool more = co_await watch.within(left, grew);
+            if (!more)
+                break;
+        }
+        body = reply->read(MaxFirstLineBytes);
+        if (const qsizetype end = body.indexOf('\n'); end >= 0)
+            body.truncate(end);
+        const bool cut = !watch.ended;
+        if (cut)
+            reply->abort();
+        if (!cut && isConnectionFailure(reply->error())) {
+            printLine("error connection");
+            co_return QString();
+        }
+    } else {
+        // No limit on the body itself.
+        while (!watch.ended)
+            co_await watch.next();
+        if (isConnectionFailure(reply->error())) {
+            printLine("error connection");
+            co_return QString();
+        }
+        body = reply->readAll();
     }
-    const QByteArray body = reply->readAll();
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(body);
     if (decoder.hasError())
         throw WebAccessError("the answer of " + url.toStdString() + " is not UTF-8 text");
     co_return text;
+}
+
+} // namespace
+
+QCoro::Task<QString> fetchWebData(QString url)
+{
+    return fetch(std::move(url), false);
+}
+
+QCoro::Task<QString> fetchFirstLine(QString url)
+{
+    return fetch(std::move(url), true);
 }
 
 void webAccess(const QString &url)

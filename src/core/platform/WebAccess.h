@@ -25,6 +25,15 @@ public:
 // throws WebAccessError.
 QCoro::Task<QString> fetchWebData(QString url);
 
+// The most of a body fetchFirstLine reads, and how long it waits for it once it has begun.
+inline constexpr qint64 MaxFirstLineBytes = 4096;
+inline constexpr int FirstLineBodyLimitMs = 5000;
+
+// As fetchWebData, but only the first line of the body (up to, not with, its line feed) is wanted:
+// reading stops at the first line feed, after MaxFirstLineBytes, or FirstLineBodyLimitMs after
+// the body began, and the rest is never downloaded. A body that never ends cannot hold it up.
+QCoro::Task<QString> fetchFirstLine(QString url);
+
 // Opens `url` in the system's web browser; throws WebAccessError "Could not launch <url>"
 // when that fails. The core has no GUI: the app installs the opener at start.
 void webAccess(const QString &url);

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace qv;
 using qv::test::runTask;
 
@@ -38,11 +40,33 @@ private Q_SLOTS:
         QCOMPARE(runTask(ReadFile(path), 5000), text);
     }
 
+    // What exists at the path but is no file to read whole is refused at once, never waited on
+    // or read without end.
+    void unreadableFileReachesTheCaller_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("FIFO without a writer") << "fifo";
+        QTest::newRow("link to /dev/zero") << "zero";
+        QTest::newRow("larger than the cap") << "large";
+    }
     void unreadableFileReachesTheCaller()
     {
+        QFETCH(QString, kind);
         QTemporaryDir dir;
-        // A folder exists at the path but cannot be read as a file.
-        QVERIFY_THROWS_EXCEPTION(FileReadError, runTask(ReadFile(dir.path()), 5000));
+        QString path = dir.filePath(QStringLiteral("preset"));
+        if (kind == "folder") {
+            path = dir.path();
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "zero") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(MaxUserFileBytes + 1));
+        }
+        QVERIFY_THROWS_EXCEPTION(FileReadError, runTask(ReadFile(path), 5000));
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 using namespace qv;
@@ -48,6 +49,44 @@ private:
     QByteArray m_reply;
 };
 
+// A server whose body never ends: `head`, then 64 KiB of "x" every 10 ms until the client goes.
+class EndlessServer : public QTcpServer
+{
+public:
+    explicit EndlessServer(QByteArray head)
+        : m_head(std::move(head))
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + m_head);
+                    auto *timer = new QTimer(socket);
+                    connect(timer, &QTimer::timeout, socket, [this, socket] {
+                        if (socket->bytesToWrite() < 1024 * 1024) {
+                            socket->write(QByteArray(64 * 1024, 'x'));
+                            m_sent += 64 * 1024;
+                        }
+                    });
+                    timer->start(10);
+                });
+            }
+        });
+        listen(QHostAddress::LocalHost);
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/product/qv-kiro/update.dat").arg(serverPort()); }
+    qint64 sent() const { return m_sent; }
+
+private:
+    QByteArray m_head;
+    qint64 m_sent = 0;
+};
+
+QCoro::Task<void> keepFirstLine(std::optional<QString> *text, QString url)
+{
+    *text = co_await fetchFirstLine(url);
+}
+
 QByteArray httpReply(const QByteArray &body, const QByteArray &status = "200 OK")
 {
     return "HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size())
@@ -90,6 +129,25 @@ private Q_SLOTS:
         auto task = keepFetch(&text, &error, server.url());
         QTRY_VERIFY_WITH_TIMEOUT(text.has_value(), 10000);
         QVERIFY(error.contains(QStringLiteral("not UTF-8")));
+    }
+
+    // Only the first line counts, so a body that never ends (or is huge) is read no further.
+    void firstLineOfAnEndlessBody_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("line, then no end") << QByteArray("LatestVer31\r\n") << "LatestVer31\r";
+        QTest::newRow("no line end at all") << QByteArray() << QString(MaxFirstLineBytes, QLatin1Char('x'));
+    }
+    void firstLineOfAnEndlessBody()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QString, expected);
+        EndlessServer server(head);
+        std::optional<QString> text;
+        auto task = keepFirstLine(&text, server.url());
+        QTRY_VERIFY_WITH_TIMEOUT(text.has_value(), 20000);
+        QCOMPARE(*text, expected);
     }
 
     void silentServerGivesEmptyAfterTheLimit()
