@@ -24,7 +24,8 @@ QCoro::Task<QString> askReady(const QString &portName)
 // Asks the device which model it is, as the identification does; "" when it does not answer.
 QCoro::Task<QString> askModelId(QString portName)
 {
-    co_await TempForUno4(PortHandle{portName});
+    const PortHandle port{portName};
+    co_await TempForUno4(port);
     for (int attempt = 0; attempt < ReadyAttempts; ++attempt) {
         const QString answer = co_await askReady(portName);
         co_await waitMs(ReadyPauseMs);

@@ -11,25 +11,29 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace qv::cli {
 
 namespace {
 
-const QString IdentifySynopsis = QStringLiteral("identify --port P [--json]");
+const QString IdentifySynopsis = QStringLiteral("identify --port P [--json] [--verbose]");
 
-// Sends what the run prints as diagnostics (link, web, download) to standard error while it
-// lasts, so standard output carries the result alone.
+// Sends what the run prints as diagnostics (link, web, download) to standard error under
+// --verbose, and nowhere otherwise, while it lasts: standard output carries the result alone.
 class DiagnosticsToStderr
 {
 public:
-    DiagnosticsToStderr()
+    explicit DiagnosticsToStderr(bool verbose)
     {
         std::fflush(stdout);
         m_saved = ::dup(STDOUT_FILENO);
-        if (m_saved >= 0)
-            ::dup2(STDERR_FILENO, STDOUT_FILENO);
+        const int target = verbose ? STDERR_FILENO : ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (m_saved >= 0 && target >= 0)
+            ::dup2(target, STDOUT_FILENO);
+        if (target >= 0 && target != STDERR_FILENO)
+            ::close(target);
     }
     ~DiagnosticsToStderr()
     {
@@ -63,9 +67,9 @@ void printIdentity(const DeviceIdentity &id, bool json)
         printOut(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
         return;
     }
-    printOut(QStringLiteral("model: ") + id.modelId);
+    printOut(QStringLiteral("model: ") + printable(id.modelId));
     printOut(QStringLiteral("version: ") + id.version);
-    printOut(QStringLiteral("variant: ") + id.variant);
+    printOut(QStringLiteral("variant: ") + printable(id.variant));
     printOut(QStringLiteral("minimum version: ") + QString::number(id.minimumVersion));
     printOut(QStringLiteral("latest version: ")
              + (id.latestKnown ? QString::number(id.latestVersion) : QStringLiteral("unknown")));
@@ -93,7 +97,7 @@ QCoro::Task<int> runIdentify(CliArgs args)
     IdentificationOutcome outcome;
     DeviceIdentity identity;
     {
-        DiagnosticsToStderr redirect;
+        DiagnosticsToStderr redirect(args.isSet(QStringLiteral("verbose")));
         DeviceIdentification identification(port, runOptions);
         outcome = co_await identification.deviceConfirm();
         identity = identification.identity();

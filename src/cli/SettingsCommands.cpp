@@ -3,13 +3,13 @@
 #include "CliDevice.h"
 
 #include "catalog/ModelCatalog.h"
+#include "platform/UserFiles.h"
 #include "settings/PresetFile.h"
 #include "settings/PresetStore.h"
 #include "settings/SettingsModel.h"
 #include "settings/SettingsPrompts.h"
 #include "settings/SettingsTexts.h"
 
-#include <QFile>
 #include <QTextStream>
 
 #include <memory>
@@ -325,9 +325,16 @@ QCoro::Task<int> runPresetOnDevice(CliArgs args)
             printError(QStringLiteral("qvtool preset load: no preset \"%1\" for %2").arg(name, settings.modelId()));
             co_return ExitUsage;
         }
-        // A preset of another model is refused before the device is touched.
-        QFile file(PresetStore(settings.presetFolder()).pathOf(name));
-        if (file.open(QIODevice::ReadOnly) && !PresetFile::parse(QString::fromUtf8(file.readAll())).isFor(settings.modelId())) {
+        // A preset of another model, or no preset file at all, is refused before the device is
+        // touched.
+        QString content;
+        try {
+            content = readFileText(PresetStore(settings.presetFolder()).pathOf(name));
+        } catch (const FileReadError &error) {
+            printError(QStringLiteral("qvtool preset load: %1").arg(printable(QString::fromLocal8Bit(error.what()))));
+            co_return ExitUsage;
+        }
+        if (!PresetFile::parse(content).isFor(settings.modelId())) {
             printError(SettingsTexts::foreignPreset(settings.model().family == AddressFamily::FourDigit));
             co_return ExitUsage;
         }

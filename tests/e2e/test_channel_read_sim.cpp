@@ -171,6 +171,11 @@ private Q_SLOTS:
                                        << "unknown model";
         QTest::newRow("garbage answers") << QStringList{"--model", "qv-kiro", "--channel", "A", "--garbage"}
                                          << 1 << "Fail to read, Please retry.";
+        // One byte every 15 ms: the dump is cut short by the end of listening.
+        QTest::newRow("dump cut short") << QStringList{"--model", "qv-kiro", "--channel", "A", "--sim", "--split-bytes"}
+                                        << 1 << "Fail to read, Please retry.";
+        QTest::newRow("port that does not exist") << QStringList{"--model", "qv-kiro", "--channel", "A", "--port", "/dev/qv-no-such-port"}
+                                                  << 1 << "no serial port named /dev/qv-no-such-port";
     }
 
     void qvtoolReadFailures()
@@ -178,8 +183,15 @@ private Q_SLOTS:
         QFETCH(QStringList, args);
         QFETCH(int, exitCode);
         QFETCH(QString, message);
-        const bool garbage = args.removeAll("--garbage") > 0;
-        SimDevice sim(QStringLiteral("qv-kiro"), garbage ? QStringList{"--garbage"} : QStringList());
+        // "--garbage" and what follows "--sim" are the simulator's.
+        QStringList simArgs;
+        if (args.removeAll("--garbage") > 0)
+            simArgs << "--garbage";
+        if (const qsizetype at = args.indexOf("--sim"); at >= 0) {
+            simArgs << args.mid(at + 1);
+            args = args.mid(0, at);
+        }
+        SimDevice sim(QStringLiteral("qv-kiro"), simArgs);
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
         const QvtoolRun run = runQvtool(QStringList{"read", "--port", sim.portName()} + args);
         QCOMPARE(run.exitCode, exitCode);

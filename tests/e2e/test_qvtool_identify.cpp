@@ -101,21 +101,29 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("status");
-        QTest::newRow("silent device") << QStringList{"identify", "--port", "@silent"} << 1;
-        QTest::newRow("no port") << QStringList{"identify", "--json"} << 2;
-        QTest::newRow("unknown option") << QStringList{"identify", "--port", "@silent", "--fast"} << 2;
+        QTest::addColumn<QString>("err"); // the one line on standard error
+        QTest::newRow("silent device") << QStringList{"identify", "--port", "@silent"} << 1
+                                       << "qvtool identify: the device on @silent does not answer";
+        QTest::newRow("no port") << QStringList{"identify", "--json"} << 2 << "qvtool identify: --port NAME is required";
+        QTest::newRow("unknown option") << QStringList{"identify", "--port", "@silent", "--fast"} << 2
+                                        << "qvtool identify: unknown option \"--fast\"";
+        QTest::newRow("missing port") << QStringList{"identify", "--port", "/dev/qv-no-such-port"} << 1
+                                      << "qvtool identify: no serial port named /dev/qv-no-such-port (is the device plugged in?)";
     }
     void failures()
     {
         QFETCH(QStringList, args);
         QFETCH(int, status);
+        QFETCH(QString, err);
         SimDevice sim(QStringLiteral("qv-kiro"), {"--silent"});
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
         args.replaceInStrings(QStringLiteral("@silent"), sim.portName());
+        err.replace(QStringLiteral("@silent"), sim.portName());
         const QvtoolRun run = runQvtool(args);
         QCOMPARE(run.exitCode, status);
         QCOMPARE(run.out, QString());
-        QVERIFY(!run.err.isEmpty());
+        // Diagnostics of the run (link, web) stay behind --verbose.
+        QCOMPARE(run.err, err + QLatin1Char('\n'));
     }
 };
 
