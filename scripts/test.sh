@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test; ends with ctest's summary.
+# Installs, builds and runs every test; then the whole suite again under the sanitizers
+# (scripts/test-sanitizers.sh). Ends with ctest's summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-cd build
-ctest --output-on-failure --parallel 2 --timeout 600
+(cd build && ctest --output-on-failure --parallel 2 --timeout 600)
+bash scripts/test-sanitizers.sh
