@@ -33,7 +33,7 @@ int runApplication(int argc, char *argv[])
 
     ScreenStack window;
     WindowSetup::setupWindow(&window, qEnvironmentVariable("QV_SCALE_FACTOR").toDouble());
-    window.addWidget(new ExampleApp);
+    window.addWidget(new ExampleApp({}, {}, nullptr, ExampleApp::ChecksStart::AfterFirstPaint));
     window.show();
 
     if (ScreenshotOnStart::requested())
