@@ -25,6 +25,7 @@ int runApplication(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/asset/img/app-icon.png")));
     // Lets the desktop match the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(QV_APP_ID));
+    AppFont::registerFaces();
     QApplication::setFont(AppFont::font(14));
     setUrlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); });
 
