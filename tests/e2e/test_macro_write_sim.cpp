@@ -7,6 +7,7 @@
 #include "macro/MacroWrite.h"
 #include "platform/UserFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -61,6 +62,9 @@ class TestMacroWriteSim : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // Every test starts with an empty macro folder.
+    void init() { QDir(currentFolderPath() + "/macro").removeRecursively(); }
+
     void kiroSlotTwo()
     {
         SimDevice sim("qv-kiro");
