@@ -72,27 +72,27 @@ private Q_SLOTS:
             << QStringList{"keyboard", "0001;", "0011;", "0033;", "00450;", "00510;", "006000;"};
         QTest::newRow("label not in the layout")
             << "qv-kiro" << QStringList{} << "qv-kiro\n1\n1\n0\nWrite Key => é" << QStringList{"--model", "qv-kiro", "--slot", "1"}
-            << 2 << "qvtool macro: Error: \"Write Key => é\": this key is not in the current keyboard layout. Nothing was sent."
+            << 2 << "qvtool macro write: Error: \"Write Key => é\": this key is not in the current keyboard layout. Nothing was sent."
             << QStringList{"keyboard"};
         QTest::newRow("16 commands")
             << "qv-kiro" << QStringList{} << "qv-kiro\n1\n1\n0" + QString("\nWait msec => 5").repeated(16)
             << QStringList{"--model", "qv-kiro", "--slot", "1"} << 2
-            << "qvtool macro: Error: Macro commands must be less than 15. Nothing was sent." << QStringList{"keyboard"};
+            << "qvtool macro write: Error: Macro commands must be less than 15. Nothing was sent." << QStringList{"keyboard"};
         QTest::newRow("a Vell file on a Kiro")
             << "qv-kiro" << QStringList{} << "qv-vell\n1\n1\n0\nWrite Key => a" << QStringList{"--slot", "1"} << 2
-            << "qvtool macro: " << QStringList{"ready;"};
+            << "qvtool macro write: " << QStringList{"ready;"};
         QTest::newRow("slot out of range")
             << "qv-kiro" << QStringList{} << kiroA << QStringList{"--model", "qv-kiro", "--slot", "13"} << 2
-            << "qvtool macro: slot 13 is not one of Kiro's slots 1 to 12" << QStringList{};
+            << "qvtool macro write: slot 13 is not one of Kiro's slots 1 to 12" << QStringList{};
         QTest::newRow("tarn has no slots")
             << "qv-tarn" << QStringList{} << "qv-tarn\n1\n1\n0\nWrite Key => a" << QStringList{"--slot", "1"} << 2
-            << "qvtool macro: Tarn has no macro slots" << QStringList{"ready;"};
+            << "qvtool macro write: Tarn has no macro slots" << QStringList{"ready;"};
         QTest::newRow("device lost mid-slot")
             << "qv-kiro" << QStringList{"--vanish-after", "4"} << kiroA << QStringList{"--model", "qv-kiro", "--slot", "3"} << 1
-            << "qvtool macro: Fail to write, Please retry." << QStringList{"keyboard", "3001;", "3011;", "3033;", "30497;"};
+            << "qvtool macro write: Fail to write, Please retry." << QStringList{"keyboard", "3001;", "3011;", "3033;", "30497;"};
         QTest::newRow("silent device")
             << "qv-kiro" << QStringList{"--silent"} << kiroA << QStringList{"--slot", "1"} << 1
-            << "qvtool macro: the device on " << QStringList{};
+            << "qvtool macro write: " << QStringList{};
     }
     void write()
     {
@@ -145,12 +145,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("error");
         QTest::newRow("label of another layout") << QStringList{"--layout", "0"} << "qv-kiro\n1\n1\n0\nWrite Key => é"
-                                                 << "qvtool macro: a write would be refused: Error: \"Write Key => é\"";
+                                                 << "qvtool macro show: a write would be refused: Error: \"Write Key => é\"";
         QTest::newRow("wait too long") << QStringList{} << "qv-ravo\n1\n1\n0\nWait sec => 65280"
-                                       << "qvtool macro: a write would be refused: Error: \"Wait sec => 65280\"";
+                                       << "qvtool macro show: a write would be refused: Error: \"Wait sec => 65280\"";
         QTest::newRow("file of another model") << QStringList{"--model", "qv-morv"} << "qv-kiro\n1\n1\n0\nWrite Key => a"
-                                               << "qvtool macro: ";
-        QTest::newRow("unknown layout") << QStringList{"--layout", "4"} << "qv-kiro\n1\n1\n0" << "qvtool macro: --layout takes";
+                                               << "qvtool macro show: ";
+        QTest::newRow("unknown layout") << QStringList{"--layout", "4"} << "qv-kiro\n1\n1\n0" << "qvtool macro show: --layout takes";
     }
     void showRefusals()
     {
