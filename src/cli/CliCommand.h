@@ -36,6 +36,7 @@ void registerReadCommands(CommandTable &table);
 void registerSettingsCommands(CommandTable &table);
 void registerStickCommands(CommandTable &table);
 void registerRecordCommands(CommandTable &table);
+void registerMacroCommands(CommandTable &table);
 void registerDoctorCommands(CommandTable &table);
 void registerBackupCommands(CommandTable &table);
 

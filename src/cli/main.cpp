@@ -18,6 +18,7 @@ CommandTable allCommands()
     registerSettingsCommands(table);
     registerStickCommands(table);
     registerRecordCommands(table);
+    registerMacroCommands(table);
     registerBackupCommands(table);
     registerDoctorCommands(table);
     return table;
