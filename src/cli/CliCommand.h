@@ -29,6 +29,7 @@ void registerSettingsCommands(CommandTable &table);
 void registerStickCommands(CommandTable &table);
 void registerRecordCommands(CommandTable &table);
 void registerDoctorCommands(CommandTable &table);
+void registerFlashCommands(CommandTable &table);
 
 // One-line messages: results on standard output, problems on standard error.
 void printOut(const QString &line);

@@ -19,6 +19,7 @@ CommandTable allCommands()
     registerStickCommands(table);
     registerRecordCommands(table);
     registerDoctorCommands(table);
+    registerFlashCommands(table);
     return table;
 }
 
