@@ -82,6 +82,11 @@ QWidget *FirmUpdate::buildBody()
     m_missing->setObjectName(QStringLiteral("updaterMissing"));
     m_missing->setWordWrap(true);
     main->addWidget(m_missing);
+    // Where the tools belong, for a user who fetches them by hand.
+    m_missingFolder = new TN(updaterFolder(), 13, QFont::Normal, Theme::mutedText, m_main);
+    m_missingFolder->setObjectName(QStringLiteral("updaterFolder"));
+    m_missingFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    main->addWidget(m_missingFolder);
     main->addSpacing(12);
 
     m_heading = new TN(QString(), 18, QFont::DemiBold, Theme::nearBlack, m_main);
@@ -160,6 +165,7 @@ void FirmUpdate::refresh()
     m_downloading->setVisible(m_downloadingUpdater);
     m_main->setVisible(!m_downloadingUpdater);
     m_missing->setVisible(!m_missingTools.isEmpty());
+    m_missingFolder->setVisible(!m_missingTools.isEmpty());
     m_missing->setText(Translations::text(QStringLiteral("firm.updaterMissing"), m_missingTools.join(QStringLiteral(", "))));
     m_outputHeading->setVisible(!m_toolLines.isEmpty());
     m_output->setVisible(!m_toolLines.isEmpty());

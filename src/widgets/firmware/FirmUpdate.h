@@ -77,6 +77,7 @@ private:
     QWidget *m_main = nullptr;
     TN *m_downloading = nullptr;
     TN *m_missing = nullptr;
+    TN *m_missingFolder = nullptr;
     TN *m_heading = nullptr;
     TN *m_instruction = nullptr;
     QListWidget *m_list = nullptr;

@@ -229,6 +229,7 @@ private Q_SLOTS:
         auto *missing = window.screen->findChild<TN *>(QStringLiteral("updaterMissing"));
         QVERIFY(missing->isVisible());
         QVERIFY(missing->text().contains(QStringLiteral("dfu-util")));
+        QCOMPARE(window.screen->findChild<TN *>(QStringLiteral("updaterFolder"))->text(), updaterFolder());
         saveGrab(&window.stack, QStringLiteral("firm_update_missing_en"));
         const QPointer<FirmUpdate> screen(window.screen);
         window.button("backHomeButton")->click();
