@@ -104,6 +104,11 @@ private Q_SLOTS:
         QVERIFY(!window.list()->isVisible());
         QVERIFY(window.overlay()->isLoading());
         saveGrab(&window.stack, QStringLiteral("firm_update_downloading_en"));
+        Translations::instance().setLocale(AppLocale::ja);
+        QCOMPARE(window.screen->findChild<TN *>(QStringLiteral("updaterDownloading"))->text(),
+                 QStringLiteral("アップデートツールをダウンロードしています。"));
+        saveGrab(&window.stack, QStringLiteral("firm_update_downloading_ja"));
+        Translations::instance().setLocale(AppLocale::en);
 
         QTRY_VERIFY_WITH_TIMEOUT(window.ready(), 20000);
         QVERIFY(!window.overlay()->isLoading());
