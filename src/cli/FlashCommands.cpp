@@ -9,81 +9,33 @@
 
 #include <QFileInfo>
 
-#include <optional>
-
 namespace qv::cli {
 
 namespace {
 
 const QString Synopsis = QStringLiteral("flash --port P [--model ID] [--boot-port NAME] [--no-backup] IMAGE");
 
-struct FlashArgs
-{
-    QString port;
-    QString model;
-    QString bootPort;
-    bool backup = true;
-    QString image;
-};
-
-std::optional<FlashArgs> parseFlashArgs(const QStringList &args)
-{
-    FlashArgs parsed;
-    QStringList positional;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        if (arg == QLatin1String("--no-backup")) {
-            parsed.backup = false;
-        } else if (arg == QLatin1String("--port") || arg == QLatin1String("--model") || arg == QLatin1String("--boot-port")) {
-            if (i + 1 >= args.size()) {
-                printError(QStringLiteral("qvtool flash: %1 needs a value").arg(arg));
-                return std::nullopt;
-            }
-            QString &target = arg == QLatin1String("--port") ? parsed.port
-                              : arg == QLatin1String("--model") ? parsed.model
-                                                                : parsed.bootPort;
-            target = args.at(++i);
-        } else if (arg.startsWith(QLatin1String("--"))) {
-            printError(QStringLiteral("qvtool flash: unknown option \"%1\"").arg(arg));
-            return std::nullopt;
-        } else {
-            positional << arg;
-        }
-    }
-    if (positional.size() != 1) {
-        printError(QStringLiteral("usage: qvtool ") + Synopsis);
-        return std::nullopt;
-    }
-    parsed.image = positional.first();
-    if (parsed.port.isEmpty()) {
-        printError(QStringLiteral("qvtool flash: --port NAME is required"));
-        return std::nullopt;
-    }
-    if (!QFileInfo(parsed.image).isFile()) {
-        printError(QStringLiteral("qvtool flash: no image file \"%1\"").arg(parsed.image));
-        return std::nullopt;
-    }
-    return parsed;
-}
-
 QString oneLine(const QString &text)
 {
     return QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
-QCoro::Task<int> runFlash(QStringList args)
+QCoro::Task<int> runFlash(CliArgs args)
 {
-    const std::optional<FlashArgs> parsed = parseFlashArgs(args);
-    if (!parsed)
+    if (args.positional.size() != 1) {
+        printError(QStringLiteral("usage: qvtool ") + Synopsis);
         co_return ExitUsage;
-
-    const ResolvedModel resolved = co_await resolveModel(QStringLiteral("flash"), parsed->port, parsed->model);
-    if (resolved.silent)
-        printError(QStringLiteral("qvtool flash: the device on %1 does not answer; name its model with --model").arg(parsed->port));
-    if (!resolved.model)
-        co_return resolved.exitCode;
-    if (flashToolFor(resolved.model->id) == FlashTool::None) {
-        printError(QStringLiteral("qvtool flash: no flashing tool for %1").arg(resolved.model->id));
+    }
+    const QString image = args.positional.first();
+    if (!QFileInfo(image).isFile()) {
+        printError(QStringLiteral("qvtool flash: no image file \"%1\"").arg(printable(image)));
+        co_return ExitUsage;
+    }
+    const DeviceTarget device = co_await openDevice(args);
+    if (!device.ok())
+        co_return device.exitCode;
+    if (flashToolFor(device.model->id) == FlashTool::None) {
+        printError(QStringLiteral("qvtool flash: no flashing tool for %1").arg(device.model->id));
         co_return ExitUsage;
     }
 
@@ -100,11 +52,11 @@ QCoro::Task<int> runFlash(QStringList args)
     }
 
     FlashRequest request;
-    request.portName = parsed->port;
-    request.modelId = resolved.model->id;
-    request.imagePath = QFileInfo(parsed->image).absoluteFilePath();
+    request.portName = device.port;
+    request.modelId = device.model->id;
+    request.imagePath = QFileInfo(image).absoluteFilePath();
     request.updaterFolder = folder;
-    request.bootPort = parsed->bootPort;
+    request.bootPort = args.value(QStringLiteral("boot-port"));
     const auto onProgress = [](int percent) { printError(QStringLiteral("progress %1%").arg(percent)); };
     const auto onStep = [](QString step) {
         if (step == QLatin1String("search"))
@@ -137,7 +89,9 @@ QCoro::Task<int> runFlash(QStringList args)
 
 void registerFlashCommands(CommandTable &table)
 {
-    table.append({QStringLiteral("flash"), Synopsis, runFlash});
+    table.append({QStringLiteral("flash"), Synopsis,
+                  {QStringLiteral("port="), QStringLiteral("model="), QStringLiteral("boot-port="), QStringLiteral("no-backup")},
+                  runFlash});
 }
 
 } // namespace qv::cli

@@ -26,6 +26,8 @@ private Q_SLOTS:
     {
         QVERIFY(m_scratch.isValid());
         QVERIFY(m_server.start());
+        // The device's port must exist; with --model given it is never asked anything.
+        QVERIFY2(m_sim.start(), qPrintable(m_sim.errorText()));
         m_server.setFile(archivePath, standInUpdaterArchive());
         // Blanks and quotes in the documents folder and in the image's name.
         m_docs = m_scratch.path() + QStringLiteral("/my docs/it's \"here\"");
@@ -47,16 +49,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("lastErrLine");
         const QString updater = QStringLiteral("%1/qvsettingtool/updater");
         QTest::newRow("avrdude on the given boot port")
-            << QStringList{"--port", "/dev/ttyACM0", "--model", "qv-kiro", "--boot-port", "/dev/ttyACM3", "--no-backup"} << QString()
+            << QStringList{"--port", "PORT", "--model", "qv-kiro", "--boot-port", "/dev/ttyACM3", "--no-backup"} << QString()
             << 0 << "avrdude" << "progress 100%";
         QTest::newRow("dfu-util for Ravo")
-            << QStringList{"--port", "/dev/ttyACM0", "--model", "qv-ravo", "--no-backup"} << QString() << 0 << "dfu-util"
+            << QStringList{"--port", "PORT", "--model", "qv-ravo", "--no-backup"} << QString() << 0 << "dfu-util"
             << "progress 100%";
         QTest::newRow("failing avrdude")
-            << QStringList{"--port", "/dev/ttyACM0", "--model", "qv-tarn", "--boot-port", "/dev/ttyACM3", "--no-backup"} << "fail"
+            << QStringList{"--port", "PORT", "--model", "qv-tarn", "--boot-port", "/dev/ttyACM3", "--no-backup"} << "fail"
             << 1 << "avrdude" << "  avrdude done.  Thank you.";
         QTest::newRow("failing dfu-util")
-            << QStringList{"--port", "/dev/ttyACM0", "--model", "qv-ravo", "--no-backup"} << "fail" << 1 << "dfu-util"
+            << QStringList{"--port", "PORT", "--model", "qv-ravo", "--no-backup"} << "fail" << 1 << "dfu-util"
             << "  dfu-util: No DFU capable USB device available";
     }
 
@@ -67,6 +69,7 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         QFETCH(QString, tool);
         QFETCH(QString, lastErrLine);
+        args.replaceInStrings(QStringLiteral("PORT"), m_sim.portName());
         const QvtoolRun run = runQvtool(QStringList{"flash"} + args + QStringList{m_image}, {}, environment(mode), 120000);
         QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
         const QStringList errLines = run.err.trimmed().split(QLatin1Char('\n'));
@@ -89,12 +92,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("line");
-        QTest::newRow("unknown model") << QStringList{"--port", "/dev/ttyACM0", "--model", "qv-zeta", "IMAGE"}
+        QTest::newRow("unknown model") << QStringList{"--port", "PORT", "--model", "qv-zeta", "IMAGE"}
                                        << "qvtool flash: unknown model \"qv-zeta\" (models: qv-tarn, qv-vell, qv-kiro, qv-morv, qv-ravo)";
-        QTest::newRow("missing image") << QStringList{"--port", "/dev/ttyACM0", "--model", "qv-kiro", "/nowhere/x.hex"}
+        QTest::newRow("missing image") << QStringList{"--port", "PORT", "--model", "qv-kiro", "/nowhere/x.hex"}
                                        << "qvtool flash: no image file \"/nowhere/x.hex\"";
         QTest::newRow("no port") << QStringList{"--model", "qv-kiro", "IMAGE"} << "qvtool flash: --port NAME is required";
-        QTest::newRow("no image") << QStringList{"--port", "/dev/ttyACM0"}
+        QTest::newRow("no image") << QStringList{"--port", "PORT"}
                                   << "usage: qvtool flash --port P [--model ID] [--boot-port NAME] [--no-backup] IMAGE";
     }
 
@@ -103,10 +106,12 @@ private Q_SLOTS:
         QFETCH(QStringList, args);
         QFETCH(QString, line);
         args.replaceInStrings(QStringLiteral("IMAGE"), m_image);
+        args.replaceInStrings(QStringLiteral("PORT"), m_sim.portName());
         const QvtoolRun run = runQvtool(QStringList{"flash"} + args, {}, environment(QString()), 60000);
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(run.err.trimmed(), line);
-        QVERIFY(m_server.requests().isEmpty() || !QDir(m_docs + QStringLiteral("/qvsettingtool/updater")).exists());
+        QVERIFY(!QDir(m_docs + QStringLiteral("/qvsettingtool/updater")).exists());
+        QVERIFY(m_sim.receivedCommands().isEmpty());
     }
 
     // The model comes from the device; after the touch no boot port appears (a pseudo-terminal
@@ -133,6 +138,7 @@ private:
 
     QTemporaryDir m_scratch;
     LocalVendorServer m_server;
+    SimDevice m_sim{QStringLiteral("qv-kiro")};
     QString m_docs;
     QString m_image;
 };
