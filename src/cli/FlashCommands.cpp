@@ -4,9 +4,12 @@
 
 #include "catalog/ModelDescription.h"
 #include "firmware/FirmwareFlash.h"
+#include "firmware/PreFlashBackup.h"
 #include "firmware/UpdaterTools.h"
 #include "i18n/Translations.h"
+#include "settings/DeviceBackup.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 namespace qv::cli {
@@ -49,6 +52,20 @@ QCoro::Task<int> runFlash(CliArgs args)
         if (!readiness.lastError.isEmpty())
             printError(readiness.lastError);
         co_return ExitDeviceFailed;
+    }
+
+    // Nothing lost: every channel is saved before the device is touched.
+    if (!args.isSet(QStringLiteral("no-backup"))) {
+        DeviceBackup backup(*device.model, device.port);
+        QObject::connect(&backup, &DeviceBackup::progress, [](int done, int total) {
+            printError(QStringLiteral("backup %1/%2 channels").arg(done).arg(total));
+        });
+        const BackupResult saved = co_await backup.backup(preFlashBackupFolder(device.model->id, QDateTime::currentDateTime()));
+        if (!saved.ok()) {
+            printError(QStringLiteral("qvtool flash: %1 (give --no-backup to update without a backup)").arg(saved.message));
+            co_return ExitDeviceFailed;
+        }
+        printOut(saved.message);
     }
 
     FlashRequest request;

@@ -1,16 +1,21 @@
 #include "firmware/FirmUpdate.h"
 
 #include "common/AppFont.h"
+#include "catalog/ModelCatalog.h"
 #include "common/ColorButton.h"
+#include "common/DialogUtilsGeneral.h"
 #include "common/OverlayLoading.h"
 #include "common/TN.h"
 #include "common/Theme.h"
 #include "device/FirmwareDownload.h"
 #include "firmware/FirmwareFlash.h"
+#include "firmware/PreFlashBackup.h"
 #include "firmware/UpdaterTools.h"
 #include "i18n/Translations.h"
+#include "settings/DeviceBackup.h"
 #include "settings/MessageLine.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -127,6 +132,18 @@ QWidget *FirmUpdate::buildBody()
     main->addLayout(buttons);
     main->addSpacing(20);
 
+    auto *backupRow = new QHBoxLayout;
+    backupRow->setSpacing(16);
+    m_backupNote = new TN(QString(), 13, QFont::Normal, Theme::nearBlack, m_main);
+    m_backupNote->setObjectName(QStringLiteral("backupNote"));
+    m_backupNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_restore = actionButton(QStringLiteral("restoreBackupButton"), Theme::panelBlue);
+    m_restore->setFixedWidth(200);
+    backupRow->addWidget(m_backupNote, 1);
+    backupRow->addWidget(m_restore, 0, Qt::AlignTop);
+    main->addLayout(backupRow);
+    main->addSpacing(12);
+
     m_outputHeading = new TN(QString(), 14, QFont::DemiBold, Theme::nearBlack, m_main);
     main->addWidget(m_outputHeading);
     main->addSpacing(6);
@@ -145,6 +162,7 @@ QWidget *FirmUpdate::buildBody()
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) { m_selectedIndex = row; });
     connect(m_update, &QPushButton::clicked, this, [this] { update(); });
     connect(m_backHome, &QPushButton::clicked, this, [this] { finish(); });
+    connect(m_restore, &QPushButton::clicked, this, [this] { restoreBackup(); });
     return body;
 }
 
@@ -158,6 +176,8 @@ void FirmUpdate::retranslate()
     m_outputHeading->setText(Translations::text(QStringLiteral("firm.toolOutput")));
     m_update->setLabel(Translations::text(QStringLiteral("firm.update")));
     m_backHome->setLabel(Translations::text(QStringLiteral("backHome")));
+    m_restore->setLabel(Translations::text(QStringLiteral("firm.restoreBackup")));
+    m_backupNote->setText(Translations::text(QStringLiteral("firm.backupSaved"), m_backupFolder));
 }
 
 void FirmUpdate::refresh()
@@ -167,6 +187,9 @@ void FirmUpdate::refresh()
     m_missing->setVisible(!m_missingTools.isEmpty());
     m_missingFolder->setVisible(!m_missingTools.isEmpty());
     m_missing->setText(Translations::text(QStringLiteral("firm.updaterMissing"), m_missingTools.join(QStringLiteral(", "))));
+    m_backupNote->setVisible(!m_backupFolder.isEmpty());
+    m_backupNote->setText(Translations::text(QStringLiteral("firm.backupSaved"), m_backupFolder));
+    m_restore->setVisible(!m_backupFolder.isEmpty());
     m_outputHeading->setVisible(!m_toolLines.isEmpty());
     m_output->setVisible(!m_toolLines.isEmpty());
     m_output->setPlainText(m_toolLines.join(QLatin1Char('\n')));
@@ -234,7 +257,16 @@ QCoro::Task<void> FirmUpdate::update()
     setBusy(true);
     m_percent = -1;
     m_toolLines.clear();
+    m_backupFolder.clear();
     refresh();
+    if (!co_await backupChannels()) {
+        if (self)
+            setBusy(false);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_overlay->setProgress(0, 0);
 
     FlashRequest request;
     request.portName = m_portName;
@@ -255,9 +287,57 @@ QCoro::Task<void> FirmUpdate::update()
         m_bootPort = outcome.bootPort;
     if (outcome.result == FlashOutcome::Result::ToolFailed)
         m_toolLines = outcome.run.lastLines;
+    // Once the new firmware runs, the channels can go back in.
+    if (outcome.result == FlashOutcome::Result::Completed)
+        m_backupFolder = m_takenBackup;
     setBusy(false);
     refresh();
     textUpdate(Translations::text(outcome.messageKey()), outcome.messageSeconds());
+}
+
+QCoro::Task<bool> FirmUpdate::backupChannels()
+{
+    m_takenBackup.clear();
+    const ModelDescription *model = ModelCatalog::find(m_modelId);
+    if (!m_backupBeforeFlash || !model)
+        co_return true;
+    QPointer<FirmUpdate> self(this);
+    // A child of the screen: closing the screen stops the backup at its next step.
+    auto *backup = new DeviceBackup(*model, m_portName, this);
+    connect(backup, &DeviceBackup::progress, this, [this](int done, int total) { m_overlay->setProgress(done, total); });
+    const QString folder = preFlashBackupFolder(m_modelId, QDateTime::currentDateTime());
+    const BackupResult result = co_await backup->backup(folder);
+    if (!self)
+        co_return false;
+    backup->deleteLater();
+    if (result.ok()) {
+        m_takenBackup = result.folder;
+        co_return true;
+    }
+    m_overlay->setLoading(false);
+    const QString question = Translations::text(QStringLiteral("firm.backupFailedAsk"), result.message);
+    const std::optional<bool> goOn = co_await DialogUtilsGeneral::showEditingDialog(this, question);
+    if (!self)
+        co_return false;
+    m_overlay->setLoading(true);
+    co_return goOn.value_or(false);
+}
+
+QCoro::Task<void> FirmUpdate::restoreBackup()
+{
+    const ModelDescription *model = ModelCatalog::find(m_modelId);
+    if (m_busy || m_backupFolder.isEmpty() || !model)
+        co_return;
+    QPointer<FirmUpdate> self(this);
+    setBusy(true);
+    auto *backup = new DeviceBackup(*model, m_portName, this);
+    connect(backup, &DeviceBackup::progress, this, [this](int done, int total) { m_overlay->setProgress(done, total); });
+    const RestoreResult result = co_await backup->restore(m_backupFolder);
+    if (!self)
+        co_return;
+    backup->deleteLater();
+    setBusy(false);
+    textUpdate(result.summary(), 10);
 }
 
 } // namespace qv

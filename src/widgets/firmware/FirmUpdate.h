@@ -43,10 +43,16 @@ public:
     // Tests replace the port list and the touch, and shorten the tool's time limit.
     void setBootPortSeams(BootPortSeams seams) { m_seams = std::move(seams); }
     void setTimeLimitMs(int ms) { m_timeLimitMs = ms; }
+    // Whether Update saves every channel first (on unless turned off, as qvtool's --no-backup).
+    void setBackupBeforeFlash(bool on) { m_backupBeforeFlash = on; }
+    // The backup the last successful update left; "" when none.
+    QString backupFolder() const { return m_backupFolder; }
 
     QCoro::Task<void> updaterCheck();
     void loadFiles();
     QCoro::Task<void> update();
+    // Writes the backup taken before the last update back into the device.
+    QCoro::Task<void> restoreBackup();
     void textUpdate(const QString &text, int seconds);
 
 protected:
@@ -57,6 +63,8 @@ private:
     void refresh();
     void setBusy(bool busy);
     void showProgress(int percent);
+    // The backup before flashing: true to go on (saved, or the user chose to go on without).
+    QCoro::Task<bool> backupChannels();
 
     QString m_portName;
     QString m_modelId;
@@ -70,6 +78,9 @@ private:
     QStringList m_toolLines;
     BootPortSeams m_seams;
     int m_timeLimitMs = FlashTimeLimitMs;
+    bool m_backupBeforeFlash = true;
+    QString m_takenBackup;  // the backup of the update going on
+    QString m_backupFolder; // the backup offered for loading back
     QCoro::Task<void> m_check;
 
     MessageLine *m_message = nullptr;
@@ -84,6 +95,8 @@ private:
     TN *m_messageLabel = nullptr;
     TN *m_outputHeading = nullptr;
     QPlainTextEdit *m_output = nullptr;
+    TN *m_backupNote = nullptr;
+    ColorButton *m_restore = nullptr;
     ColorButton *m_update = nullptr;
     ColorButton *m_backHome = nullptr;
 };

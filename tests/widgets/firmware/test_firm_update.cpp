@@ -2,9 +2,11 @@
 // updater archive: the download state, the list, Update's outcomes and what the screen shows.
 #include "IdentificationFixture.h"
 #include "ScreenGrab.h"
+#include "SimDevice.h"
 #include "StandInUpdater.h"
 
 #include "common/BaseFrame.h"
+#include "common/GeneralDialog.h"
 #include "common/OverlayLoading.h"
 #include "common/ScreenStack.h"
 #include "common/TN.h"
@@ -12,6 +14,7 @@
 #include "firmware/FirmUpdate.h"
 #include "firmware/UpdaterTools.h"
 #include "i18n/Translations.h"
+#include "platform/Delay.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,11 +46,12 @@ void makeFile(const QString &path)
 // The screen in a window above a stand-in home screen. The boot port "appears" after the touch.
 struct Window
 {
-    explicit Window(const QString &modelId)
+    explicit Window(const QString &modelId, const QString &port = QStringLiteral("/dev/ttyACM0"), bool backup = false)
     {
         stack.resize(900, 760);
         stack.addWidget(new BaseFrame(QStringLiteral("home"), new QWidget));
-        screen = new FirmUpdate(QStringLiteral("/dev/ttyACM0"), modelId);
+        screen = new FirmUpdate(port, modelId);
+        screen->setBackupBeforeFlash(backup);
         BootPortSeams seams;
         seams.listPorts = [this] { return touched.isEmpty() ? QStringList{"/dev/ttyACM0"} : QStringList{"/dev/ttyACM0", "/dev/ttyACM1"}; };
         seams.touch = [this](QString port) -> QCoro::Task<LinkError> {
@@ -239,6 +243,52 @@ private Q_SLOTS:
         const QPointer<FirmUpdate> screen(window.screen);
         window.button("backHomeButton")->click();
         QTRY_VERIFY(window.stack.top() != screen.data());
+    }
+
+    // Every channel is saved in a dated folder of the preset folder before flashing; after the
+    // update the screen names the folder and loads it back on request.
+    void backupBeforeFlashingAndLoadBack()
+    {
+        // A channel dump ends by a quiet pause on the line: real waits here.
+        setDelaySource(nullptr);
+        SimDevice sim(QStringLiteral("qv-kiro"));
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        makeFile(firmwareFolder(QStringLiteral("qv-kiro")) + QStringLiteral("/QV-Kiro-v31.hex"));
+        Window window(QStringLiteral("qv-kiro"), sim.portName(), true);
+        QTRY_VERIFY_WITH_TIMEOUT(window.ready(), 20000);
+        window.choose(QStringLiteral("QV-Kiro-v31.hex"));
+        window.button("updateButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.screen->isBusy(), 60000);
+        QCOMPARE(window.screen->message(), Translations::text(QStringLiteral("firm.completeUpdate")));
+        const QString folder = window.screen->backupFolder();
+        QVERIFY2(folder.startsWith(currentFolderPath() + QStringLiteral("/preset/qv-kiro/backup-")), qPrintable(folder));
+        QVERIFY(QFile::exists(folder + QStringLiteral("/manifest.json")));
+        QVERIFY(window.widget("backupNote")->isVisible());
+        QVERIFY(window.button("restoreBackupButton")->isVisible());
+        QCOMPARE(recordedCalls(updaterFolder(), QStringLiteral("avrdude")).size(), 1);
+        saveGrab(&window.stack, QStringLiteral("firm_update_backup_en"));
+
+        window.button("restoreBackupButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.screen->isBusy(), 60000);
+        QVERIFY2(window.screen->message().startsWith(QStringLiteral("Restored channels: A, B")), qPrintable(window.screen->message()));
+    }
+
+    void failedBackupAsksBeforeFlashing()
+    {
+        makeFile(firmwareFolder(QStringLiteral("qv-kiro")) + QStringLiteral("/QV-Kiro-v31.hex"));
+        Window window(QStringLiteral("qv-kiro"), QStringLiteral("/dev/qv-no-such-port"), true);
+        QTRY_VERIFY_WITH_TIMEOUT(window.ready(), 20000);
+        window.choose(QStringLiteral("QV-Kiro-v31.hex"));
+        window.button("updateButton")->click();
+        GeneralDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = window.stack.findChild<GeneralDialog *>()) != nullptr, 30000);
+        saveGrab(&window.stack, QStringLiteral("firm_update_backup_failed_en"));
+        dialog->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.screen->isBusy(), 10000);
+        QVERIFY(window.touched.isEmpty());
+        QVERIFY(recordedCalls(updaterFolder(), QStringLiteral("avrdude")).isEmpty());
+        QVERIFY(window.screen->backupFolder().isEmpty());
+        QVERIFY(QDir(currentFolderPath() + QStringLiteral("/preset/qv-kiro")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     }
 
 private:
