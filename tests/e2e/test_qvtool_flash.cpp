@@ -114,6 +114,38 @@ private Q_SLOTS:
         QVERIFY(m_sim.receivedCommands().isEmpty());
     }
 
+    void backsUpBeforeFlashing_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("saved, then flashed") << false;
+        QTest::newRow("device silent: nothing flashed") << true;
+    }
+
+    void backsUpBeforeFlashing()
+    {
+        QFETCH(bool, silent);
+        SimDevice sim(QStringLiteral("qv-kiro"), silent ? QStringList{"--silent"} : QStringList());
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        const QvtoolRun run = runQvtool({"flash", "--port", sim.portName(), "--model", "qv-kiro", "--boot-port", "/dev/ttyACM3", m_image},
+                                        {}, environment(QString()), 120000);
+        const QString updater = m_docs + QStringLiteral("/qvsettingtool/updater");
+        const QDir presets(m_docs + QStringLiteral("/qvsettingtool/preset/qv-kiro"));
+        if (silent) {
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(run.err.contains(QStringLiteral("(give --no-backup to update without a backup)")), qPrintable(run.err));
+            QVERIFY(recordedCalls(updater, QStringLiteral("avrdude")).isEmpty());
+            QVERIFY(presets.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+            return;
+        }
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QStringList backups = presets.entryList({"backup-*"}, QDir::Dirs);
+        QCOMPARE(backups.size(), 1);
+        QVERIFY(QFile::exists(presets.filePath(backups.first()) + QStringLiteral("/manifest.json")));
+        QVERIFY2(run.out.startsWith(QStringLiteral("Backup saved in ") + presets.filePath(backups.first())), qPrintable(run.out));
+        QVERIFY(run.err.contains(QStringLiteral("backup 2/2 channels")));
+        QCOMPARE(recordedCalls(updater, QStringLiteral("avrdude")).size(), 1);
+    }
+
     // The model comes from the device; after the touch no boot port appears (a pseudo-terminal
     // has none to offer), so avrdude is never started.
     void noBootPortRunsNothing()
