@@ -38,6 +38,7 @@ void registerStickCommands(CommandTable &table);
 void registerRecordCommands(CommandTable &table);
 void registerMacroCommands(CommandTable &table);
 void registerDoctorCommands(CommandTable &table);
+void registerFlashCommands(CommandTable &table);
 void registerBackupCommands(CommandTable &table);
 
 // One-line messages: results on standard output, problems on standard error.

@@ -21,6 +21,7 @@ CommandTable allCommands()
     registerMacroCommands(table);
     registerBackupCommands(table);
     registerDoctorCommands(table);
+    registerFlashCommands(table);
     return table;
 }
 
