@@ -156,7 +156,12 @@ private Q_SLOTS:
         QVERIFY(foreign.open(QIODevice::WriteOnly));
         foreign.write("qv-kiro\n1 :_ a");
         foreign.close();
-        const int before = second.receivedCommands().size();
+        // On a loaded machine the device may still be taking the last commands of the load.
+        qsizetype before = -1;
+        while (before != second.receivedCommands().size()) {
+            before = second.receivedCommands().size();
+            QTest::qWait(500);
+        }
         run = qvtool({"preset", "load", "--port", second.portName(), "--model", "qv-ravo", "--channel", "5", "kiro"});
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(run.err, QStringLiteral("Error:\nThe preset file is not for this device."));
