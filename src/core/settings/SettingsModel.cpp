@@ -35,6 +35,7 @@ SettingsModel::SettingsModel(const ModelDescription &model, QString portName, QO
 {
     connect(m_message, &MessageLine::changed, this, &SettingsModel::changed);
     connect(m_reader, &ChannelReader::pieceParsed, this, &SettingsModel::changed);
+    connect(m_reader, &ChannelReader::stepDone, this, &SettingsModel::progress);
     // Every key line of a dump lifts the busy overlay and shows the key message again.
     connect(m_reader, &ChannelReader::keyUpdated, this, [this] {
         setBusy(false);

@@ -114,6 +114,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // How far a long operation got (a preset load, All Key Clear, a channel read): `done` of
+    // `total` steps. Comes while busy; the count means nothing once busy is cleared.
+    void progress(int done, int total);
 
 private:
     void setBusy(bool busy);
@@ -126,6 +129,7 @@ private:
     QCoro::Task<void> writeReleaseWait(int value);
     QCoro::Task<bool> writePresetParam(QString key, int value);
     bool takePresetParams(const class PresetFile &file, QStringList &skipped);
+    QStringList presetParamWrites(const QStringList &skipped) const;
 
     const ModelDescription &m_model;
     QString m_portName;

@@ -148,6 +148,21 @@ bool SettingsModel::takePresetParams(const PresetFile &file, QStringList &skippe
     return skipped.isEmpty();
 }
 
+// The parameters a load writes, in order: the model's preset lines that it lets the user change
+// (and rotation), less those the file could not give.
+QStringList SettingsModel::presetParamWrites(const QStringList &skipped) const
+{
+    QStringList keys;
+    for (const QString &key : presetWriteOrder()) {
+        if (!m_model.presetOrder.contains(key) || skipped.contains(key))
+            continue;
+        if (!m_model.editableParams.contains(key) && key != QLatin1String("rotation"))
+            continue;
+        keys.append(key);
+    }
+    return keys;
+}
+
 QCoro::Task<bool> SettingsModel::writePresetParam(QString key, int value)
 {
     if (key.startsWith(QLatin1String("sense")))
@@ -206,30 +221,45 @@ QCoro::Task<bool> SettingsModel::readPresetFile()
         co_return false;
     }
 
+    // Key lines first, then the parameters; each is one step of the progress.
     QStringList skipped;
-    for (int slot = 0; slot < m_model.slotCount(); ++slot) {
+    const int slotCount = m_model.slotCount();
+    int stepsDone = 0;
+    int total = slotCount + int(presetParamWrites({}).size());
+    Q_EMIT progress(stepsDone, total);
+    for (int slot = 0; slot < slotCount; ++slot) {
         const QString &slotName = m_model.functions.at(slot);
         const std::optional<QString> assignment = file.assignment(slot);
-        if (!assignment) {
+        if (!assignment || !assignmentRefusal(slotName, *assignment).isEmpty()) {
             skipped.append(slotName);
-            continue;
+        } else {
+            const bool written = co_await updateKey(slotName, *assignment, false);
+            if (!self)
+                co_return false;
+            // A write the device refused: it stopped answering, so the load ends here rather
+            // than going on writing into nothing and then calling the preset loaded.
+            if (!written) {
+                textUpdate(text("main2.writeError"));
+                setBusy(false);
+                co_return false;
+            }
         }
-        const bool written = co_await updateKey(slotName, *assignment, false);
-        if (!self)
-            co_return false;
-        if (!written)
-            skipped.append(slotName);
+        Q_EMIT progress(++stepsDone, total);
     }
 
     takePresetParams(file, skipped);
-    for (const QString &key : presetWriteOrder()) {
-        if (!m_model.presetOrder.contains(key) || skipped.contains(key))
-            continue;
-        if (!m_model.editableParams.contains(key) && key != QLatin1String("rotation"))
-            continue;
-        co_await writePresetParam(key, param(key));
+    const QStringList writes = presetParamWrites(skipped);
+    total = slotCount + int(writes.size());
+    for (const QString &key : writes) {
+        const bool written = co_await writePresetParam(key, param(key));
         if (!self)
             co_return false;
+        if (!written) {
+            textUpdate(text("main2.writeError"));
+            setBusy(false);
+            co_return false;
+        }
+        Q_EMIT progress(++stepsDone, total);
         co_await waitMs(PresetParamPauseMs);
         if (!self)
             co_return false;
