@@ -138,6 +138,7 @@ private:
     // Keeps keyTexts, params and the layout: a read fills them, the writes here update them.
     ChannelReader *m_reader;
     bool m_busy = false;
+    bool m_readHoldsOverlay = false;
     MessageLine *m_message;
     QString m_presetFolder;
     QStringList m_presetNames;
