@@ -81,12 +81,12 @@ void KeyButton::paintEvent(QPaintEvent *)
         p.drawPath(path);
     }
 
-    // The slot name in a fixed box at the left, the assignment in the rest: names line up
-    // down a column and what a key sends always starts at the same place.
+    // The slot name in a box of at least two digits, so number rows line up, then what the
+    // key sends in the rest of the button.
     const QRect inner = rect().adjusted(9, 0, -8, 0);
     QFont nameFont = AppFont::font(11, QFont::Bold);
-    const int nameWidth = qMax(QFontMetrics(nameFont).horizontalAdvance(QStringLiteral("Down3")),
-                               QFontMetrics(nameFont).horizontalAdvance(m_slot)) + 6;
+    const QFontMetrics nameMetrics(nameFont);
+    const int nameWidth = qMax(nameMetrics.horizontalAdvance(QStringLiteral("00")), nameMetrics.horizontalAdvance(m_slot)) + 8;
     const QRect nameBox(inner.left(), inner.top(), nameWidth, inner.height());
     p.setFont(nameFont);
     p.setPen(QColor(255, 255, 255, 200));
