@@ -16,6 +16,7 @@ namespace qv {
 class ChannelReader;
 class LatestValueWriter;
 class MessageLine;
+class PresetFile;
 class SettingsPrompts;
 
 // The settings of one open device, without any widgets: what a model's settings screen shows
@@ -103,6 +104,9 @@ public:
     // Presets of this model.
     QCoro::Task<void> loadFiles();
     QCoro::Task<bool> readPresetFile();
+    // Loads a preset's keys and parameters into the shown channel, as readPresetFile does with
+    // the selected file (a whole-device restore passes the files of its backup).
+    QCoro::Task<bool> loadPreset(PresetFile file);
     QCoro::Task<bool> savePresetFile();
     QCoro::Task<bool> saveAsPresetFile();
     QCoro::Task<bool> deletePresetFile();
@@ -128,7 +132,7 @@ private:
     QCoro::Task<void> writeMouseVelocity(int value);
     QCoro::Task<void> writeReleaseWait(int value);
     QCoro::Task<bool> writePresetParam(QString key, int value);
-    bool takePresetParams(const class PresetFile &file, QStringList &skipped);
+    bool takePresetParams(const PresetFile &file, QStringList &skipped);
     QStringList presetParamWrites(const QStringList &skipped) const;
 
     const ModelDescription &m_model;

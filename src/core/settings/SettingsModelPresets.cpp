@@ -206,7 +206,13 @@ QCoro::Task<bool> SettingsModel::readPresetFile()
         co_return false;
     }
 
-    const PresetFile file = PresetFile::parse(content);
+    co_return co_await loadPreset(PresetFile::parse(content));
+}
+
+QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
+{
+    QPointer<SettingsModel> self(this);
+    setBusy(true);
     if (!file.isFor(m_model.id)) {
         textUpdate(SettingsTexts::foreignPreset(m_model.family == AddressFamily::FourDigit));
         setBusy(false);
