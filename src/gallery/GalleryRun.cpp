@@ -138,6 +138,14 @@ QCoro::Task<int> renderModel(ScreenStack *window, const GalleryOptions &options,
             if (shot.mode >= 0)
                 settings->previewParam(QStringLiteral("mode"), shot.mode);
             co_await realWaitMs(50);
+            // The window grows to show the whole screen (as a user would make it), never below
+            // its starting size.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const QSize content = frame->content()->sizeHint();
+            const int titleBar = frame->height() - frame->scrollArea()->height();
+            window->resize(WindowSize.expandedTo(QSize(content.width() + 4, content.height() + titleBar + 4))
+                               .boundedTo(QSize(2400, 1440)));
+            co_await realWaitMs(50);
             const QString name = QStringLiteral("%1-%2-%3-%4")
                                      .arg(model.name.toLower(), variant, QLatin1String(language.name),
                                           QLatin1String(shot.name));
@@ -147,6 +155,7 @@ QCoro::Task<int> renderModel(ScreenStack *window, const GalleryOptions &options,
     }
     Translations::instance().setLocale(AppLocale::en);
     frame->finish();
+    window->resize(WindowSize);
     co_await realWaitMs(100);
     co_return failures;
 }
