@@ -6,6 +6,7 @@
 #include "catalog/ChoiceLists.h"
 #include "platform/Delay.h"
 #include "platform/UserFiles.h"
+#include "link/PortStatus.h"
 #include "link/SerialOps.h"
 #include "settings/AssignmentText.h"
 #include "settings/PresetFile.h"
@@ -39,6 +40,19 @@ QString text(const char *key)
     return SettingsTexts::text(QString::fromLatin1(key));
 }
 
+// Whether a preset's number for a parameter without a choice list is one a single write of it
+// would take (the slider's range; rotation's on, off and unset).
+bool numberAllowed(const QString &key, int value)
+{
+    if (key == QLatin1String("mouseVel"))
+        return value >= 0 && value <= 100;
+    if (key == QLatin1String("ledR") || key == QLatin1String("ledG") || key == QLatin1String("ledB"))
+        return value >= 0 && value <= 127;
+    if (key == QLatin1String("rotation"))
+        return value == 0 || value == 1 || value == 255;
+    return true;
+}
+
 } // namespace
 
 QString SettingsModel::composePreset() const
@@ -67,6 +81,11 @@ QCoro::Task<bool> SettingsModel::savePresetFile()
         textUpdate(text("main2.errFileSelect"));
         co_return false;
     }
+    // What a failed or cut-short read left is not the device's configuration.
+    if (m_readFailed) {
+        textUpdate(text("main2.readError"));
+        co_return false;
+    }
     if (!PresetStore(m_presetFolder).write(m_presetNames.at(m_selectedIndex), composePreset())) {
         textUpdate(text("main2.presetSaveFailed"));
         co_return false;
@@ -81,6 +100,10 @@ QCoro::Task<bool> SettingsModel::saveAsPresetFile()
     QPointer<SettingsModel> self(this);
     if (!m_prompts)
         co_return false;
+    if (m_readFailed) {
+        textUpdate(text("main2.readError"));
+        co_return false;
+    }
     const std::optional<QString> name = co_await m_prompts->askName(text("main2.inputFileName"));
     // The name dialog answers "" for Cancel: an empty answer stops without a word.
     if (!self || !name || name->isEmpty())
@@ -129,8 +152,9 @@ QCoro::Task<bool> SettingsModel::deletePresetFile()
     co_return true;
 }
 
-// Takes the parameter lines into params. A value that is not a number, or an index outside its
-// choice list, is left as it was and named in `skipped`; a missing line reads as 0.
+// Takes the parameter lines into params. A value that is not a number, an index outside its
+// choice list or a number outside its range is left as it was and named in `skipped`; a
+// missing line reads as 0.
 bool SettingsModel::takePresetParams(const PresetFile &file, QStringList &skipped)
 {
     const int slotCount = m_model.slotCount();
@@ -138,7 +162,8 @@ bool SettingsModel::takePresetParams(const PresetFile &file, QStringList &skippe
         const QString &key = m_model.presetOrder.at(position);
         const PresetFile::ParamValue read = file.parameter(slotCount, position);
         const QStringList list = choices(key);
-        if (read.state == PresetFile::ValueState::NotANumber || (!list.isEmpty() && (read.value < 0 || read.value >= list.size()))) {
+        const bool outsideList = !list.isEmpty() && (read.value < 0 || read.value >= list.size());
+        if (read.state == PresetFile::ValueState::NotANumber || outsideList || (list.isEmpty() && !numberAllowed(key, read.value))) {
             skipped.append(key);
             continue;
         }
@@ -167,10 +192,9 @@ QCoro::Task<bool> SettingsModel::writePresetParam(QString key, int value)
 {
     if (key.startsWith(QLatin1String("sense")))
         co_return co_await changeSense(key, arraySensitivity().value(value));
-    if (key == QLatin1String("mouseVel")) {
-        co_await changeMouseVelocity(value);
-        co_return true;
-    }
+    // Written directly rather than through the slider's writer, so a failed write counts.
+    if (key == QLatin1String("mouseVel"))
+        co_return co_await writeParam(key, value);
     if (key == QLatin1String("stickMode"))
         co_return co_await changeStick(key, m_model.stickEmulations.value(value));
     if (key == QLatin1String("rotation"))
@@ -218,22 +242,29 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
         setBusy(false);
         co_return false;
     }
-    const bool prepared = co_await SerialWritePrepare(0, m_portName);
+    const QString port = m_portName;
+    bool prepared = false;
+    if (!m_portLost)
+        prepared = co_await SerialWritePrepare(0, port);
     if (!self)
         co_return false;
     if (!prepared) {
+        m_portLost = m_portLost || lastPortError(port).isFinal();
         textUpdate(text("main2.readError"));
         setBusy(false);
         co_return false;
     }
 
-    // Key lines first, then the parameters; each is one step of the progress.
+    // Skipped: what the preset cannot give (a missing line, a label or number this model does
+    // not take). Failed: a write the device did not take; those decide the outcome.
+    // Each key line and each parameter is one step of the progress.
     QStringList skipped;
+    QStringList failed;
     const int slotCount = m_model.slotCount();
     int stepsDone = 0;
     int total = slotCount + int(presetParamWrites({}).size());
     Q_EMIT progress(stepsDone, total);
-    for (int slot = 0; slot < slotCount; ++slot) {
+    for (int slot = 0; slot < slotCount && !m_portLost; ++slot) {
         const QString &slotName = m_model.functions.at(slot);
         const std::optional<QString> assignment = file.assignment(slot);
         if (!assignment || !assignmentRefusal(slotName, *assignment).isEmpty()) {
@@ -242,13 +273,8 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
             const bool written = co_await updateKey(slotName, *assignment, false);
             if (!self)
                 co_return false;
-            // A write the device refused: it stopped answering, so the load ends here rather
-            // than going on writing into nothing and then calling the preset loaded.
-            if (!written) {
-                textUpdate(text("main2.writeError"));
-                setBusy(false);
-                co_return false;
-            }
+            if (!written)
+                failed.append(slotName);
         }
         Q_EMIT progress(++stepsDone, total);
     }
@@ -257,26 +283,26 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
     const QStringList writes = presetParamWrites(skipped);
     total = slotCount + int(writes.size());
     for (const QString &key : writes) {
+        if (m_portLost)
+            break;
         const bool written = co_await writePresetParam(key, param(key));
         if (!self)
             co_return false;
-        if (!written) {
-            textUpdate(text("main2.writeError"));
-            setBusy(false);
-            co_return false;
-        }
+        if (!written)
+            failed.append(key);
         Q_EMIT progress(++stepsDone, total);
         co_await waitMs(PresetParamPauseMs);
         if (!self)
             co_return false;
     }
 
-    QString done = text("main2.presetLoaded");
+    const bool complete = failed.isEmpty() && !m_portLost;
+    QString done = complete ? text("main2.presetLoaded") : text("main2.writeError");
     if (!skipped.isEmpty())
         done += QLatin1Char('\n') + SettingsTexts::text(QStringLiteral("main2.presetSkipped"), skipped.join(QStringLiteral(", ")));
     textUpdate(done);
     setBusy(false);
-    co_return skipped.isEmpty();
+    co_return complete && skipped.isEmpty();
 }
 
 } // namespace qv

@@ -20,7 +20,7 @@ struct DeviceToolContext
 };
 
 // The one place that makes the Device Menu's tool screens (All Key Clear is no screen: the
-// settings screen runs it). A tool not yet in this build opens a placeholder frame.
+// settings screen runs it).
 namespace DeviceTools {
 
 Screen *open(DeviceMenuAction action, const DeviceToolContext &context);

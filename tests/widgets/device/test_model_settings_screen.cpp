@@ -17,6 +17,8 @@
 #include "platform/UserFiles.h"
 #include "settings/PresetStore.h"
 #include "settings/SettingsModel.h"
+#include "firmware/FirmUpdate.h"
+#include "macro/MacroEditor.h"
 #include "stick/StickAdjust.h"
 
 #include <QDir>
@@ -392,7 +394,13 @@ private Q_SLOTS:
             QTRY_COMPARE(window.stack.top(), window.frame.data());
         }
         menu->findChild<QPushButton *>(QStringLiteral("firmwareUpdate"))->click();
-        QTRY_COMPARE(window.stack.top()->objectName(), QStringLiteral("toolPlaceholder"));
+        QTRY_VERIFY(qobject_cast<FirmUpdate *>(window.stack.top()));
+        window.stack.top()->finish();
+        if (buttons.contains("macroEditor")) {
+            QTRY_COMPARE(window.stack.top(), window.frame.data());
+            menu->findChild<QPushButton *>(QStringLiteral("macroEditor"))->click();
+            QTRY_VERIFY(qobject_cast<MacroEditor *>(window.stack.top()));
+        }
     }
 
     // All Key Clear asks first; Cancel writes nothing, OK clears every key with the overlay up.
