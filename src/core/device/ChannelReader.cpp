@@ -77,6 +77,9 @@ QCoro::Task<ChannelReadResult> ChannelReader::read(int channel, int generation)
     // The single values, each asked until it is answered, but not for ever.
     const QStringList names = m_model.singleValues;
     const int pauseMs = m_model.singleValuePauseMs;
+    const int steps = int(names.size()) + 1;
+    int done = 0;
+    Q_EMIT stepDone(done, steps);
     for (const QString &name : names) {
         m_params[name] = 0;
         bool answered = false;
@@ -94,6 +97,7 @@ QCoro::Task<ChannelReadResult> ChannelReader::read(int channel, int generation)
         }
         if (!answered)
             co_return failed();
+        Q_EMIT stepDone(++done, steps);
     }
 
     // The layout: an answer outside the known layouts keeps the previous one, and params then
@@ -114,6 +118,7 @@ QCoro::Task<ChannelReadResult> ChannelReader::read(int channel, int generation)
     if (!live())
         co_return stopped();
     apply(parser->finish());
+    Q_EMIT stepDone(++done, steps);
 
     co_await waitMs(m_model.afterDumpPauseMs);
     if (!live())

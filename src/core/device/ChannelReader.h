@@ -85,6 +85,8 @@ public:
 Q_SIGNALS:
     void keyUpdated(const QString &slotName);
     void pieceParsed();
+    // How far the read got: each single value answered, then the dump, of all these steps.
+    void stepDone(int done, int total);
 
 private:
     QCoro::Task<ChannelReadResult> read(int channel, int generation);

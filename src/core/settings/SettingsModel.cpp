@@ -36,9 +36,19 @@ SettingsModel::SettingsModel(const ModelDescription &model, QString portName, QO
 {
     connect(m_message, &MessageLine::changed, this, &SettingsModel::changed);
     connect(m_reader, &ChannelReader::pieceParsed, this, &SettingsModel::changed);
-    // Every key line of a dump lifts the busy overlay and shows the key message again.
+    // A read's steps count only while the read holds the overlay: after its first key line it
+    // goes on in the background, and another operation may own the overlay by then.
+    connect(m_reader, &ChannelReader::stepDone, this, [this](int done, int total) {
+        if (m_readHoldsOverlay)
+            Q_EMIT progress(done, total);
+    });
+    // Every key line of a dump shows the key message again; the first lifts the read's overlay.
+    // Only the read's own: a preset load that began meanwhile keeps its overlay.
     connect(m_reader, &ChannelReader::keyUpdated, this, [this] {
-        setBusy(false);
+        if (m_readHoldsOverlay) {
+            m_readHoldsOverlay = false;
+            setBusy(false);
+        }
         textUpdate(SettingsTexts::text(QStringLiteral("main2.keyUpdated")));
     });
 }

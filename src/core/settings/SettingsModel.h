@@ -123,6 +123,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // How far a long operation got (a preset load, All Key Clear, a channel read): `done` of
+    // `total` steps. Comes while busy; the count means nothing once busy is cleared.
+    void progress(int done, int total);
 
 private:
     void setBusy(bool busy);
@@ -137,6 +140,7 @@ private:
     QCoro::Task<void> writeReleaseWait(int value);
     QCoro::Task<bool> writePresetParam(QString key, int value);
     bool takePresetParams(const PresetFile &file, QStringList &skipped);
+    QStringList presetParamWrites(const QStringList &skipped) const;
 
     const ModelDescription &m_model;
     QString m_portName;
@@ -145,6 +149,7 @@ private:
     // Keeps keyTexts, params and the layout: a read fills them, the writes here update them.
     ChannelReader *m_reader;
     bool m_busy = false;
+    bool m_readHoldsOverlay = false;
     MessageLine *m_message;
     QString m_presetFolder;
     QStringList m_presetNames;

@@ -122,10 +122,14 @@ QCoro::Task<bool> SettingsModel::allKeyClear()
 
     setBusy(true);
     const QStringList slotNames = m_model.functions;
+    const int total = int(slotNames.size());
+    int done = 0;
+    Q_EMIT progress(done, total);
     for (const QString &slotName : slotNames) {
         co_await updateKey(slotName, QString(), false);
         if (!self)
             co_return false;
+        Q_EMIT progress(++done, total);
         if (m_portLost)
             break;
     }

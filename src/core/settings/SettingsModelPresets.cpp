@@ -173,6 +173,21 @@ bool SettingsModel::takePresetParams(const PresetFile &file, QStringList &skippe
     return skipped.isEmpty();
 }
 
+// The parameters a load writes, in order: the model's preset lines that it lets the user change
+// (and rotation), less those the file could not give.
+QStringList SettingsModel::presetParamWrites(const QStringList &skipped) const
+{
+    QStringList keys;
+    for (const QString &key : presetWriteOrder()) {
+        if (!m_model.presetOrder.contains(key) || skipped.contains(key))
+            continue;
+        if (!m_model.editableParams.contains(key) && key != QLatin1String("rotation"))
+            continue;
+        keys.append(key);
+    }
+    return keys;
+}
+
 QCoro::Task<bool> SettingsModel::writePresetParam(QString key, int value)
 {
     if (key.startsWith(QLatin1String("sense")))
@@ -242,35 +257,40 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
 
     // Skipped: what the preset cannot give (a missing line, a label or number this model does
     // not take). Failed: a write the device did not take; those decide the outcome.
+    // Each key line and each parameter is one step of the progress.
     QStringList skipped;
     QStringList failed;
-    for (int slot = 0; slot < m_model.slotCount() && !m_portLost; ++slot) {
+    const int slotCount = m_model.slotCount();
+    int stepsDone = 0;
+    int total = slotCount + int(presetParamWrites({}).size());
+    Q_EMIT progress(stepsDone, total);
+    for (int slot = 0; slot < slotCount && !m_portLost; ++slot) {
         const QString &slotName = m_model.functions.at(slot);
         const std::optional<QString> assignment = file.assignment(slot);
         if (!assignment || !assignmentRefusal(slotName, *assignment).isEmpty()) {
             skipped.append(slotName);
-            continue;
+        } else {
+            const bool written = co_await updateKey(slotName, *assignment, false);
+            if (!self)
+                co_return false;
+            if (!written)
+                failed.append(slotName);
         }
-        const bool written = co_await updateKey(slotName, *assignment, false);
-        if (!self)
-            co_return false;
-        if (!written)
-            failed.append(slotName);
+        Q_EMIT progress(++stepsDone, total);
     }
 
     takePresetParams(file, skipped);
-    for (const QString &key : presetWriteOrder()) {
+    const QStringList writes = presetParamWrites(skipped);
+    total = slotCount + int(writes.size());
+    for (const QString &key : writes) {
         if (m_portLost)
             break;
-        if (!m_model.presetOrder.contains(key) || skipped.contains(key))
-            continue;
-        if (!m_model.editableParams.contains(key) && key != QLatin1String("rotation"))
-            continue;
         const bool written = co_await writePresetParam(key, param(key));
         if (!self)
             co_return false;
         if (!written)
             failed.append(key);
+        Q_EMIT progress(++stepsDone, total);
         co_await waitMs(PresetParamPauseMs);
         if (!self)
             co_return false;

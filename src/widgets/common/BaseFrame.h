@@ -13,8 +13,8 @@ namespace qv {
 class TN;
 
 // The frame of a full screen: a title bar with a back control and the title as plain text,
-// and a body that scrolls both ways with always-visible scroll bars. An optional floating
-// button floats at the bottom right over the body.
+// and a body that scrolls both ways, with a scroll bar wherever the content does not fit.
+// An optional floating button floats at the bottom right over the body.
 class BaseFrame : public Screen
 {
     Q_OBJECT

@@ -1,6 +1,9 @@
 #include "common/TN.h"
 
 #include "common/AppFont.h"
+#include "i18n/Translations.h"
+
+#include <QEvent>
 
 namespace qv {
 
@@ -20,6 +23,20 @@ void TN::setColor(const QColor &color)
     p.setColor(QPalette::WindowText, color);
     p.setColor(QPalette::Text, color);
     setPalette(p);
+}
+
+void TN::setTextKey(const QString &flatKey, const QString &suffix)
+{
+    m_textKey = flatKey;
+    m_suffix = suffix;
+    setText(Translations::text(flatKey) + suffix);
+}
+
+void TN::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && !m_textKey.isEmpty())
+        setText(Translations::text(m_textKey) + m_suffix);
+    QLabel::changeEvent(event);
 }
 
 } // namespace qv

@@ -17,10 +17,18 @@ public:
                 const QColor &color = Theme::nearBlack, QWidget *parent = nullptr);
 
     void setColor(const QColor &color);
+    // Shows the catalogue entry `flatKey` (followed by `suffix`) in the current language, and
+    // again after every change of language.
+    void setTextKey(const QString &flatKey, const QString &suffix = QString());
     QColor color() const { return m_color; }
+
+protected:
+    void changeEvent(QEvent *event) override;
 
 private:
     QColor m_color;
+    QString m_textKey;
+    QString m_suffix;
 };
 
 } // namespace qv

@@ -2,56 +2,24 @@
 
 #include "common/TN.h"
 #include "common/Theme.h"
-#include "device/DeviceView.h"
+#include "catalog/ModelCatalog.h"
+#include "catalog/ScreenLayout.h"
+#include "device/ModelSettingsScreen.h"
 
 #include <QVBoxLayout>
 
 namespace qv {
 
-namespace {
-
-// Stands in for a model's settings screen until that screen exists: the device's picture
-// and what the screen will be given.
-QWidget *placeholderScreen(const QString &screenName, const QString &modelId, const QString &variant,
-                           const QString &portName)
-{
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("modelScreen"));
-    body->setProperty("screenName", screenName);
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(40, 32, 40, 32);
-    layout->setSpacing(12);
-    layout->addWidget(new DeviceView(modelId, variant, body));
-    layout->addWidget(new TN(screenName, 18, QFont::DemiBold, Theme::nearBlack, body));
-    layout->addWidget(new TN(QStringLiteral("model: %1\nvariant: %2\nport: %3").arg(modelId, variant, portName), 14,
-                             QFont::Normal, Theme::mutedText, body));
-    layout->addStretch(1);
-    return body;
-}
-
-struct ModelScreenRow
-{
-    const char *modelId;
-    const char *screenName;
-};
-
-constexpr ModelScreenRow modelScreens[] = {
-    {"qv-tarn", "TarnView"},
-    {"qv-vell", "VellView"},
-    {"qv-kiro", "KiroView"},
-    {"qv-morv", "MorvView"},
-    {"qv-ravo", "RavoView"},
-};
-
-} // namespace
-
 QWidget *DeviceSetting::createModelScreen(const QString &modelId, const QString &variant, const QString &portName)
 {
-    for (const ModelScreenRow &row : modelScreens) {
-        if (modelId == QLatin1String(row.modelId))
-            return placeholderScreen(QLatin1String(row.screenName), modelId, variant, portName);
-    }
-    return nullptr;
+    // TarnView ... RavoView: one screen, built from the model's description and layout.
+    const ModelDescription *model = ModelCatalog::find(modelId);
+    if (!model || model->id != modelId)
+        return nullptr;
+    const ScreenLayout *layout = ScreenLayout::of(*model);
+    if (!layout)
+        return nullptr;
+    return new ModelSettingsScreen(*model, *layout, variant, portName);
 }
 
 DeviceSetting::DeviceSetting(const QString &modelId, const QString &variant, const QString &portName, QWidget *parent)
@@ -69,6 +37,8 @@ DeviceSetting::DeviceSetting(const QString &modelId, const QString &variant, con
         layout->addStretch(1);
     }
     setContent(screen);
+    if (auto *settings = qobject_cast<ModelSettingsScreen *>(screen))
+        settings->setOverlayHost(this);
 }
 
 } // namespace qv

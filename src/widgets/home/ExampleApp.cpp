@@ -18,6 +18,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -88,18 +89,35 @@ ExampleApp::ExampleApp(PortLister listPorts, CardMaker makeCard, QWidget *parent
     } else {
         // Drawn under the overlay, as during an enumeration, until the checks have begun.
         m_checksPending = true;
+        content->installEventFilter(this);
+        m_overlay->installEventFilter(this);
         changeLoading(true);
     }
 }
 
 bool ExampleApp::event(QEvent *event)
 {
-    if (event->type() == QEvent::Paint && m_checksPending) {
-        m_checksPending = false;
-        // Queued, so this paint reaches the screen before the enumeration runs.
-        QTimer::singleShot(0, this, &ExampleApp::startChecks);
-    }
+    if (event->type() == QEvent::Paint)
+        firstPaintSeen();
     return BaseFrame::event(event);
+}
+
+// With no scroll bar showing, the body and the overlay can cover the frame entirely, so the
+// frame itself may never paint: the first paint of any of them counts.
+bool ExampleApp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && (watched == scrollArea()->viewport() || watched == content() || watched == m_overlay))
+        firstPaintSeen();
+    return BaseFrame::eventFilter(watched, event);
+}
+
+void ExampleApp::firstPaintSeen()
+{
+    if (!m_checksPending)
+        return;
+    m_checksPending = false;
+    // Queued, so this paint reaches the screen before the enumeration runs.
+    QTimer::singleShot(0, this, &ExampleApp::startChecks);
 }
 
 void ExampleApp::startChecks()

@@ -59,6 +59,8 @@ Q_SIGNALS:
 protected:
     void retranslate() override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void firstPaintSeen();
 
 private Q_SLOTS:
     void cardFinished();

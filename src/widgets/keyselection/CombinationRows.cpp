@@ -20,8 +20,8 @@ CombinationRows::CombinationRows(InputContext context, QWidget *parent)
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(KeyLayout::rowGap);
     for (int row = 1; row <= 2; ++row) {
-        auto *heading = new TN(Translations::text(QStringLiteral("input.combiKey")) + QStringLiteral(" %1").arg(row),
-                               13, QFont::DemiBold, Theme::nearBlack);
+        auto *heading = new TN(QString(), 13, QFont::DemiBold, Theme::nearBlack);
+        heading->setTextKey(QStringLiteral("input.combiKey"), QStringLiteral(" %1").arg(row));
         grid->addWidget(heading, row - 1, 0, Qt::AlignVCenter);
         auto *keys = KeyLayout::row();
         for (const QString &modifier : KBC::modifiers())

@@ -126,9 +126,11 @@ InputKeyboard::InputKeyboard(InputContext context, QWidget *parent)
     notes->setFixedWidth(upX - 50 - 2 * KeyLayout::keyGap);
     auto *notesColumn = KeyLayout::column(2);
     notes->setLayout(notesColumn);
-    notesColumn->addWidget(new TN(Translations::text(QStringLiteral("input.altMac")), 11, QFont::Normal, Theme::mutedText));
-    notesColumn->addWidget(
-        new TN(Translations::text(QStringLiteral("input.commandWin")), 11, QFont::Normal, Theme::mutedText));
+    for (const char *key : {"input.altMac", "input.commandWin"}) {
+        auto *note = new TN(QString(), 11, QFont::Normal, Theme::mutedText);
+        note->setTextKey(QLatin1String(key));
+        notesColumn->addWidget(note);
+    }
     row8->addWidget(notes, 0, Qt::AlignTop);
     addKeys(row8, {"Left", "Down", "Right"}, Tone::Named, 50, height);
     row8->addStretch(1);

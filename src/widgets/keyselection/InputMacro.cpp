@@ -1,5 +1,6 @@
 #include "keyselection/InputMacro.h"
 
+#include "common/TN.h"
 #include "i18n/Translations.h"
 #include "keys/MacroSlots.h"
 #include "keyselection/KeyLayout.h"
@@ -15,7 +16,7 @@ InputMacro::InputMacro(InputContext context, QWidget *parent)
 
     auto *page = KeyLayout::column(KeyLayout::rowGap);
     setLayout(page);
-    addHeading(page, Translations::text(QStringLiteral("input.macro")));
+    addHeading(page, QString())->setTextKey(QStringLiteral("input.macro"));
     page->addSpacing(4);
     for (int r = 0; r < m_rows; ++r) {
         auto *row = KeyLayout::row(5);

@@ -20,12 +20,14 @@ QStringList numbered(const QString &prefix, int first, int last, const QString &
     return out;
 }
 
-QWidget *block(QWidget *parent, const QString &title, QLayout *keys)
+QWidget *block(QWidget *parent, const QString &titleKey, QLayout *keys)
 {
     auto *w = new QWidget(parent);
     auto *column = KeyLayout::column(8);
     w->setLayout(column);
-    column->addWidget(new TN(title, 14, QFont::DemiBold, Theme::nearBlack));
+    auto *title = new TN(QString(), 14, QFont::DemiBold, Theme::nearBlack);
+    title->setTextKey(titleKey);
+    column->addWidget(title);
     column->addLayout(keys);
     column->addStretch(1);
     return w;
@@ -84,7 +86,7 @@ QWidget *InputNumPad::numericBlock()
     };
     twoRows({"7", "8", "9"}, {"4", "5", "6"}, "+");
     twoRows({"1", "2", "3"}, {"0", "."}, "Enter");
-    return block(this, Translations::text(QStringLiteral("input.numKey")), keys);
+    return block(this, QStringLiteral("input.numKey"), keys);
 }
 
 QWidget *InputNumPad::mouseBlock()
@@ -100,7 +102,7 @@ QWidget *InputNumPad::mouseBlock()
     line({"WheelFwd", "WheelBwd"}, 90);
     line({"SideFwd", "SideBwd"}, 75);
     line({"TiltLeft", "TiltRight"}, 75);
-    return block(this, Translations::text(QStringLiteral("input.mouse")), keys);
+    return block(this, QStringLiteral("input.mouse"), keys);
 }
 
 QWidget *InputNumPad::volumeBlock()
@@ -112,7 +114,7 @@ QWidget *InputNumPad::volumeBlock()
         row->addStretch(1);
         keys->addLayout(row);
     }
-    return block(this, Translations::text(QStringLiteral("input.volControl")), keys);
+    return block(this, QStringLiteral("input.volControl"), keys);
 }
 
 void InputNumPad::addDeviceControl(QBoxLayout *page)
@@ -126,7 +128,7 @@ void InputNumPad::addDeviceControl(QBoxLayout *page)
         return;
 
     page->addSpacing(KeyLayout::blockGap);
-    addHeading(page, Translations::text(QStringLiteral("input.deviceControl")));
+    addHeading(page, QString())->setTextKey(QStringLiteral("input.deviceControl"));
     auto addRow = [&](auto fill) {
         auto *row = KeyLayout::row();
         fill(row);

@@ -13,7 +13,8 @@ InputPad::InputPad(QWidget *parent)
     setObjectName(QStringLiteral("InputPad"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 8, 0, 0);
-    auto *line = new TN(Translations::text(QStringLiteral("main2.macPadMode")), 15, QFont::Medium, Theme::errorRed);
+    auto *line = new TN(QString(), 15, QFont::Medium, Theme::errorRed);
+    line->setTextKey(QStringLiteral("main2.macPadMode"));
     line->setObjectName(QStringLiteral("padNotice"));
     layout->addWidget(line);
     layout->addStretch(1);

@@ -22,7 +22,7 @@ namespace {
 
 const QString kCaptionSeparator = QStringLiteral(" : ");
 
-QPushButton *actionButton(const QString &objectName, const QString &text, const QColor &color, QWidget *parent)
+ColorButton *actionButton(const QString &objectName, const QString &text, const QColor &color, QWidget *parent)
 {
     auto *button = new ColorButton(text, color, parent);
     button->setObjectName(objectName);
@@ -64,10 +64,8 @@ KeySelection::KeySelection(const QString &caption, const QStringList &labels, co
     setFocusPolicy(Qt::StrongFocus);
     const qsizetype at = caption.indexOf(kCaptionSeparator);
     m_selection = at < 0 ? QString() : caption.mid(at + kCaptionSeparator.size());
-    m_pageTitles = {Translations::text(QStringLiteral("input.keyboard")), Translations::text(QStringLiteral("input.nmf")),
-                    Translations::text(QStringLiteral("input.pad")), Translations::text(QStringLiteral("input.macro"))};
-    setTitle(Translations::text(QStringLiteral("input.title")));
     setContent(buildBody());
+    retranslate();
     setKey(m_selection);
     setPage(0);
 }
@@ -79,7 +77,9 @@ QWidget *KeySelection::buildBody()
     column->setContentsMargins(28, 20, 28, 28);
     column->setSpacing(14);
 
-    column->addWidget(new TN(Translations::text(QStringLiteral("input.selectKey")), 16, QFont::Medium));
+    auto *selectKey = new TN(QString(), 16, QFont::Medium);
+    selectKey->setTextKey(QStringLiteral("input.selectKey"));
+    column->addWidget(selectKey);
 
     auto *selectionRow = new QHBoxLayout;
     selectionRow->setSpacing(10);
@@ -95,10 +95,10 @@ QWidget *KeySelection::buildBody()
                                       .arg(Theme::nearBlack.name(), Theme::panelBlue.name()));
     selectionRow->addWidget(m_selectionBox);
     selectionRow->addSpacing(6);
-    auto *clear = actionButton(QStringLiteral("clear"), Translations::text(QStringLiteral("clear")), Theme::errorRed, body);
-    auto *ok = actionButton(QStringLiteral("ok"), Translations::text(QStringLiteral("ok")), Theme::okGreen, body);
-    auto *cancel =
-        actionButton(QStringLiteral("cancel"), Translations::text(QStringLiteral("cancel")), Theme::cancelGrey, body);
+    auto *clear = actionButton(QStringLiteral("clear"), QString(), Theme::errorRed, body);
+    auto *ok = actionButton(QStringLiteral("ok"), QString(), Theme::okGreen, body);
+    auto *cancel = actionButton(QStringLiteral("cancel"), QString(), Theme::cancelGrey, body);
+    m_actionButtons = {clear, ok, cancel};
     connect(clear, &QPushButton::clicked, this, [this] { setKey(QString()); });
     connect(ok, &QPushButton::clicked, this, [this] { finish(m_selection); });
     connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
@@ -110,13 +110,14 @@ QWidget *KeySelection::buildBody()
 
     auto *sourceRow = new QHBoxLayout;
     sourceRow->setSpacing(8);
-    auto *source = new TN(Translations::text(QStringLiteral("input.source")), 15, QFont::DemiBold);
+    auto *source = new TN(QString(), 15, QFont::DemiBold);
+    source->setTextKey(QStringLiteral("input.source"));
     source->setMinimumWidth(110);
     sourceRow->addWidget(source);
     m_pageButtons = new QButtonGroup(this);
     m_pageButtons->setExclusive(true);
-    for (int i = 0; i < m_pageTitles.size(); ++i) {
-        auto *button = pageButton(i, m_pageTitles[i], body);
+    for (int i = 0; i < 4; ++i) {
+        auto *button = pageButton(i, QString(), body);
         m_pageButtons->addButton(button, i);
         sourceRow->addWidget(button);
     }
@@ -142,6 +143,21 @@ QWidget *KeySelection::buildBody()
         column->addWidget(page);
     column->addStretch(1);
     return body;
+}
+
+void KeySelection::retranslate()
+{
+    setTitle(Translations::text(QStringLiteral("input.title")));
+    m_pageTitles = {Translations::text(QStringLiteral("input.keyboard")), Translations::text(QStringLiteral("input.nmf")),
+                    Translations::text(QStringLiteral("input.pad")), Translations::text(QStringLiteral("input.macro"))};
+    for (int i = 0; i < m_pageTitles.size(); ++i) {
+        // "&" in a button text would mark a mnemonic ("Num Pad, Mouse & Functions").
+        if (QAbstractButton *button = m_pageButtons->button(i))
+            button->setText(QString(m_pageTitles.at(i)).replace(u'&', QStringLiteral("&&")));
+    }
+    const char *const actionKeys[] = {"clear", "ok", "cancel"};
+    for (int i = 0; i < m_actionButtons.size(); ++i)
+        m_actionButtons.at(i)->setLabel(Translations::text(QLatin1String(actionKeys[i])));
 }
 
 void KeySelection::setKey(const QString &label)

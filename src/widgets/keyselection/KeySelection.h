@@ -17,7 +17,7 @@ class InputPage;
 // sends. Push it on the ScreenStack and await its result:
 //   OK      -> QVariant(QString) with the selection: "", "a", "L-Ctrl + a", "L-Shift + R-Alt + a", "Macro.7"
 //   Cancel, back control -> an invalid QVariant (nothing changes)
-// Enter is OK, Escape is Cancel.
+// Enter is OK, Escape is Cancel. Its texts follow a change of language at once.
 class KeySelection : public BaseFrame
 {
     Q_OBJECT
@@ -40,6 +40,7 @@ public:
     void setPage(int page);
 
 protected:
+    void retranslate() override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -57,6 +58,7 @@ private:
     QStringList m_pageTitles;
 
     QLabel *m_selectionBox = nullptr;
+    QList<class ColorButton *> m_actionButtons; // Clear, OK, Cancel
     QButtonGroup *m_pageButtons = nullptr;
     QList<QWidget *> m_pages;
 };

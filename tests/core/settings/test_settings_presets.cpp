@@ -232,6 +232,55 @@ private Q_SLOTS:
         QCOMPARE(received.mid(1 + 22 * 3 + 14), QStringList({"1981;", "complete;"}));
     }
 
+    // A Ravo load reports every key line and every parameter as one step, counting up to its
+    // total; the device received each key's writes.
+    void loadReportsProgress()
+    {
+        SimPaceDelaySource delays;
+        QString error;
+        SimSettings ravo("qv-ravo");
+        QVERIFY2(ravo.start(&error), qPrintable(error));
+        ravo.read("1");
+        ravo.prompts.nameAnswer = QStringLiteral("steps");
+        QVERIFY(QCoro::waitFor(ravo.model->saveAsPresetFile()));
+        QList<QPair<int, int>> steps;
+        QObject::connect(ravo.model.get(), &SettingsModel::progress,
+                         [&steps](int done, int total) { steps.append({done, total}); });
+        QVERIFY(select(*ravo.model, "steps"));
+        QVERIFY(QCoro::waitFor(ravo.model->readPresetFile()));
+
+        const int slotCount = ravo.model->model().slotCount();
+        QVERIFY(!steps.isEmpty());
+        const int total = steps.last().second;
+        QVERIFY2(total > slotCount, qPrintable(QString::number(total)));
+        for (int i = 0; i < steps.size(); ++i)
+            QCOMPARE(steps.at(i).first, i);
+        QCOMPARE(steps.last().first, total);
+        // Four cells per Ravo key (main, two modifiers, function flag), fewer on the last four.
+        QVERIFY(ravo.received(200).size() >= 200);
+    }
+
+    // A device that goes away at the start of a load (it takes the prepare command, then is
+    // gone): the load ends at the first key with the write error, the overlay goes, and the
+    // preset is not called loaded. Real pauses, so the device is gone before the keys are sent.
+    void deviceLostDuringLoad()
+    {
+        QString error;
+        SimSettings kiro("qv-kiro", {"--vanish-after", "3"});
+        QVERIFY2(kiro.start(&error), qPrintable(error));
+        kiro.read("A");
+        QCOMPARE(kiro.sent, 3); // version, keyboard, the dump
+        QString text = "qv-kiro";
+        for (const QString &slot : kiro.model->model().functions)
+            text += "\n" + slot + " :_ a";
+        writeFile(presetFolder("qv-kiro") + "/lost", text.toUtf8());
+        QVERIFY(select(*kiro.model, "lost"));
+        QVERIFY(!QCoro::waitFor(kiro.model->readPresetFile()));
+        QCOMPARE(kiro.model->message(), QStringLiteral("Fail to write, Please retry."));
+        QVERIFY(!kiro.model->busy());
+        QCOMPARE(kiro.received(), QStringList({"00990;"}));
+    }
+
     // A read cut short (one byte every 15 ms) is no configuration to keep.
     void noPresetFromAnIncompleteRead()
     {

@@ -118,14 +118,28 @@ private Q_SLOTS:
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         QScrollArea *scroll = frame.scrollArea();
-        QCOMPARE(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QCOMPARE(scroll->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QVERIFY(scroll->horizontalScrollBar()->isVisible());
+        QVERIFY(scroll->verticalScrollBar()->isVisible());
         QVERIFY(scroll->horizontalScrollBar()->maximum() > 0);
         QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
         const QRect viewport = scroll->viewport()->geometry();
         QVERIFY(viewport.contains(button->geometry()));
         QVERIFY(button->geometry().right() > viewport.center().x());
         QVERIFY(button->geometry().bottom() > viewport.center().y());
+    }
+
+    // Content that fits shows no scroll bar at all.
+    void frameWithoutScrollBarsWhenContentFits()
+    {
+        BaseFrame frame(QStringLiteral("t"), nullptr);
+        auto *small = new QWidget;
+        small->setMinimumSize(300, 200);
+        frame.setContent(small);
+        frame.resize(800, 600);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QVERIFY(!frame.scrollArea()->horizontalScrollBar()->isVisible());
+        QVERIFY(!frame.scrollArea()->verticalScrollBar()->isVisible());
     }
 
     void dropdownReportsRepickOfTheSameEntry()

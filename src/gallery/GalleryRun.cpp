@@ -1,0 +1,230 @@
+#include "GalleryRun.h"
+
+#include "catalog/ModelCatalog.h"
+#include "catalog/ScreenLayout.h"
+#include "common/ScreenStack.h"
+#include "device/DeviceSetting.h"
+#include "device/ModelSettingsScreen.h"
+#include "home/ExampleApp.h"
+#include "i18n/Translations.h"
+#include "keyselection/KeySelection.h"
+#include "platform/Delay.h"
+#include "platform/UserFiles.h"
+#include "settings/PresetStore.h"
+#include "settings/SettingsModel.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QProcess>
+#include <QScrollArea>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+namespace qv::gallery {
+
+namespace {
+
+const QSize WindowSize{1200, 720};
+
+struct Language
+{
+    AppLocale locale;
+    const char *name;
+};
+const Language languages[] = {{AppLocale::en, "en"}, {AppLocale::ja, "ja"}};
+
+// A simulated device for one picture series; stopped when it goes out of scope.
+class Simulator
+{
+public:
+    Simulator(const QString &binary, const QString &modelId, bool flipped)
+    {
+        const QString portFile = m_dir.filePath(QStringLiteral("port"));
+        const QStringList args{QStringLiteral("--model"), modelId, QStringLiteral("--direction"),
+                               flipped ? QStringLiteral("1") : QStringLiteral("0"), QStringLiteral("--port-file"),
+                               portFile};
+        m_process.start(binary, args);
+        m_portFile = portFile;
+    }
+    ~Simulator()
+    {
+        m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+
+    QCoro::Task<QString> port()
+    {
+        for (int i = 0; i < 100 && m_process.state() != QProcess::NotRunning; ++i) {
+            QFile file(m_portFile);
+            if (file.open(QIODevice::ReadOnly)) {
+                const QString name = QString::fromUtf8(file.readAll()).trimmed();
+                if (!name.isEmpty())
+                    co_return name;
+            }
+            co_await realWaitMs(100);
+        }
+        co_return QString();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QString m_portFile;
+};
+
+bool save(QWidget *window, const QString &outDir, const QString &name)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QString path = outDir + u'/' + name + QStringLiteral(".png");
+    const bool ok = window->grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+// The variants a model's screen tells apart: the normal one and one mirrored.
+QStringList variantsOf(const ScreenLayout &layout)
+{
+    if (layout.normalVariant.isEmpty())
+        return {QStringLiteral("std")};
+    if (layout.normalVariant == QLatin1String("rh"))
+        return {QStringLiteral("rh"), QStringLiteral("lh")};
+    return {layout.normalVariant, QStringLiteral("flip")};
+}
+
+struct ModeShot
+{
+    int mode;
+    const char *name;
+};
+
+QList<ModeShot> modesOf(const ScreenLayout &layout)
+{
+    if (!layout.hasModePanels || !layout.modePanel.followsMode)
+        return {{-1, "all"}};
+    return {{0, "gamework"}, {2, "mouse"}, {3, "pad"}};
+}
+
+QCoro::Task<int> renderModel(ScreenStack *window, const GalleryOptions &options, const ModelDescription &model,
+                             const ScreenLayout &layout, QString variant)
+{
+    int failures = 0;
+    Simulator sim(options.simulator, model.id, variant != layout.normalVariant);
+    const QString port = co_await sim.port();
+    if (port.isEmpty()) {
+        std::fprintf(stderr, "no simulator for %s\n", qPrintable(model.id));
+        co_return 1;
+    }
+    // Two presets, so the list shows what a used tool shows.
+    const PresetStore presets(PresetStore::folderFor(currentFolderPath(), model.id));
+    presets.write(QStringLiteral("Game profile"), model.id);
+    presets.write(QStringLiteral("Office"), model.id);
+    QPointer<DeviceSetting> frame = new DeviceSetting(model.id, variant, port);
+    window->open(frame);
+    auto *screen = frame->findChild<ModelSettingsScreen *>();
+    SettingsModel *settings = screen->settings();
+    // The first read: done once the overlay has gone and the dump has been parsed.
+    for (int i = 0; i < 300; ++i) {
+        co_await realWaitMs(100);
+        if (!settings->busy() && !settings->keyTexts().value(model.functions.first()).isEmpty() && i > 30)
+            break;
+    }
+    for (const Language &language : languages) {
+        Translations::instance().setLocale(language.locale);
+        for (const ModeShot &shot : modesOf(layout)) {
+            if (shot.mode >= 0)
+                settings->previewParam(QStringLiteral("mode"), shot.mode);
+            co_await realWaitMs(50);
+            // The window grows to show the whole screen (as a user would make it), never below
+            // its starting size.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const QSize content = frame->content()->sizeHint();
+            const int titleBar = frame->height() - frame->scrollArea()->height();
+            window->resize(WindowSize.expandedTo(QSize(content.width() + 4, content.height() + titleBar + 4))
+                               .boundedTo(QSize(2400, 1440)));
+            co_await realWaitMs(50);
+            const QString name = QStringLiteral("%1-%2-%3-%4")
+                                     .arg(model.name.toLower(), variant, QLatin1String(language.name),
+                                          QLatin1String(shot.name));
+            if (!save(window, options.outDir, name))
+                ++failures;
+        }
+    }
+    Translations::instance().setLocale(AppLocale::en);
+    frame->finish();
+    window->resize(WindowSize);
+    co_await realWaitMs(100);
+    co_return failures;
+}
+
+QCoro::Task<int> renderKeySelection(ScreenStack *window, const GalleryOptions &options)
+{
+    int failures = 0;
+    const ModelDescription *kiro = ModelCatalog::find(QStringLiteral("qv-kiro"));
+    for (const Language &language : languages) {
+        Translations::instance().setLocale(language.locale);
+        auto params = kiro->defaultParams();
+        params[QStringLiteral("keyboard")] = 1;
+        auto *selection = new KeySelection(QStringLiteral("Right : L-Shift + a"), {}, params, kiro->id, 0);
+        window->open(selection);
+        for (int page = 0; page < 4; ++page) {
+            selection->setPage(page);
+            co_await realWaitMs(50);
+            if (!save(window, options.outDir,
+                      QStringLiteral("keyselection-%1-page%2").arg(QLatin1String(language.name)).arg(page + 1)))
+                ++failures;
+        }
+        selection->finish();
+        co_await realWaitMs(50);
+    }
+    Translations::instance().setLocale(AppLocale::en);
+    co_return failures;
+}
+
+QCoro::Task<int> renderHome(ScreenStack *window, const GalleryOptions &options)
+{
+    int failures = 0;
+    Simulator sim(options.simulator, QStringLiteral("qv-kiro"), false);
+    const QString port = co_await sim.port();
+    qputenv("QV_EXTRA_PORTS", port.toLocal8Bit());
+    auto *home = new ExampleApp;
+    window->addWidget(home);
+    window->setCurrentWidget(home);
+    co_await realWaitMs(4000);
+    for (const Language &language : languages) {
+        Translations::instance().setLocale(language.locale);
+        co_await realWaitMs(100);
+        if (!save(window, options.outDir, QStringLiteral("home-%1").arg(QLatin1String(language.name))))
+            ++failures;
+    }
+    Translations::instance().setLocale(AppLocale::en);
+    co_return failures;
+}
+
+} // namespace
+
+QCoro::Task<int> renderGallery(GalleryOptions options)
+{
+    int failures = 0;
+    auto window = std::make_unique<ScreenStack>();
+    window->resize(WindowSize);
+    window->show();
+    failures += co_await renderHome(window.get(), options);
+
+    for (const ModelDescription &model : ModelCatalog::all()) {
+        if (!options.models.isEmpty() && !options.models.contains(model.id))
+            continue;
+        const ScreenLayout *layout = ScreenLayout::of(model);
+        if (!layout)
+            continue;
+        for (const QString &variant : variantsOf(*layout))
+            failures += co_await renderModel(window.get(), options, model, *layout, variant);
+    }
+    failures += co_await renderKeySelection(window.get(), options);
+    co_return failures;
+}
+
+} // namespace qv::gallery

@@ -1,0 +1,48 @@
+#include "device/DeviceTools.h"
+
+#include "firmware/FirmUpdate.h"
+#include "macro/MacroEditor.h"
+#include "stick/StickAdjust.h"
+
+namespace qv {
+
+namespace DeviceTools {
+
+Screen *open(DeviceMenuAction action, const DeviceToolContext &context)
+{
+    switch (action) {
+    case DeviceMenuAction::StickAdjustment:
+        return new StickAdjust(context.portName, context.modelId);
+    case DeviceMenuAction::FirmwareUpdate:
+        return new FirmUpdate(context.portName, context.modelId);
+    case DeviceMenuAction::MacroEditor:
+        return new MacroEditor(context.portName, context.modelId, context.layoutLabels, context.params);
+    case DeviceMenuAction::AllKeyClear:
+        break;
+    }
+    return nullptr;
+}
+
+QString textKey(DeviceMenuAction action)
+{
+    switch (action) {
+    case DeviceMenuAction::FirmwareUpdate:
+        return QStringLiteral("main2.firmwareUpdate");
+    case DeviceMenuAction::StickAdjustment:
+        return QStringLiteral("main2.stickAdjustment");
+    case DeviceMenuAction::MacroEditor:
+        return QStringLiteral("main2.macroEditor");
+    case DeviceMenuAction::AllKeyClear:
+        return QStringLiteral("main2.allKeyClear");
+    }
+    return {};
+}
+
+QString objectName(DeviceMenuAction action)
+{
+    return textKey(action).mid(int(sizeof("main2.")) - 1);
+}
+
+} // namespace DeviceTools
+
+} // namespace qv

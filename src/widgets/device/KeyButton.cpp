@@ -1,0 +1,118 @@
+#include "device/KeyButton.h"
+
+#include "common/AppFont.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace qv {
+
+namespace {
+
+const QString Separator = QStringLiteral(" : ");
+
+} // namespace
+
+QColor KeyButton::fill(KeyColor color)
+{
+    switch (color) {
+    case KeyColor::Indigo:
+        return QColor(0x3F, 0x4A, 0xB0);
+    case KeyColor::LightBlue:
+        return QColor(0x1E, 0x88, 0xD0);
+    case KeyColor::Purple:
+        return QColor(0x7E, 0x3F, 0xA8);
+    case KeyColor::Green:
+        return QColor(0x2E, 0x8B, 0x4F);
+    case KeyColor::Brown:
+        return QColor(0x8A, 0x5A, 0x3C);
+    case KeyColor::BlueGrey:
+        return QColor(0x55, 0x6B, 0x7D);
+    }
+    return QColor(0x3F, 0x4A, 0xB0);
+}
+
+KeyButton::KeyButton(const QString &slotName, const QColor &color, QSize size, QWidget *parent)
+    : QPushButton(parent)
+    , m_slot(slotName)
+    , m_color(color)
+{
+    setObjectName(QStringLiteral("key_") + slotName);
+    setFixedSize(size);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setFont(AppFont::font(12, QFont::Medium));
+    setAccessibleName(slotName);
+}
+
+void KeyButton::setKeyText(const QString &keyText)
+{
+    if (m_keyText == keyText)
+        return;
+    m_keyText = keyText;
+    const QString sent = assignment();
+    setToolTip(sent.isEmpty() ? m_slot : m_slot + Separator + sent);
+    setAccessibleDescription(sent);
+    update();
+}
+
+QString KeyButton::assignment() const
+{
+    const qsizetype at = m_keyText.indexOf(Separator);
+    return at < 0 ? QString() : m_keyText.mid(at + Separator.size());
+}
+
+void KeyButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = m_color;
+    if (isDown())
+        fill = m_color.darker(125);
+    else if (underMouse())
+        fill = m_color.lighter(112);
+    const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    QPainterPath path;
+    path.addRoundedRect(box, 6, 6);
+    p.fillPath(path, fill);
+    if (hasFocus()) {
+        p.setPen(QPen(QColor(0xFF, 0xD8, 0x4D), 2.5));
+        p.drawPath(path);
+    }
+
+    // The slot name in a box of at least two digits, so number rows line up, then what the
+    // key sends in the rest of the button.
+    const QRect inner = rect().adjusted(9, 0, -8, 0);
+    QFont nameFont = AppFont::font(11, QFont::Bold);
+    const QFontMetrics nameMetrics(nameFont);
+    const int nameWidth = qMax(nameMetrics.horizontalAdvance(QStringLiteral("00")), nameMetrics.horizontalAdvance(m_slot)) + 8;
+    const QRect nameBox(inner.left(), inner.top(), nameWidth, inner.height());
+    p.setFont(nameFont);
+    p.setPen(QColor(255, 255, 255, 200));
+    p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter, m_slot);
+
+    const QRect sentBox(nameBox.right() + 1, inner.top(), inner.right() - nameBox.right(), inner.height());
+    const QString sent = assignment();
+    QFont sentFont = AppFont::font(12, QFont::DemiBold);
+    p.setFont(sentFont);
+    if (sent.isEmpty()) {
+        p.setPen(QColor(255, 255, 255, 110));
+        p.drawText(sentBox, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("–"));
+        return;
+    }
+    p.setPen(Qt::white);
+    p.drawText(sentBox, Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetrics(sentFont).elidedText(sent, Qt::ElideRight, sentBox.width()));
+}
+
+void KeyButton::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+} // namespace qv

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "catalog/ScreenLayout.h"
+
+#include <QColor>
+#include <QPushButton>
+#include <QString>
+
+namespace qv {
+
+// The button of one device key: the slot name in bold, then what the key sends, elided when
+// long (the full text is the tooltip). Enter, Return and Space press it.
+class KeyButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    KeyButton(const QString &slotName, const QColor &color, QSize size, QWidget *parent = nullptr);
+
+    // The fill of each colour name of the layouts, dark enough for white text.
+    static QColor fill(KeyColor color);
+
+    QString slotName() const { return m_slot; }
+    // The slot's text as keyTexts holds it: "" before the first read, else "<slot> : <assignment>".
+    void setKeyText(const QString &keyText);
+    QString keyText() const { return m_keyText; }
+    // What the key sends ("" for nothing).
+    QString assignment() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QString m_slot;
+    QColor m_color;
+    QString m_keyText;
+};
+
+} // namespace qv

@@ -1,0 +1,231 @@
+#include "device/ModePanels.h"
+
+#include "common/AppFont.h"
+#include "common/ChevronComboBox.h"
+#include "common/DropdownItem.h"
+#include "common/TN.h"
+#include "device/KeyButton.h"
+#include "device/PanelFrame.h"
+#include "i18n/Translations.h"
+#include "settings/SettingsModel.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+const QStringList senseKeys{QStringLiteral("senseFwd"), QStringLiteral("senseLeft"), QStringLiteral("senseBwd"),
+                            QStringLiteral("senseRight")};
+
+QVBoxLayout *panelColumn(QWidget *frame)
+{
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(10, 8, 10, 10);
+    column->setSpacing(6);
+    return column;
+}
+
+} // namespace
+
+ModePanels::ModePanels(const ModePanelContent &content, SettingsModel *model, KeyMaker makeKey, QWidget *parent)
+    : QWidget(parent)
+    , m_content(content)
+    , m_model(model)
+    , m_makeKey(std::move(makeKey))
+{
+    setObjectName(QStringLiteral("modePanels"));
+    auto *stack = new QHBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    if (m_content.followsMode) {
+        m_gameWork = buildGameWork();
+        stack->addWidget(m_gameWork, 0, Qt::AlignTop);
+    }
+    m_mouse = buildMouse();
+    stack->addWidget(m_mouse, 0, Qt::AlignTop);
+    if (m_content.followsMode) {
+        m_pad = buildPad();
+        stack->addWidget(m_pad, 0, Qt::AlignTop);
+    }
+    retranslate();
+    refresh();
+}
+
+QWidget *ModePanels::pair(QWidget *mode, QWidget *sense)
+{
+    auto *box = new QWidget(this);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(mode, 0, Qt::AlignTop);
+    if (sense)
+        row->addWidget(sense, 0, Qt::AlignTop);
+    return box;
+}
+
+TN *ModePanels::heading(const char *textKey, QWidget *parent)
+{
+    auto *label = new TN(QString(), 13, QFont::DemiBold, Theme::nearBlack, parent);
+    m_headings.append({textKey, label});
+    return label;
+}
+
+QCheckBox *ModePanels::rotationBox(QWidget *parent)
+{
+    auto *box = new QCheckBox(parent);
+    box->setObjectName(QStringLiteral("rotation"));
+    box->setFont(AppFont::font(13));
+    connect(box, &QCheckBox::clicked, this, [this](bool checked) { m_model->changeRotation(checked); });
+    m_rotation.append(box);
+    return box;
+}
+
+DropdownItem *ModePanels::senseSelector(const QString &key, QWidget *parent)
+{
+    auto *item = new DropdownItem([this](const QString &k, const QString &entry) { m_model->changeSense(k, entry); }, key,
+                                  {}, QString(), true, parent);
+    item->setFixedWidth(120);
+    m_selectors.append(item);
+    return item;
+}
+
+QWidget *ModePanels::buildGameWork()
+{
+    auto *keys = new PanelFrame(this);
+    keys->setObjectName(QStringLiteral("modeGW"));
+    auto *column = panelColumn(keys);
+    for (const QString &slot : ScreenLayout::gameWorkSlots())
+        column->addWidget(m_makeKey(slot, keys));
+    return pair(keys, buildSense({}));
+}
+
+QWidget *ModePanels::buildMouse()
+{
+    auto *frame = new PanelFrame(this);
+    frame->setObjectName(QStringLiteral("modeMouse"));
+    auto *column = panelColumn(frame);
+    column->addWidget(heading("main2.mouseSpeed", frame));
+    auto *sliderRow = new QHBoxLayout;
+    m_mouseSpeed = new QSlider(Qt::Horizontal, frame);
+    m_mouseSpeed->setObjectName(QStringLiteral("mouseSpeed"));
+    m_mouseSpeed->setRange(0, 100);
+    m_mouseSpeed->setFixedWidth(150);
+    m_mouseSpeedValue = new TN(QString(), 12, QFont::Medium, Theme::nearBlack, frame);
+    m_mouseSpeedValue->setFixedWidth(28);
+    m_mouseSpeedValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    sliderRow->addWidget(m_mouseSpeed);
+    sliderRow->addWidget(m_mouseSpeedValue);
+    column->addLayout(sliderRow);
+    connect(m_mouseSpeed, &QSlider::valueChanged, m_mouseSpeedValue, [this](int v) { m_mouseSpeedValue->setText(QString::number(v)); });
+    if (m_content.mouseSpeedOnRelease) {
+        connect(m_mouseSpeed, &QSlider::sliderReleased, this, [this] { m_model->changeMouseVelocity(m_mouseSpeed->value()); });
+        connect(m_mouseSpeed, &QSlider::valueChanged, this, [this](int v) {
+            if (!m_mouseSpeed->isSliderDown())
+                m_model->changeMouseVelocity(v);
+        });
+    } else {
+        connect(m_mouseSpeed, &QSlider::valueChanged, this, [this](int v) { m_model->changeMouseVelocity(v); });
+    }
+    if (m_content.rotationInMouse)
+        column->addWidget(rotationBox(frame));
+    if (m_content.p1Button)
+        column->addWidget(m_makeKey(QStringLiteral("P1"), frame));
+    column->addStretch(1);
+    if (!m_content.sensePanel)
+        return frame;
+    return pair(frame, buildSense({QStringLiteral("X"), QStringLiteral("Y")}));
+}
+
+QWidget *ModePanels::buildPad()
+{
+    auto *frame = new PanelFrame(this);
+    frame->setObjectName(QStringLiteral("modePad"));
+    auto *column = panelColumn(frame);
+    column->addWidget(heading("main2.stickEmulation", frame));
+    auto *stick = new DropdownItem([this](const QString &k, const QString &entry) { m_model->changeStick(k, entry); },
+                                   QStringLiteral("stick"), {}, QString(), true, frame);
+    stick->setFixedWidth(150);
+    m_selectors.append(stick);
+    column->addWidget(stick);
+    if (m_content.rotationInPad)
+        column->addWidget(rotationBox(frame));
+    if (m_content.p1Button)
+        column->addWidget(m_makeKey(QStringLiteral("P1"), frame));
+    if (m_content.stickPictureInPadPanel) {
+        auto *picture = new QLabel(frame);
+        picture->setObjectName(QStringLiteral("stickPicture"));
+        picture->setPixmap(QPixmap(QStringLiteral(":/asset/img/stick-view.png")));
+        picture->setFixedSize(133, 83);
+        picture->setScaledContents(true);
+        column->addWidget(picture);
+    }
+    column->addStretch(1);
+    return pair(frame, buildSense({QStringLiteral("X "), QStringLiteral("Y "), QStringLiteral("Z "), QStringLiteral("Rz")}));
+}
+
+// The Game/Work panel lists the four selectors without captions, in the order of senseKeys;
+// the others caption one selector per row.
+QWidget *ModePanels::buildSense(const QStringList &captions)
+{
+    auto *frame = new PanelFrame(this);
+    frame->setObjectName(QStringLiteral("sense"));
+    auto *column = panelColumn(frame);
+    column->addWidget(heading("main2.sensitivity", frame));
+    const int rows = captions.isEmpty() ? int(senseKeys.size()) : int(captions.size());
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    for (int i = 0; i < rows; ++i) {
+        if (!captions.isEmpty())
+            grid->addWidget(new TN(captions.at(i).trimmed(), 12, QFont::Bold, Theme::mutedText, frame), i, 0);
+        grid->addWidget(senseSelector(senseKeys.at(i), frame), i, 1);
+    }
+    column->addLayout(grid);
+    column->addStretch(1);
+    return frame;
+}
+
+void ModePanels::refresh()
+{
+    m_shown = m_content.followsMode ? ScreenLayout::panelsForMode(m_model->param(QStringLiteral("mode")))
+                                    : ModePanelSet::Mouse;
+    if (m_gameWork)
+        m_gameWork->setVisible(m_shown == ModePanelSet::GameWork);
+    m_mouse->setVisible(m_shown == ModePanelSet::Mouse);
+    if (m_pad)
+        m_pad->setVisible(m_shown == ModePanelSet::Pad);
+
+    for (DropdownItem *selector : std::as_const(m_selectors)) {
+        const QString paramKey = selector->key() == QLatin1String("stick") ? QStringLiteral("stickMode") : selector->key();
+        const QStringList entries = m_model->choices(paramKey);
+        if (selector->comboBox()->count() != entries.size())
+            selector->setEntries(entries, m_model->shownEntry(paramKey));
+        else
+            selector->setSelected(m_model->shownEntry(paramKey));
+    }
+    // Unticked is the unset cell 255 on the three-digit models, 0 on Ravo.
+    const int rotation = m_model->param(QStringLiteral("rotation"));
+    const bool rotationOn = m_model->model().family == AddressFamily::ThreeDigit ? rotation != 255 : rotation != 0;
+    for (QCheckBox *box : std::as_const(m_rotation))
+        box->setChecked(rotationOn);
+    if (!m_mouseSpeed->isSliderDown()) {
+        const QSignalBlocker block(m_mouseSpeed);
+        m_mouseSpeed->setValue(m_model->param(QStringLiteral("mouseVel")));
+    }
+    m_mouseSpeedValue->setText(QString::number(m_mouseSpeed->value()));
+}
+
+void ModePanels::retranslate()
+{
+    for (const Heading &h : std::as_const(m_headings))
+        h.label->setText(Translations::text(QLatin1String(h.textKey)));
+    for (QCheckBox *box : std::as_const(m_rotation))
+        box->setText(Translations::text(QStringLiteral("main2.rotation")));
+}
+
+} // namespace qv

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "settings/SettingsPrompts.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace qv {
+
+// Answers the settings model's questions with the tool's dialogs, drawn over `context`'s window.
+// A context that is gone answers no.
+class ScreenPrompts : public SettingsPrompts
+{
+public:
+    explicit ScreenPrompts(QWidget *context)
+        : m_context(context)
+    {
+    }
+
+    QCoro::Task<bool> confirm(QString message) override;
+    QCoro::Task<std::optional<QString>> askName(QString prompt) override;
+
+private:
+    QPointer<QWidget> m_context;
+};
+
+} // namespace qv
