@@ -38,6 +38,35 @@ bool ModelDescription::hasParam(const QString &key) const
     return false;
 }
 
+const ParamDescription *ModelDescription::parameter(const QString &key) const
+{
+    for (const ParamDescription &p : parameters) {
+        if (p.key == key)
+            return &p;
+    }
+    return nullptr;
+}
+
+QList<const ParamDescription *> ModelDescription::parametersShownOn(int channelIndex) const
+{
+    QList<const ParamDescription *> shown;
+    for (const ParamDescription &p : parameters) {
+        if (p.onScreen && p.shownOn(channelIndex))
+            shown.append(&p);
+    }
+    return shown;
+}
+
+QStringList ModelDescription::editableParams() const
+{
+    QStringList keys;
+    for (const ParamDescription &p : parameters) {
+        if (p.onScreen && !p.selectsChannel)
+            keys.append(p.key);
+    }
+    return keys;
+}
+
 int ModelDescription::channelIndex(const QString &channelText) const
 {
     return int(channels.indexOf(channelText));

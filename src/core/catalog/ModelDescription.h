@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalog/ParamDescription.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -76,21 +78,13 @@ struct ModelDescription
     int afterDumpPauseMs = 1000;
     QList<DumpParamRule> dumpParamRules;
 
-    // Choice lists of the model's parameters; empty where the model lacks the parameter.
-    QStringList modes;
-    QStringList stickEmulations;
-    QStringList ledColors;   // "ledA"/"ledB" as list entries (Kiro, Morv)
-    QStringList ledStatuses; // "led" (Kiro, Morv)
-
-    // The parameters the screen lets the user change, with the write operation of each
-    // ("rotation" on Tarn only through a preset, so it is not listed there).
-    QStringList editableParams;
-    bool ledColorComponents = false; // Ravo: "ledR"/"ledG"/"ledB" are numbers 0-127
+    // Every parameter the model keeps a control or a preset write for, in screen order, with its
+    // choices or range and how it is written (ParamTables.cpp).
+    QList<ParamDescription> parameters;
 
     // "complete;" rules that differ between models.
     bool completeAfterEveryKey = false;     // Vell: after each key write, also in a preset load
     bool completeAfterAllKeyClear = false;  // Kiro, Morv: once at the end of All Key Clear
-    bool completeAfterLayoutChange = false; // Morv
 
     // Stick adjustment: whether the model offers it (its Device Menu opens it), and how many
     // digits a calibration value takes on the wire, zero-filled. The cells are the memory map's
@@ -108,6 +102,14 @@ struct ModelDescription
     // The initial params.
     QMap<QString, int> defaultParams() const;
     bool hasParam(const QString &key) const;
+
+    // The description of a params key; nullptr when the model has no control for it.
+    const ParamDescription *parameter(const QString &key) const;
+    // The controls shown while a channel is shown (the LED colour of that channel only; no
+    // preset-only parameters), in screen order.
+    QList<const ParamDescription *> parametersShownOn(int channelIndex) const;
+    // The params keys the user can change on the screen (every channel; the channel excluded).
+    QStringList editableParams() const;
 
     // Index of a channel text ("B" -> 1, Ravo "7" -> 6); -1 for a text the model doesn't offer.
     int channelIndex(const QString &channelText) const;

@@ -1,6 +1,7 @@
 // The data of the five models. Slot orders matter: a slot's index is its position in its
 // function list, and every key cell address is computed from it.
 #include "catalog/ModelCatalog.h"
+#include "catalog/ParamTables.h"
 #include "catalog/RavoMemoryMap.h"
 
 namespace qv {
@@ -15,12 +16,6 @@ QStringList numbers(int first, int last)
     for (int n = first; n <= last; ++n)
         list.append(QString::number(n));
     return list;
-}
-
-QStringList senseKeys()
-{
-    return {QStringLiteral("senseFwd"), QStringLiteral("senseLeft"), QStringLiteral("senseBwd"),
-            QStringLiteral("senseRight")};
 }
 
 // Channel parameters of the three-digit dump shared by Tarn and Kiro.
@@ -84,13 +79,9 @@ ModelDescription tarn()
                      QStringLiteral("mouseVel")};
     m.singleValues = {QStringLiteral("version"), QStringLiteral("keyboard")};
     m.dumpParamRules = stickModelRules();
-    m.modes = tarnMode();
-    m.stickEmulations = tarnStickEmulate();
-    m.editableParams = QStringList{QStringLiteral("mode")} + senseKeys()
-                       + QStringList{QStringLiteral("stickMode"), QStringLiteral("mouseVel"),
-                                     QStringLiteral("wheelVel"), QStringLiteral("keyboard")};
     m.stickAdjustment = true;
     m.stickValueDigits = 3;
+    m.parameters = tarnParameters();
     return m;
 }
 
@@ -108,8 +99,8 @@ ModelDescription vell()
     m.singleValues = {QStringLiteral("version"), QStringLiteral("keyboard")};
     m.dumpParamRules = {
         {Match::Position, 42, QStringLiteral("wheelVel"), ReadConversion::WheelSpeed}};
-    m.editableParams = {QStringLiteral("wheelVel"), QStringLiteral("keyboard")};
     m.completeAfterEveryKey = true;
+    m.parameters = vellParameters();
     return m;
 }
 
@@ -138,18 +129,10 @@ ModelDescription kiro()
                        + QList<DumpParamRule>{{Match::Position, 96, QStringLiteral("rotation"),
                                                ReadConversion::Rotation}}
                        + stickModelRules();
-    m.modes = kiroMode();
-    m.stickEmulations = kiroStickEmulate();
-    m.ledColors = kiroLed();
-    m.ledStatuses = kiroLedStatus();
-    m.editableParams = QStringList{QStringLiteral("mode")} + senseKeys()
-                       + QStringList{QStringLiteral("stickMode"), QStringLiteral("rotation"),
-                                     QStringLiteral("mouseVel"), QStringLiteral("wheelVel"),
-                                     QStringLiteral("led"), QStringLiteral("ledA"),
-                                     QStringLiteral("ledB"), QStringLiteral("keyboard")};
     m.completeAfterAllKeyClear = true;
     m.stickAdjustment = true;
     m.stickValueDigits = 3;
+    m.parameters = kiroParameters();
     return m;
 }
 
@@ -185,13 +168,8 @@ ModelDescription morv()
         + QList<DumpParamRule>{
             {Match::Position, 97, QStringLiteral("mouseVel"), ReadConversion::MouseSpeed},
             {Match::Position, 42, QStringLiteral("wheelVel"), ReadConversion::WheelSpeed}};
-    m.ledColors = morvLed();
-    m.ledStatuses = morvLedStatus();
-    m.editableParams = {QStringLiteral("mouseVel"), QStringLiteral("wheelVel"),
-                        QStringLiteral("led"),      QStringLiteral("ledA"),
-                        QStringLiteral("ledB"),     QStringLiteral("keyboard")};
     m.completeAfterAllKeyClear = true;
-    m.completeAfterLayoutChange = true;
+    m.parameters = morvParameters();
     return m;
 }
 
@@ -241,17 +219,9 @@ ModelDescription ravo()
     const QStringList &offsets = RavoMemoryMap::channelParamKeys();
     for (int k = 0; k < offsets.size(); ++k)
         m.dumpParamRules.append({Match::ChannelOffset, k, offsets.at(k)});
-    m.modes = ravoMode();
-    m.stickEmulations = ravoStickEmulate();
-    m.editableParams = QStringList{QStringLiteral("mode")} + senseKeys()
-                       + QStringList{QStringLiteral("stickMode"), QStringLiteral("rotation"),
-                                     QStringLiteral("mouseVel"), QStringLiteral("wheelVel"),
-                                     QStringLiteral("ledR"), QStringLiteral("ledG"),
-                                     QStringLiteral("ledB"), QStringLiteral("keyboard"),
-                                     QStringLiteral("releaseWait")};
-    m.ledColorComponents = true;
     m.stickAdjustment = true;
     m.stickValueDigits = 4;
+    m.parameters = ravoParameters();
     return m;
 }
 

@@ -3,7 +3,6 @@
 
 #include "device/ChannelReader.h"
 
-#include "catalog/ChoiceLists.h"
 #include "platform/Delay.h"
 #include "platform/UserFiles.h"
 #include "link/SerialOps.h"
@@ -129,16 +128,17 @@ QCoro::Task<bool> SettingsModel::deletePresetFile()
     co_return true;
 }
 
-// Takes the parameter lines into params. A value that is not a number, or an index outside its
-// choice list, is left as it was and named in `skipped`; a missing line reads as 0.
+// Takes the parameter lines into params. A value that is not a number, or one its control cannot
+// take (an index outside its choice list, a speed or colour out of range), is left as it was and
+// named in `skipped`; a missing line reads as 0.
 bool SettingsModel::takePresetParams(const PresetFile &file, QStringList &skipped)
 {
     const int slotCount = m_model.slotCount();
     for (int position = 0; position < m_model.presetOrder.size(); ++position) {
         const QString &key = m_model.presetOrder.at(position);
         const PresetFile::ParamValue read = file.parameter(slotCount, position);
-        const QStringList list = choices(key);
-        if (read.state == PresetFile::ValueState::NotANumber || (!list.isEmpty() && (read.value < 0 || read.value >= list.size()))) {
+        const ParamDescription *param = m_model.parameter(key);
+        if (read.state == PresetFile::ValueState::NotANumber || (param && !param->acceptsStored(read.value))) {
             skipped.append(key);
             continue;
         }
@@ -148,23 +148,14 @@ bool SettingsModel::takePresetParams(const PresetFile &file, QStringList &skippe
     return skipped.isEmpty();
 }
 
+// A preset value goes the way the control's own value would.
 QCoro::Task<bool> SettingsModel::writePresetParam(QString key, int value)
 {
-    if (key.startsWith(QLatin1String("sense")))
-        co_return co_await changeSense(key, arraySensitivity().value(value));
-    if (key == QLatin1String("mouseVel")) {
-        co_await changeMouseVelocity(value);
-        co_return true;
-    }
-    if (key == QLatin1String("stickMode"))
-        co_return co_await changeStick(key, m_model.stickEmulations.value(value));
-    if (key == QLatin1String("rotation"))
-        co_return co_await changeRotation(value == 1);
-    if (key == QLatin1String("wheelVel"))
-        co_return co_await changeWheelVelocity(key, QString::number(value + 1));
-    if (key == QLatin1String("mode"))
-        co_return co_await changeMode(key, m_model.modes.value(value));
-    co_return co_await ledColorUpdate(key, double(value));
+    const ParamDescription *param = m_model.parameter(key);
+    const std::optional<QVariant> shown = param ? param->controlValue(value) : std::nullopt;
+    if (!shown)
+        co_return false;
+    co_return co_await change(key, *shown);
 }
 
 QCoro::Task<bool> SettingsModel::readPresetFile()
@@ -225,7 +216,7 @@ QCoro::Task<bool> SettingsModel::readPresetFile()
     for (const QString &key : presetWriteOrder()) {
         if (!m_model.presetOrder.contains(key) || skipped.contains(key))
             continue;
-        if (!m_model.editableParams.contains(key) && key != QLatin1String("rotation"))
+        if (!m_model.parameter(key))
             continue;
         co_await writePresetParam(key, param(key));
         if (!self)

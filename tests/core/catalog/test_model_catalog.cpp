@@ -91,7 +91,7 @@ private Q_SLOTS:
         for (const ModelDescription &m : ModelCatalog::all()) {
             for (const QString &key : m.presetOrder)
                 QVERIFY2(m.hasParam(key), qPrintable(m.id + " " + key));
-            for (const QString &key : m.editableParams)
+            for (const QString &key : m.editableParams())
                 QVERIFY2(m.hasParam(key), qPrintable(m.id + " " + key));
             QCOMPARE(m.defaultParams().value("keyboardLength"), int(m.codeSpace));
         }
