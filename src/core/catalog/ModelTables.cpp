@@ -3,6 +3,7 @@
 #include "catalog/ModelCatalog.h"
 #include "catalog/ParamTables.h"
 #include "catalog/RavoMemoryMap.h"
+#include "keys/MacroSlots.h"
 
 namespace qv {
 
@@ -43,6 +44,14 @@ QList<DumpParamRule> ledRules()
     };
 }
 
+using Menu = DeviceMenuItem;
+
+// Every model offers a backup and a restore of the whole device, in a row of their own.
+QList<QList<DeviceMenuItem>> deviceMenu(QList<DeviceMenuItem> first, QList<DeviceMenuItem> second)
+{
+    return {first, second, {Menu::BackUpDevice, Menu::RestoreDevice}};
+}
+
 QList<ParamDefault> commonParams(int keyboardLength)
 {
     return {{QStringLiteral("channel"), 0},
@@ -81,6 +90,13 @@ ModelDescription tarn()
     m.dumpParamRules = stickModelRules();
     m.stickAdjustment = true;
     m.stickValueDigits = 3;
+    m.minimumFirmware = 4;
+    m.firmwarePrefix = QStringLiteral("QV-Tarn-v");
+    m.firmwareSuffix = QStringLiteral(".hex");
+    m.pictureHeight = 200;
+    m.pictures = {{QString(), QStringLiteral("asset/tarn/img/tarnKey.png")}};
+    m.deviceMenu = deviceMenu({Menu::FirmwareUpdate, Menu::StickAdjustment}, {Menu::AllKeyClear});
+    m.deviceControlKeys = {DeviceControlKeys::Channel::Toggle, true, false, true};
     m.parameters = tarnParameters();
     return m;
 }
@@ -100,6 +116,13 @@ ModelDescription vell()
     m.dumpParamRules = {
         {Match::Position, 42, QStringLiteral("wheelVel"), ReadConversion::WheelSpeed}};
     m.completeAfterEveryKey = true;
+    m.minimumFirmware = 4;
+    m.firmwarePrefix = QStringLiteral("QV-Vell-v");
+    m.firmwareSuffix = QStringLiteral(".hex");
+    m.pictureHeight = 240;
+    m.pictures = {{QString(), QStringLiteral("asset/vell/img/VellKey.jpg")}};
+    m.macroSlots = vellMacroAddress();
+    m.deviceMenu = deviceMenu({Menu::FirmwareUpdate}, {Menu::MacroEditor, Menu::AllKeyClear});
     m.parameters = vellParameters();
     return m;
 }
@@ -132,6 +155,15 @@ ModelDescription kiro()
     m.completeAfterAllKeyClear = true;
     m.stickAdjustment = true;
     m.stickValueDigits = 3;
+    m.minimumFirmware = 28;
+    m.firmwarePrefix = QStringLiteral("QV-Kiro-v");
+    m.firmwareSuffix = QStringLiteral(".hex");
+    m.pictureHeight = 240;
+    m.pictures = {{QStringLiteral("std"), QStringLiteral("asset/kiro/img/KeyStd.png")},
+                  {QStringLiteral("flip"), QStringLiteral("asset/kiro/img/KeyFlip.png")}};
+    m.macroSlots = kiroMacroAddress();
+    m.deviceMenu = deviceMenu({Menu::FirmwareUpdate, Menu::StickAdjustment}, {Menu::MacroEditor, Menu::AllKeyClear});
+    m.deviceControlKeys = {DeviceControlKeys::Channel::Toggle, true, false, true};
     m.parameters = kiroParameters();
     return m;
 }
@@ -169,6 +201,16 @@ ModelDescription morv()
             {Match::Position, 97, QStringLiteral("mouseVel"), ReadConversion::MouseSpeed},
             {Match::Position, 42, QStringLiteral("wheelVel"), ReadConversion::WheelSpeed}};
     m.completeAfterAllKeyClear = true;
+    m.normalVariant = QStringLiteral("rh");
+    m.mirroredVariant = QStringLiteral("lh");
+    m.firmwarePrefix = QStringLiteral("QV-Morv-v");
+    m.firmwareSuffix = QStringLiteral(".hex");
+    m.pictureHeight = 280;
+    m.pictures = {{QStringLiteral("rh"), QStringLiteral("asset/morv/img/KeyRH.png")},
+                  {QStringLiteral("lh"), QStringLiteral("asset/morv/img/KeyLH.png")}};
+    m.macroSlots = morvMacroAddress();
+    m.deviceMenu = deviceMenu({Menu::FirmwareUpdate}, {Menu::MacroEditor, Menu::AllKeyClear});
+    m.deviceControlKeys = {DeviceControlKeys::Channel::None, false, true, true};
     m.parameters = morvParameters();
     return m;
 }
@@ -221,6 +263,14 @@ ModelDescription ravo()
         m.dumpParamRules.append({Match::ChannelOffset, k, offsets.at(k)});
     m.stickAdjustment = true;
     m.stickValueDigits = 4;
+    m.firmwarePrefix = QStringLiteral("QV-Ravo-v");
+    m.firmwareSuffix = QStringLiteral(".bin");
+    m.pictureHeight = 250;
+    m.pictures = {{QStringLiteral("std"), QStringLiteral("asset/ravo/img/KeyStd.png")},
+                  {QStringLiteral("flip"), QStringLiteral("asset/ravo/img/KeyFlip.png")}};
+    m.macroSlots = ravoMacroAddress();
+    m.deviceMenu = deviceMenu({Menu::FirmwareUpdate, Menu::StickAdjustment}, {Menu::MacroEditor, Menu::AllKeyClear});
+    m.deviceControlKeys = {DeviceControlKeys::Channel::Numbered, true, true, true};
     m.parameters = ravoParameters();
     return m;
 }

@@ -1,5 +1,7 @@
 #include "device/DeviceSetting.h"
 
+#include "catalog/ModelCatalog.h"
+
 #include "common/TN.h"
 #include "common/Theme.h"
 #include "device/DeviceView.h"
@@ -29,29 +31,14 @@ QWidget *placeholderScreen(const QString &screenName, const QString &modelId, co
     return body;
 }
 
-struct ModelScreenRow
-{
-    const char *modelId;
-    const char *screenName;
-};
-
-constexpr ModelScreenRow modelScreens[] = {
-    {"qv-tarn", "TarnView"},
-    {"qv-vell", "VellView"},
-    {"qv-kiro", "KiroView"},
-    {"qv-morv", "MorvView"},
-    {"qv-ravo", "RavoView"},
-};
-
 } // namespace
 
 QWidget *DeviceSetting::createModelScreen(const QString &modelId, const QString &variant, const QString &portName)
 {
-    for (const ModelScreenRow &row : modelScreens) {
-        if (modelId == QLatin1String(row.modelId))
-            return placeholderScreen(QLatin1String(row.screenName), modelId, variant, portName);
-    }
-    return nullptr;
+    const ModelDescription *model = ModelCatalog::byId(modelId);
+    if (!model)
+        return nullptr;
+    return placeholderScreen(model->screenName, modelId, variant, portName);
 }
 
 DeviceSetting::DeviceSetting(const QString &modelId, const QString &variant, const QString &portName, QWidget *parent)
