@@ -69,7 +69,10 @@ std::optional<QVariant> ParamDescription::controlValue(int stored) const
             return std::nullopt;
         return QVariant(stored);
     case ParamKind::CheckBox:
-        // Anything but the "on" value shows as off, as the device reads it.
+        // Besides on and off, the value before any read (0) and a cell never set (255) show as
+        // off; any other number is no state of the box.
+        if (stored != onValue && stored != offValue && stored != 0 && stored != 255)
+            return std::nullopt;
         return QVariant(stored == onValue);
     case ParamKind::NumberField:
         if (stored < minimum || stored > maximum)

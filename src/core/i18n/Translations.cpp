@@ -46,7 +46,7 @@ QStringList Translations::sections()
 {
     return {QStringLiteral("main"),  QStringLiteral("main2"), QStringLiteral("firm"),
             QStringLiteral("stk"),   QStringLiteral("macro"), QStringLiteral("input"),
-            QStringLiteral("pointer")};
+            QStringLiteral("pointer"), QStringLiteral("backup")};
 }
 
 QStringList Translations::flatKeys()

@@ -17,6 +17,7 @@ namespace qv {
 class ChannelReader;
 class LatestValueWriter;
 class MessageLine;
+class PresetFile;
 class SettingsPrompts;
 
 // The settings of one open device, without any widgets: what a model's settings screen shows
@@ -120,6 +121,9 @@ public:
     // Presets of this model.
     QCoro::Task<void> loadFiles();
     QCoro::Task<bool> readPresetFile();
+    // Loads a preset's keys and parameters into the shown channel, as readPresetFile does with
+    // the selected file (a whole-device restore passes the files of its backup).
+    QCoro::Task<bool> loadPreset(PresetFile file);
     QCoro::Task<bool> savePresetFile();
     QCoro::Task<bool> saveAsPresetFile();
     QCoro::Task<bool> deletePresetFile();
@@ -128,6 +132,11 @@ public:
 
     // Shows a message in the message line; it clears itself 5 seconds later.
     void textUpdate(const QString &text);
+
+    // A write found the port gone or refused. Nothing more is written until a channel read
+    // succeeds again, so a device that takes the name meanwhile never gets the rest of an
+    // operation.
+    bool portLost() const { return m_portLost; }
 
 Q_SIGNALS:
     void changed();
@@ -140,8 +149,10 @@ private:
     QCoro::Task<void> writeLatest(QString key, int value);
     LatestValueWriter *latestWriter(const QString &key);
     QCoro::Task<bool> sendComplete();
+    // SerialWriteCheck on this model's port, unless the port was lost (see portLost()).
+    QCoro::Task<bool> writeChecked(QString command, int waitMs = 5);
     QCoro::Task<bool> writePresetParam(QString key, int value);
-    bool takePresetParams(const class PresetFile &file, QStringList &skipped);
+    bool takePresetParams(const PresetFile &file, QStringList &skipped);
 
     const ModelDescription &m_model;
     QString m_portName;
@@ -154,6 +165,9 @@ private:
     QString m_presetFolder;
     QStringList m_presetNames;
     int m_selectedIndex = -1;
+    bool m_portLost = false;
+    // The last read of the channel failed or came in incomplete: no preset is saved from it.
+    bool m_readFailed = false;
 
     // One per parameter whose values may come faster than the device takes them.
     QMap<QString, LatestValueWriter *> m_latestWriters;

@@ -85,13 +85,15 @@ QCoro::Task<bool> SettingsModel::updateKey(QString slotName, QString text, bool 
 
     int succeeded = 0;
     for (const CellWrite &write : writes) {
-        const bool ok = co_await SerialWriteCheck(0, m_portName, map.writeCommand(write.address, write.value), KeyWriteWaitMs);
+        const bool ok = co_await writeChecked(map.writeCommand(write.address, write.value), KeyWriteWaitMs);
         if (!self)
             co_return false;
         if (ok)
             ++succeeded;
-        else if (write.reportsFailure)
+        else if (write.reportsFailure || m_portLost)
             textUpdate(SettingsTexts::text(QStringLiteral("main2.writeError")));
+        if (m_portLost)
+            break;
     }
     const bool allWritten = succeeded == writes.size();
     if (allWritten) {
@@ -124,6 +126,8 @@ QCoro::Task<bool> SettingsModel::allKeyClear()
         co_await updateKey(slotName, QString(), false);
         if (!self)
             co_return false;
+        if (m_portLost)
+            break;
     }
     if (m_model.completeAfterAllKeyClear) {
         co_await sendComplete();

@@ -65,7 +65,7 @@ QCoro::Task<bool> SettingsModel::writeParam(QString key, ParamValue value)
         Q_EMIT changed();
     }
     const QString command = m_model.memoryMap().writeCommand(*cell, value.written);
-    const bool ok = co_await SerialWriteCheck(0, m_portName, command, param->waitMs);
+    const bool ok = co_await writeChecked(command, param->waitMs);
     if (!self)
         co_return false;
     if (!ok) {
@@ -81,7 +81,7 @@ QCoro::Task<bool> SettingsModel::writeParam(QString key, ParamValue value)
         co_await sendComplete();
         break;
     case ParamFollowUp::ApplyLedColor:
-        co_await SerialWriteCheck(0, m_portName, QStringLiteral("ledColor;"), param->waitMs);
+        co_await writeChecked(QStringLiteral("ledColor;"), param->waitMs);
         break;
     case ParamFollowUp::ReadChannel:
         co_await changeChannel(channelText());

@@ -5,6 +5,7 @@
 
 #include "platform/Delay.h"
 #include "platform/UserFiles.h"
+#include "link/PortStatus.h"
 #include "link/SerialOps.h"
 #include "settings/AssignmentText.h"
 #include "settings/PresetFile.h"
@@ -66,6 +67,11 @@ QCoro::Task<bool> SettingsModel::savePresetFile()
         textUpdate(text("main2.errFileSelect"));
         co_return false;
     }
+    // What a failed or cut-short read left is not the device's configuration.
+    if (m_readFailed) {
+        textUpdate(text("main2.readError"));
+        co_return false;
+    }
     if (!PresetStore(m_presetFolder).write(m_presetNames.at(m_selectedIndex), composePreset())) {
         textUpdate(text("main2.presetSaveFailed"));
         co_return false;
@@ -80,6 +86,10 @@ QCoro::Task<bool> SettingsModel::saveAsPresetFile()
     QPointer<SettingsModel> self(this);
     if (!m_prompts)
         co_return false;
+    if (m_readFailed) {
+        textUpdate(text("main2.readError"));
+        co_return false;
+    }
     const std::optional<QString> name = co_await m_prompts->askName(text("main2.inputFileName"));
     // The name dialog answers "" for Cancel: an empty answer stops without a word.
     if (!self || !name || name->isEmpty())
@@ -155,6 +165,13 @@ QCoro::Task<bool> SettingsModel::writePresetParam(QString key, int value)
     const std::optional<QVariant> shown = param ? param->controlValue(value) : std::nullopt;
     if (!shown)
         co_return false;
+    // Written directly rather than through a slider's latest-value writer, so a failed write counts.
+    if (param->latestValueOnly) {
+        const std::optional<ParamValue> encoded = param->encode(*shown);
+        if (!encoded)
+            co_return false;
+        co_return co_await writeParam(key, *encoded);
+    }
     co_return co_await change(key, *shown);
 }
 
@@ -182,26 +199,39 @@ QCoro::Task<bool> SettingsModel::readPresetFile()
         co_return false;
     }
 
-    const PresetFile file = PresetFile::parse(content);
+    co_return co_await loadPreset(PresetFile::parse(content));
+}
+
+QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
+{
+    QPointer<SettingsModel> self(this);
+    setBusy(true);
     if (!file.isFor(m_model.id)) {
         textUpdate(SettingsTexts::foreignPreset(m_model.family == AddressFamily::FourDigit));
         setBusy(false);
         co_return false;
     }
-    const bool prepared = co_await SerialWritePrepare(0, m_portName);
+    const QString port = m_portName;
+    bool prepared = false;
+    if (!m_portLost)
+        prepared = co_await SerialWritePrepare(0, port);
     if (!self)
         co_return false;
     if (!prepared) {
+        m_portLost = m_portLost || lastPortError(port).isFinal();
         textUpdate(text("main2.readError"));
         setBusy(false);
         co_return false;
     }
 
+    // Skipped: what the preset cannot give (a missing line, a label or number this model does
+    // not take). Failed: a write the device did not take; those decide the outcome.
     QStringList skipped;
-    for (int slot = 0; slot < m_model.slotCount(); ++slot) {
+    QStringList failed;
+    for (int slot = 0; slot < m_model.slotCount() && !m_portLost; ++slot) {
         const QString &slotName = m_model.functions.at(slot);
         const std::optional<QString> assignment = file.assignment(slot);
-        if (!assignment) {
+        if (!assignment || !assignmentRefusal(slotName, *assignment).isEmpty()) {
             skipped.append(slotName);
             continue;
         }
@@ -209,29 +239,34 @@ QCoro::Task<bool> SettingsModel::readPresetFile()
         if (!self)
             co_return false;
         if (!written)
-            skipped.append(slotName);
+            failed.append(slotName);
     }
 
     takePresetParams(file, skipped);
     for (const QString &key : presetWriteOrder()) {
+        if (m_portLost)
+            break;
         if (!m_model.presetOrder.contains(key) || skipped.contains(key))
             continue;
         if (!m_model.parameter(key))
             continue;
-        co_await writePresetParam(key, param(key));
+        const bool written = co_await writePresetParam(key, param(key));
         if (!self)
             co_return false;
+        if (!written)
+            failed.append(key);
         co_await waitMs(PresetParamPauseMs);
         if (!self)
             co_return false;
     }
 
-    QString done = text("main2.presetLoaded");
+    const bool complete = failed.isEmpty() && !m_portLost;
+    QString done = complete ? text("main2.presetLoaded") : text("main2.writeError");
     if (!skipped.isEmpty())
         done += QLatin1Char('\n') + SettingsTexts::text(QStringLiteral("main2.presetSkipped"), skipped.join(QStringLiteral(", ")));
     textUpdate(done);
     setBusy(false);
-    co_return skipped.isEmpty();
+    co_return complete && skipped.isEmpty();
 }
 
 } // namespace qv

@@ -1,0 +1,273 @@
+#include "settings/DeviceBackup.h"
+
+#include "keys/KeyTables.h"
+#include "settings/PresetFile.h"
+#include "settings/SettingsModel.h"
+#include "settings/SettingsTexts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+namespace qv {
+
+namespace {
+
+QString text(const char *key, const QString &param = QString())
+{
+    return param.isNull() ? SettingsTexts::text(QString::fromLatin1(key))
+                          : SettingsTexts::text(QString::fromLatin1(key), param);
+}
+
+const QString KeyboardParam = QStringLiteral("keyboard");
+const QString ReleaseWaitParam = QStringLiteral("releaseWait");
+
+// A read that brought every slot: a fresh model starts each slot with the empty text, and any
+// key line of the dump turns it into "slot : assignment".
+bool everySlotRead(const SettingsModel &settings)
+{
+    for (const QString &slot : settings.model().functions) {
+        if (settings.keyTexts().value(slot).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+bool writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
+// The lines a preset of this model has, and the shape of each: the model id, "slot :_ text"
+// per slot in order, "key :_ number" per parameter in order. Backups are written by this tool,
+// so anything else means the file was damaged.
+bool isWholePreset(const PresetFile &file, const ModelDescription &model)
+{
+    const QStringList &lines = file.lines();
+    if (lines.size() != 1 + model.slotCount() + model.presetOrder.size() || !file.isFor(model.id))
+        return false;
+    for (int slot = 0; slot < model.slotCount(); ++slot) {
+        if (!lines.at(1 + slot).startsWith(model.functions.at(slot) + PresetFile::Separator))
+            return false;
+    }
+    for (int position = 0; position < model.presetOrder.size(); ++position) {
+        const QString &line = lines.at(1 + model.slotCount() + position);
+        if (!line.startsWith(model.presetOrder.at(position) + PresetFile::Separator))
+            return false;
+        if (file.parameter(model.slotCount(), position).state != PresetFile::ValueState::Value)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString RestoreResult::summary() const
+{
+    if (!refusal.isEmpty())
+        return refusal;
+    QStringList lines;
+    if (!restored.isEmpty())
+        lines << text("backup.restored", restored.join(QStringLiteral(", ")));
+    if (!notRestored.isEmpty())
+        lines << text("backup.notRestored", notRestored.join(QStringLiteral(", ")));
+    lines << problems;
+    return lines.join(QLatin1Char('\n'));
+}
+
+DeviceBackup::DeviceBackup(const ModelDescription &model, QString portName, QObject *parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_portName(std::move(portName))
+{
+}
+
+DeviceBackup::~DeviceBackup() = default;
+
+QString DeviceBackup::datedName(const QDateTime &when)
+{
+    return QStringLiteral("backup-") + when.toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+}
+
+QCoro::Task<BackupResult> DeviceBackup::backup(QString folder)
+{
+    QPointer<DeviceBackup> self(this);
+    BackupResult result;
+    const QString target = QDir::cleanPath(QDir(folder).absolutePath());
+    const QFileInfo info(target);
+    if (info.exists() && !(info.isDir() && QDir(target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))) {
+        result.status = BackupResult::Status::Refused;
+        result.message = text("backup.folderExists", target);
+        co_return result;
+    }
+
+    BackupManifest manifest;
+    manifest.modelId = m_model.id;
+    manifest.variant = m_variant;
+    manifest.date = QDateTime::currentDateTimeUtc();
+    manifest.channels = m_model.channels;
+    QStringList presetTexts;
+    const int total = int(m_model.channels.size());
+    Q_EMIT progress(0, total);
+    for (int index = 0; index < total; ++index) {
+        const QString channel = m_model.channels.at(index);
+        // A fresh model per channel, so no text of another channel can stand in for a slot
+        // that the dump left out.
+        SettingsModel settings(m_model, m_portName);
+        const bool read = co_await settings.changeChannel(channel);
+        if (!self)
+            co_return BackupResult{};
+        if (!read || !everySlotRead(settings)) {
+            result.status = BackupResult::Status::ReadFailed;
+            result.message = text("backup.readFailed", channel);
+            co_return result;
+        }
+        if (index == 0) {
+            manifest.firmwareVersion = settings.param(QStringLiteral("version"));
+            manifest.keyboard = settings.param(KeyboardParam);
+            if (m_model.singleValues.contains(ReleaseWaitParam))
+                manifest.releaseWait = settings.param(ReleaseWaitParam);
+        }
+        presetTexts.append(settings.composePreset());
+        Q_EMIT progress(index + 1, total);
+    }
+
+    // Everything was read: write it beside the target, then move it into place in one step.
+    const QString parent = info.absolutePath();
+    if (!QDir().mkpath(parent)) {
+        result.status = BackupResult::Status::WriteFailed;
+        result.message = text("backup.writeFailed", target);
+        co_return result;
+    }
+    QTemporaryDir staging(parent + QStringLiteral("/.") + info.fileName() + QStringLiteral("-XXXXXX"));
+    bool written = staging.isValid();
+    for (int index = 0; written && index < total; ++index)
+        written = writeWhole(staging.filePath(BackupManifest::channelFileName(manifest.channels.at(index))),
+                             presetTexts.at(index).toUtf8());
+    written = written && writeWhole(staging.filePath(BackupManifest::FileName), manifest.toJson());
+    if (written && info.exists())
+        written = QDir().rmdir(target); // the empty folder the caller named
+    if (written)
+        written = QDir().rename(staging.path(), target);
+    if (!written) {
+        result.status = BackupResult::Status::WriteFailed;
+        result.message = text("backup.writeFailed", target);
+        co_return result;
+    }
+    staging.setAutoRemove(false);
+    // The staging folder was private to this user; the backup is an ordinary folder.
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                      | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    result.status = BackupResult::Status::Saved;
+    result.folder = target;
+    result.message = text("backup.saved", target);
+    co_return result;
+}
+
+std::optional<BackupContents> DeviceBackup::inspect(const QString &folder, const ModelDescription &model, QString *refusal)
+{
+    const QDir dir(folder);
+    QFile manifestFile(dir.filePath(BackupManifest::FileName));
+    if (!dir.exists() || !manifestFile.exists()) {
+        *refusal = text("backup.noManifest", folder);
+        return std::nullopt;
+    }
+    std::optional<BackupManifest> manifest;
+    if (manifestFile.open(QIODevice::ReadOnly))
+        manifest = BackupManifest::fromJson(manifestFile.read(64 * 1024));
+    if (!manifest) {
+        *refusal = text("backup.badManifest", folder);
+        return std::nullopt;
+    }
+    if (manifest->modelId != model.id) {
+        *refusal = text("backup.otherModel", manifest->modelId);
+        return std::nullopt;
+    }
+    // The channel texts name files, so only the model's own channels, each once, are taken.
+    if (QStringList(manifest->channels) != model.channels) {
+        *refusal = text("backup.badManifest", folder);
+        return std::nullopt;
+    }
+    if (manifest->keyboard < 0 || manifest->keyboard >= arrayKeyboard().size()) {
+        *refusal = text("backup.badManifest", folder);
+        return std::nullopt;
+    }
+
+    BackupContents contents;
+    contents.manifest = *manifest;
+    for (const QString &channel : manifest->channels) {
+        QFile file(dir.filePath(BackupManifest::channelFileName(channel)));
+        QString presetText;
+        if (file.open(QIODevice::ReadOnly))
+            presetText = QString::fromUtf8(file.read(1024 * 1024));
+        if (!isWholePreset(PresetFile::parse(presetText), model)) {
+            *refusal = text("backup.damagedChannel", channel);
+            return std::nullopt;
+        }
+        contents.presetTexts.append(presetText);
+    }
+    return contents;
+}
+
+QCoro::Task<bool> DeviceBackup::restoreDeviceValues(SettingsModel &settings, BackupManifest manifest)
+{
+    // The key labels of the files belong to the layout of the backup: set it first.
+    if (settings.param(KeyboardParam) != manifest.keyboard) {
+        const bool written = co_await settings.keyboardUpdate(KeyboardParam, arrayKeyboard().at(manifest.keyboard));
+        if (!written)
+            co_return false;
+    }
+    if (manifest.releaseWait && m_model.hasParam(ReleaseWaitParam) && settings.param(ReleaseWaitParam) != *manifest.releaseWait)
+        co_return co_await settings.changeReleaseWait(QString::number(*manifest.releaseWait));
+    co_return true;
+}
+
+QCoro::Task<RestoreResult> DeviceBackup::restore(QString folder)
+{
+    QPointer<DeviceBackup> self(this);
+    RestoreResult result;
+    const std::optional<BackupContents> contents = inspect(folder, m_model, &result.refusal);
+    if (!contents)
+        co_return result;
+
+    SettingsModel settings(m_model, m_portName);
+    const QStringList channels = contents->manifest.channels;
+    const int total = int(channels.size());
+    Q_EMIT progress(0, total);
+    auto notRestored = [&](const QString &channel, const QString &why) {
+        result.notRestored.append(channel);
+        result.problems.append(text("backup.channelProblem", channel) + QLatin1Char(' ') + QString(why).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    };
+    for (int index = 0; index < total; ++index) {
+        const QString channel = channels.at(index);
+        // Each step runs only while the ones before it went well; the message line then says
+        // what stopped this channel.
+        bool done = co_await settings.changeChannel(channel);
+        if (!self)
+            co_return RestoreResult{};
+        if (done && (index == 0 || settings.param(KeyboardParam) != contents->manifest.keyboard)) {
+            done = co_await restoreDeviceValues(settings, contents->manifest);
+            if (!self)
+                co_return RestoreResult{};
+        }
+        if (done) {
+            done = co_await settings.loadPreset(PresetFile::parse(contents->presetTexts.at(index)));
+            if (!self)
+                co_return RestoreResult{};
+        }
+        if (done)
+            result.restored.append(channel);
+        else
+            notRestored(channel, settings.message());
+        Q_EMIT progress(index + 1, total);
+    }
+    co_return result;
+}
+
+} // namespace qv

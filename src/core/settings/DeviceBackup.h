@@ -1,0 +1,97 @@
+#pragma once
+
+#include "catalog/ModelDescription.h"
+#include "settings/BackupManifest.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace qv {
+
+class PresetFile;
+
+// How a backup ended. `message` is one line for the user, from the string catalogue.
+struct BackupResult
+{
+    enum class Status {
+        Saved,
+        Refused,     // the target folder is taken; nothing was read
+        ReadFailed,  // a channel could not be read completely; nothing was written
+        WriteFailed, // the files could not be written; nothing was left behind
+        Stopped,     // the backup object went away
+    };
+    Status status = Status::Stopped;
+    QString folder; // where the backup now lives (when Saved)
+    QString message;
+    bool ok() const { return status == Status::Saved; }
+};
+
+// A backup folder that passed every check, ready to be written back.
+struct BackupContents
+{
+    BackupManifest manifest;
+    QStringList presetTexts; // parallel to manifest.channels
+};
+
+// How a restore ended. A refused folder wrote nothing; otherwise every channel of the backup
+// is either in `restored` or in `notRestored`, each in the model's channel order.
+struct RestoreResult
+{
+    QString refusal; // one line; empty when the folder was accepted
+    QStringList restored;
+    QStringList notRestored;
+    QStringList problems; // per channel not restored: "channel B: <what went wrong>"
+    bool ok() const { return refusal.isEmpty() && notRestored.isEmpty(); }
+    // One line (or a few) for the message line and standard error.
+    QString summary() const;
+};
+
+// Whole-device backup and restore: every channel of the device as one preset file each, plus a
+// manifest, in a folder of its own.
+//
+// A backup reads each channel afresh and writes nothing until all were read completely; then it
+// writes the files into a hidden temporary folder beside the target and renames that into place,
+// so a failed or stopped backup leaves no folder behind, and never half of one. A restore checks
+// the whole folder before the first write (manifest, model, every preset file), then loads each
+// channel through the settings model as a preset load does.
+//
+// progress(done, total) counts channels. The object may be destroyed while a run is going on:
+// the run then stops at its next step (a backup leaves nothing behind).
+class DeviceBackup : public QObject
+{
+    Q_OBJECT
+public:
+    DeviceBackup(const ModelDescription &model, QString portName, QObject *parent = nullptr);
+    ~DeviceBackup() override;
+
+    // The build variant recorded in the manifest ("std", "lh", ...); the caller knows it from
+    // the identification.
+    void setVariant(const QString &variant) { m_variant = variant; }
+
+    // A fresh folder name for a backup taken now: "backup-2026-12-15-214437".
+    static QString datedName(const QDateTime &when);
+
+    // `folder` must not exist yet, or be an empty folder.
+    QCoro::Task<BackupResult> backup(QString folder);
+
+    // Checks a backup folder against this model; on refusal `refusal` holds the one-line reason.
+    static std::optional<BackupContents> inspect(const QString &folder, const ModelDescription &model, QString *refusal);
+
+    QCoro::Task<RestoreResult> restore(QString folder);
+
+Q_SIGNALS:
+    void progress(int done, int total);
+
+private:
+    QCoro::Task<bool> restoreDeviceValues(class SettingsModel &settings, BackupManifest manifest);
+
+    const ModelDescription &m_model;
+    QString m_portName;
+    QString m_variant;
+};
+
+} // namespace qv

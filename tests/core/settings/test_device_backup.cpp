@@ -1,0 +1,271 @@
+// Whole-device backup and restore against the device simulator.
+#include "SettingsTestSupport.h"
+
+#include "settings/BackupManifest.h"
+#include "settings/DeviceBackup.h"
+#include "settings/PresetFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+const ModelDescription &model(const QString &id)
+{
+    return *ModelCatalog::find(id);
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A simulator memory file in the simulator's own folder.
+QStringList memoryArgs(const QTemporaryDir &dir, const QString &json)
+{
+    const QString path = dir.filePath(QStringLiteral("memory.json"));
+    writeFile(path, json.toUtf8());
+    return {QStringLiteral("--memory"), path};
+}
+
+// What a fresh read of every channel of the device shows, as preset texts.
+QStringList presetsOnDevice(const ModelDescription &description, const QString &port)
+{
+    QStringList texts;
+    for (const QString &channel : description.channels) {
+        SettingsModel settings(description, port);
+        QCoro::waitFor(settings.changeChannel(channel));
+        texts << settings.composePreset();
+    }
+    return texts;
+}
+
+// A backup folder of the model that passes every check: every slot empty, every parameter 0.
+void writeValidBackup(const QString &folder, const ModelDescription &description)
+{
+    BackupManifest manifest;
+    manifest.modelId = description.id;
+    manifest.variant = QStringLiteral("std");
+    manifest.channels = description.channels;
+    writeFile(folder + "/" + BackupManifest::FileName, manifest.toJson());
+    QList<QPair<QString, QString>> keys;
+    for (const QString &slot : description.functions)
+        keys.append({slot, QString()});
+    QList<QPair<QString, int>> params;
+    for (const QString &key : description.presetOrder)
+        params.append({key, 0});
+    for (const QString &channel : description.channels)
+        writeFile(folder + "/" + BackupManifest::channelFileName(channel), PresetFile::compose(description.id, keys, params).toUtf8());
+}
+
+} // namespace
+
+class TestDeviceBackup : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // Back up a configured device, restore onto a fresh one: every channel reads back as it was
+    // saved, the keyboard layout of the backup (and Ravo's release time) goes first.
+    void backupThenRestore_data()
+    {
+        QTest::addColumn<QString>("modelId");
+        QTest::addColumn<QString>("memory");
+        QTest::addColumn<QStringList>("firstWrites"); // the restore's writes before the first key
+        QTest::newRow("kiro, layout 2") << "qv-kiro"
+                                        << R"({"240": 97, "290": 129, "540": 130, "100": 49, "296": 7, "298": 2,
+                                               "142": 5, "907": 2})"
+                                        << QStringList{"9072;"};
+        QTest::newRow("ravo, release time 40") << "qv-ravo"
+                                               << R"({"1641": 97, "2641": 129, "1600": 42, "6600": 1, "0400": 2,
+                                                      "0005": 40, "1000": 30})"
+                                               << QStringList{"000540;"};
+        QTest::newRow("vell, nothing device-wide") << "qv-vell" << R"({"104": 121, "154": 129, "142": 7})" << QStringList();
+    }
+    void backupThenRestore()
+    {
+        QFETCH(QString, modelId);
+        QFETCH(QString, memory);
+        QFETCH(QStringList, firstWrites);
+        const ModelDescription &description = model(modelId);
+        SimPaceDelaySource delays;
+        QTemporaryDir work;
+        const QString folder = work.filePath("nested/kiro backup");
+
+        QTemporaryDir simFiles;
+        SimDevice configured(modelId, memoryArgs(simFiles, memory));
+        QVERIFY2(configured.start(), qPrintable(configured.errorText()));
+        DeviceBackup backup(description, configured.portName());
+        backup.setVariant("flip");
+        QSignalSpy progress(&backup, &DeviceBackup::progress);
+        const BackupResult saved = QCoro::waitFor(backup.backup(folder));
+        QVERIFY2(saved.ok(), qPrintable(saved.message));
+        QCOMPARE(saved.message, "Backup saved in " + QDir::cleanPath(folder) + ".");
+        QCOMPARE(progress.count(), description.channels.size() + 1);
+        QCOMPARE(progress.last(), QVariantList({int(description.channels.size()), int(description.channels.size())}));
+
+        const std::optional<BackupManifest> manifest = BackupManifest::fromJson(readText(folder + "/manifest.json").toUtf8());
+        QVERIFY(manifest);
+        QCOMPARE(manifest->modelId, modelId);
+        QCOMPARE(manifest->variant, QStringLiteral("flip"));
+        QVERIFY(manifest->firmwareVersion > 0);
+        QVERIFY(qAbs(manifest->date.secsTo(QDateTime::currentDateTimeUtc())) < 600);
+        QCOMPARE(manifest->channels, description.channels);
+        // Only the backup itself was left in its parent: no staging folder.
+        QCOMPARE(QDir(work.filePath("nested")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"kiro backup"});
+        const QStringList before = presetsOnDevice(description, configured.portName());
+        QVERIFY(before.first().startsWith(modelId + "\n"));
+        for (int index = 0; index < description.channels.size(); ++index)
+            QCOMPARE(readText(folder + "/" + BackupManifest::channelFileName(description.channels.at(index))), before.at(index));
+
+        SimDevice fresh(modelId);
+        QVERIFY2(fresh.start(), qPrintable(fresh.errorText()));
+        DeviceBackup restore(description, fresh.portName());
+        const RestoreResult restored = QCoro::waitFor(restore.restore(folder));
+        QVERIFY2(restored.ok(), qPrintable(restored.summary()));
+        QCOMPARE(restored.restored, description.channels);
+        QCOMPARE(restored.summary(), "Restored channels: " + description.channels.join(", "));
+        QCOMPARE(presetsOnDevice(description, fresh.portName()), before);
+        QStringList writes = fresh.receivedCommands();
+        writes.removeIf([](const QString &c) {
+            return c == "version" || c == "keyboard" || c == "releaseWait" || c.startsWith("read") || c.startsWith("channel")
+                   || c == "complete;";
+        });
+        QCOMPARE(writes.mid(0, firstWrites.size()), firstWrites);
+        QCOMPARE(writes.value(firstWrites.size()), QStringLiteral("00990;"));
+    }
+
+    // A backup that cannot read every channel leaves no folder, nor anything beside it.
+    void failedReadLeavesNothing_data()
+    {
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::newRow("silent device") << QStringList{"--silent"};
+        QTest::newRow("gone after channel A") << QStringList{"--vanish-after", "3"};
+        QTest::newRow("garbage instead of a dump") << QStringList{"--garbage"};
+    }
+    void failedReadLeavesNothing()
+    {
+        QFETCH(QStringList, simArgs);
+        SimPaceDelaySource delays;
+        QTemporaryDir work;
+        SimDevice sim("qv-kiro", simArgs);
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        DeviceBackup backup(model("qv-kiro"), sim.portName());
+        const BackupResult result = QCoro::waitFor(backup.backup(work.filePath("backup")));
+        QCOMPARE(result.status, BackupResult::Status::ReadFailed);
+        QVERIFY2(result.message.startsWith("Backup not made: channel "), qPrintable(result.message));
+        QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    void takenFolderIsRefusedBeforeAnyExchange()
+    {
+        QTemporaryDir work;
+        QVERIFY(writeFile(work.filePath("taken/notes.txt"), "mine"));
+        SimDevice sim("qv-vell");
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        DeviceBackup backup(model("qv-vell"), sim.portName());
+        const BackupResult result = QCoro::waitFor(backup.backup(work.filePath("taken")));
+        QCOMPARE(result.status, BackupResult::Status::Refused);
+        QVERIFY(result.message.contains("already exists"));
+        QCOMPARE(readText(work.filePath("taken/notes.txt")), QStringLiteral("mine"));
+        QTest::qWait(100);
+        QCOMPARE(sim.receivedCommands(), QStringList());
+    }
+
+    // Anything that is not a whole backup of this model is refused with one line, and the
+    // device gets nothing.
+    void notABackupIsRefused_data()
+    {
+        QTest::addColumn<QString>("file");    // file of a valid Kiro backup to replace ...
+        QTest::addColumn<QByteArray>("bytes"); // ... with this ("" with "-": remove it)
+        QTest::addColumn<QString>("reason");
+        const QByteArray kiroKeys = [] {
+            QByteArray text = "qv-kiro";
+            for (const QString &slot : ModelCatalog::find("qv-kiro")->functions)
+                text += "\n" + slot.toUtf8() + " :_ ";
+            return text;
+        }();
+        QTest::newRow("no manifest") << "manifest.json" << QByteArray("-") << "holds no manifest.json";
+        QTest::newRow("manifest not JSON") << "manifest.json" << QByteArray("model=qv-kiro") << "cannot be used";
+        QTest::newRow("manifest of another model")
+            << "manifest.json" << QByteArray(R"({"format": 1, "model": "qv-tarn", "firmwareVersion": 5, "keyboard": 0, "channels": ["A", "B"]})")
+            << "this backup is of another model (qv-tarn)";
+        QTest::newRow("channel outside the model")
+            << "manifest.json" << QByteArray(R"({"format": 1, "model": "qv-kiro", "firmwareVersion": 5, "keyboard": 0, "channels": ["A", "../B"]})")
+            << "cannot be used";
+        QTest::newRow("layout outside the list")
+            << "manifest.json" << QByteArray(R"({"format": 1, "model": "qv-kiro", "firmwareVersion": 5, "keyboard": 9, "channels": ["A", "B"]})")
+            << "cannot be used";
+        QTest::newRow("channel file missing") << "channel-B" << QByteArray("-") << "channel B is missing or damaged";
+        QTest::newRow("parameter lines cut off") << "channel-A" << kiroKeys << "channel A is missing or damaged";
+        QTest::newRow("parameter not a number") << "channel-B" << kiroKeys + "\nmode :_ 0\nsenseFwd :_ x\nsenseLeft :_ 0\nsenseBwd :_ 0\nsenseRight :_ 0\nstickMode :_ 0\nwheelVel :_ 0\nrotation :_ 0\nmouseVel :_ 50"
+                                                << "channel B is missing or damaged";
+        QTest::newRow("preset of another model") << "channel-A" << QByteArray("qv-tarn\n1 :_ a") << "channel A is missing or damaged";
+    }
+    void notABackupIsRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        QTemporaryDir work;
+        const ModelDescription &kiro = model("qv-kiro");
+        writeValidBackup(work.path(), kiro);
+        if (bytes == "-")
+            QVERIFY(QFile::remove(work.filePath(file)));
+        else
+            QVERIFY(writeFile(work.filePath(file), bytes));
+
+        SimDevice sim("qv-kiro");
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        DeviceBackup restore(kiro, sim.portName());
+        const RestoreResult result = QCoro::waitFor(restore.restore(work.path()));
+        QVERIFY2(result.refusal.contains(reason), qPrintable(result.refusal));
+        QVERIFY(!result.refusal.contains('\n'));
+        QVERIFY(result.refusal.endsWith("Nothing was written."));
+        QCOMPARE(result.restored, QStringList());
+        QTest::qWait(100);
+        QCOMPARE(sim.receivedCommands(), QStringList());
+    }
+
+    // A channel that does not go in whole: what was restored and what was not is named.
+    void partialRestoreNamesTheChannels()
+    {
+        SimPaceDelaySource delays;
+        QTemporaryDir work;
+        const ModelDescription &kiro = model("qv-kiro");
+        writeValidBackup(work.path(), kiro);
+        const QString channelB = work.filePath(BackupManifest::channelFileName("B"));
+        QVERIFY(writeFile(channelB, readText(channelB).replace("\n1 :_ \n", "\n1 :_ NoSuchKey\n").toUtf8()));
+
+        SimDevice sim("qv-kiro");
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        DeviceBackup restore(kiro, sim.portName());
+        QSignalSpy progress(&restore, &DeviceBackup::progress);
+        const RestoreResult result = QCoro::waitFor(restore.restore(work.path()));
+        QCOMPARE(result.restored, QStringList{"A"});
+        QCOMPARE(result.notRestored, QStringList{"B"});
+        QVERIFY(!result.ok());
+        const QStringList lines = result.summary().split('\n');
+        QCOMPARE(lines.value(0), QStringLiteral("Restored channels: A"));
+        QCOMPARE(lines.value(1), QStringLiteral("Not restored: B"));
+        QVERIFY2(lines.value(2).startsWith("Channel B: "), qPrintable(result.summary()));
+        QCOMPARE(progress.last(), QVariantList({2, 2}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDeviceBackup)
+#include "test_device_backup.moc"
