@@ -171,78 +171,37 @@ QCoro::Task<int> runSet(CliArgs args)
     const QString key = args.positional.at(0);
     const QString entry = args.positional.at(1);
     const QString command = args.command;
-    if (!model.editableParams.contains(key)) {
+    const ParamDescription *param = model.parameter(key);
+    if (!param || param->selectsChannel || !param->onScreen) {
         printError(QStringLiteral("qvtool set: %1 has no setting \"%2\" (settings: %3)")
-                       .arg(model.name, printable(key), model.editableParams.join(QStringLiteral(", "))));
+                       .arg(model.name, printable(key), model.editableParams().join(QStringLiteral(", "))));
         co_return ExitUsage;
     }
 
     // Everything the screen could not send is refused here, before the device is touched.
-    const bool colourComponent = model.ledColorComponents && key.startsWith(QLatin1String("led")) && key != QLatin1String("led");
-    const bool colourEntry = !model.ledColorComponents && (key == QLatin1String("ledA") || key == QLatin1String("ledB"));
-    double number = 0;
-    bool checked = false;
-    if (key == QLatin1String("releaseWait")) {
-        if (const QString refusal = SettingsModel::releaseWaitRefusal(entry); !refusal.isEmpty()) {
-            printError(QStringLiteral("qvtool set: %1").arg(refusal));
-            co_return ExitUsage;
-        }
-    } else if (key == QLatin1String("mouseVel") || colourComponent) {
-        const int maximum = colourComponent ? 127 : 100;
-        bool ok = false;
-        number = entry.toDouble(&ok);
-        if (!ok || number < 0 || number > maximum) {
-            printError(QStringLiteral("qvtool set: %1 takes a number from 0 to %2").arg(key).arg(maximum));
-            co_return ExitUsage;
-        }
-    } else if (key == QLatin1String("rotation")) {
-        const QStringList on{QStringLiteral("on"), QStringLiteral("1"), QStringLiteral("true")};
-        const QStringList off{QStringLiteral("off"), QStringLiteral("0"), QStringLiteral("false")};
-        if (!on.contains(entry) && !off.contains(entry)) {
-            printError(QStringLiteral("qvtool set: rotation takes on or off"));
-            co_return ExitUsage;
-        }
-        checked = on.contains(entry);
-    } else {
-        if (colourEntry && model.channelIndex(session->channel) != (key == QLatin1String("ledA") ? 0 : 1)) {
-            printError(QStringLiteral("qvtool set: %1 is the colour of channel %2").arg(key, key.right(1)));
-            co_return ExitUsage;
-        }
-        const QStringList entries = settings.choices(key);
-        if (!entries.contains(entry)) {
-            printError(QStringLiteral("qvtool set: \"%1\" is not an entry of %2 (entries: %3)")
-                           .arg(entry, key, entries.join(QStringLiteral(", "))));
-            co_return ExitUsage;
-        }
+    const int channelIndex = model.channelIndex(session->channel);
+    if (!param->shownOn(channelIndex)) {
+        printError(QStringLiteral("qvtool set: %1 is a setting of channel %2").arg(key, model.channels.value(param->channel)));
+        co_return ExitUsage;
+    }
+    if (const QString refusal = SettingsModel::fieldRefusal(*param, entry); !refusal.isEmpty()) {
+        printError(QStringLiteral("qvtool set: %1").arg(refusal));
+        co_return ExitUsage;
+    }
+    if (!param->encode(entry)) {
+        if (param->kind == ParamKind::Choice)
+            printError(QStringLiteral("qvtool set: \"%1\" is not an entry of %2 (entries: %3)").arg(printable(entry), key, param->expectedValues()));
+        else
+            printError(QStringLiteral("qvtool set: %1 takes %2").arg(key, param->expectedValues()));
+        co_return ExitUsage;
     }
 
     const bool read = co_await readChannel(*session, command);
     if (!read)
         co_return ExitDeviceFailed;
     const QString writeError = SettingsTexts::text(QStringLiteral("main2.writeError"));
-    bool written = true;
-    if (key == QLatin1String("mode"))
-        written = co_await settings.changeMode(key, entry);
-    else if (key.startsWith(QLatin1String("sense")))
-        written = co_await settings.changeSense(key, entry);
-    else if (key == QLatin1String("stickMode"))
-        written = co_await settings.changeStick(QStringLiteral("stick"), entry);
-    else if (key == QLatin1String("rotation"))
-        written = co_await settings.changeRotation(checked);
-    else if (key == QLatin1String("mouseVel"))
-        co_await settings.changeMouseVelocity(number);
-    else if (key == QLatin1String("wheelVel"))
-        written = co_await settings.changeWheelVelocity(QStringLiteral("wheelVelocity"), entry);
-    else if (key == QLatin1String("led"))
-        written = co_await settings.ledUpdate(key, entry);
-    else if (colourEntry)
-        written = co_await settings.ledColorUpdate(QStringLiteral("ledColor"), entry);
-    else if (colourComponent)
-        written = co_await settings.ledColorUpdate(key, number);
-    else if (key == QLatin1String("keyboard"))
-        written = co_await settings.keyboardUpdate(key, entry);
-    else if (key == QLatin1String("releaseWait"))
-        written = co_await settings.changeReleaseWait(entry);
+    const bool written = co_await settings.change(key, entry);
+    // A value carried by the latest-value writer reports a failed write only in the message line.
     if (!written || settings.message() == writeError)
         co_return failWith(settings, command);
     printOut(QStringLiteral("%1: %2").arg(key, entry));

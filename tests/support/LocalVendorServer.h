@@ -1,69 +1,10 @@
 #pragma once
 
-#include <QByteArray>
-#include <QHash>
-#include <QObject>
-#include <QString>
-#include <QStringList>
-
-class QTcpServer;
-class QTcpSocket;
+// The tests' stand-in for the maker's web server is the one qv-vendor-sim serves.
+#include "VendorServer.h"
 
 namespace qv::test {
 
-// A small HTTP/1.1 server on 127.0.0.1 standing in for the maker's web server. It runs on the
-// test's own event loop, so a test that drives a child process against it must wait with
-// QTRY_*/QSignalSpy, never with a blocking QProcess::waitForFinished().
-class LocalVendorServer : public QObject
-{
-    Q_OBJECT
-public:
-    explicit LocalVendorServer(QObject *parent = nullptr);
-    ~LocalVendorServer() override;
-
-    // Listens on a free port of 127.0.0.1.
-    bool start();
-    // "http://127.0.0.1:<port>"; stays the same after refuseConnections().
-    QString baseUrl() const;
-    // Sets QV_VENDOR_BASE_URL for this process to baseUrl().
-    void exportBaseUrl() const;
-
-    // Serves `body` at `path` (without query) with `status`.
-    void setFile(const QString &path, const QByteArray &body, int status = 200);
-    void removeFile(const QString &path);
-    // The model update file: first line "LatestVer" + N + "\r" as the vendor writes it.
-    void setModelLatestVersion(const QString &modelId, int version);
-    static QByteArray modelUpdateFile(int version);
-
-    // Switches: every reply waits `ms` first; every reply carries `status` instead (0: off);
-    // a reply announces more bytes than it sends and then hangs up.
-    void setReplyDelayMs(int ms) { m_delayMs = ms; }
-    void setStatusOverride(int status) { m_statusOverride = status; }
-    void setTruncateBodies(bool truncate) { m_truncate = truncate; }
-    // Stops listening: connections to baseUrl() are refused from now on.
-    void refuseConnections();
-
-    // Request targets seen so far, path with query as sent ("/product/qv-kiro/update.dat").
-    QStringList requests() const { return m_requests; }
-
-private:
-    struct Entry
-    {
-        QByteArray body;
-        int status = 200;
-    };
-
-    void onNewConnection();
-    void onReadyRead(QTcpSocket *socket);
-    void reply(QTcpSocket *socket, const QString &target);
-
-    QTcpServer *m_server;
-    quint16 m_port = 0;
-    QHash<QString, Entry> m_files;
-    QStringList m_requests;
-    int m_delayMs = 0;
-    int m_statusOverride = 0;
-    bool m_truncate = false;
-};
+using LocalVendorServer = qv::sim::VendorServer;
 
 } // namespace qv::test

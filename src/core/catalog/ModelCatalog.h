@@ -35,6 +35,8 @@ public:
     static const QList<ModelDescription> &all();
     // The model of a model id, compared without regard to case; nullptr if none.
     static const ModelDescription *find(const QString &modelId);
+    // The model of exactly this model id, as the device answered it lower-cased; nullptr if none.
+    static const ModelDescription *byId(const QString &modelId);
     static QStringList modelIds();
 };
 

@@ -4,6 +4,25 @@
 
 namespace qv {
 
+QString deviceMenuLabelKey(DeviceMenuItem item)
+{
+    switch (item) {
+    case DeviceMenuItem::FirmwareUpdate:
+        return QStringLiteral("main2.firmwareUpdate");
+    case DeviceMenuItem::StickAdjustment:
+        return QStringLiteral("main2.stickAdjustment");
+    case DeviceMenuItem::MacroEditor:
+        return QStringLiteral("main2.macroEditor");
+    case DeviceMenuItem::AllKeyClear:
+        return QStringLiteral("main2.allKeyClear");
+    case DeviceMenuItem::BackUpDevice:
+        return QStringLiteral("backup.backUp");
+    case DeviceMenuItem::RestoreDevice:
+        return QStringLiteral("backup.restore");
+    }
+    return {};
+}
+
 const MemoryMap &ModelDescription::memoryMap() const
 {
     static const ThreeDigitMemoryMap threeDigit;
@@ -38,6 +57,35 @@ bool ModelDescription::hasParam(const QString &key) const
     return false;
 }
 
+const ParamDescription *ModelDescription::parameter(const QString &key) const
+{
+    for (const ParamDescription &p : parameters) {
+        if (p.key == key)
+            return &p;
+    }
+    return nullptr;
+}
+
+QList<const ParamDescription *> ModelDescription::parametersShownOn(int channelIndex) const
+{
+    QList<const ParamDescription *> shown;
+    for (const ParamDescription &p : parameters) {
+        if (p.onScreen && p.shownOn(channelIndex))
+            shown.append(&p);
+    }
+    return shown;
+}
+
+QStringList ModelDescription::editableParams() const
+{
+    QStringList keys;
+    for (const ParamDescription &p : parameters) {
+        if (p.onScreen && !p.selectsChannel)
+            keys.append(p.key);
+    }
+    return keys;
+}
+
 int ModelDescription::channelIndex(const QString &channelText) const
 {
     return int(channels.indexOf(channelText));
@@ -58,6 +106,29 @@ QString ModelDescription::dumpRequest(int channelIndex) const
 bool ModelDescription::hasModifierCells(int slot) const
 {
     return slot >= 0 && slot < slotCount() && memoryMap().firstModifier(0, slot).has_value();
+}
+
+QString ModelDescription::pictureFor(const QString &variant) const
+{
+    return pictures.value(variant, pictures.value(QString()));
+}
+
+bool ModelDescription::hasMenuItem(DeviceMenuItem item) const
+{
+    for (const QList<DeviceMenuItem> &row : deviceMenu) {
+        if (row.contains(item))
+            return true;
+    }
+    return false;
+}
+
+const ModelDescription *ModelCatalog::byId(const QString &modelId)
+{
+    for (const ModelDescription &m : all()) {
+        if (m.id == modelId)
+            return &m;
+    }
+    return nullptr;
 }
 
 const ModelDescription *ModelCatalog::find(const QString &modelId)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalog/ParamDescription.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -45,6 +47,35 @@ struct DumpParamRule
     ReadConversion conversion = ReadConversion::AsIs;
 };
 
+// The buttons of the Device Menu on a settings screen.
+enum class DeviceMenuItem {
+    FirmwareUpdate,
+    StickAdjustment,
+    MacroEditor,
+    AllKeyClear,
+    BackUpDevice,
+    RestoreDevice,
+};
+
+// The catalogue key of a Device Menu button's text: "main2.firmwareUpdate", "backup.restore", ...
+QString deviceMenuLabelKey(DeviceMenuItem item);
+
+// The keys a model's device-control block offers on the key selection's number-pad page.
+struct DeviceControlKeys
+{
+    enum class Channel {
+        None,
+        Toggle,   // "Channel", "Channel-Alt" (Tarn, Kiro)
+        Numbered, // "Ch-", "Ch+", "Ch1".."Ch10" and their "-Alt" keys (Ravo)
+    };
+    Channel channel = Channel::None;
+    bool modes = false;       // "Mode-Game" .. "Mode-Pad"
+    bool wheelSpeeds = false; // "Wheel2", "Wheel3"
+    bool sleep = false;       // "Sleep"
+
+    bool any() const { return channel != Channel::None || modes || wheelSpeeds || sleep; }
+};
+
 struct ParamDefault
 {
     QString key;
@@ -76,21 +107,37 @@ struct ModelDescription
     int afterDumpPauseMs = 1000;
     QList<DumpParamRule> dumpParamRules;
 
-    // Choice lists of the model's parameters; empty where the model lacks the parameter.
-    QStringList modes;
-    QStringList stickEmulations;
-    QStringList ledColors;   // "ledA"/"ledB" as list entries (Kiro, Morv)
-    QStringList ledStatuses; // "led" (Kiro, Morv)
-
-    // The parameters the screen lets the user change, with the write operation of each
-    // ("rotation" on Tarn only through a preset, so it is not listed there).
-    QStringList editableParams;
-    bool ledColorComponents = false; // Ravo: "ledR"/"ledG"/"ledB" are numbers 0-127
+    // Every parameter the model keeps a control or a preset write for, in screen order, with its
+    // choices or range and how it is written (ParamTables.cpp).
+    QList<ParamDescription> parameters;
 
     // "complete;" rules that differ between models.
     bool completeAfterEveryKey = false;     // Vell: after each key write, also in a preset load
     bool completeAfterAllKeyClear = false;  // Kiro, Morv: once at the end of All Key Clear
-    bool completeAfterLayoutChange = false; // Morv
+
+    // Identification: firmware older than this reports no build variant; the answers to
+    // "direction;" name the arrangement (1: the mirrored one).
+    int minimumFirmware = 0;
+    QString normalVariant = QStringLiteral("std");     // Morv "rh"
+    QString mirroredVariant = QStringLiteral("flip");  // Morv "lh"
+
+    // The firmware image on the maker's server: prefix + version + suffix ("QV-Kiro-v31.hex").
+    QString firmwarePrefix;
+    QString firmwareSuffix;
+
+    // The device picture: its height, and the asset of each variant ("" for any variant). A
+    // variant without a picture keeps the initial one.
+    int pictureHeight = 240;
+    QMap<QString, QString> pictures;
+
+    // The macro slots: the address of each slot's first cell, slot 1 first; empty without macros.
+    QList<int> macroSlots;
+
+    // The Device Menu of the settings screen, row by row.
+    QList<QList<DeviceMenuItem>> deviceMenu;
+
+    // The device-control keys of the key selection; none on Vell.
+    DeviceControlKeys deviceControlKeys;
 
     // Stick adjustment: whether the model offers it (its Device Menu opens it), and how many
     // digits a calibration value takes on the wire, zero-filled. The cells are the memory map's
@@ -109,6 +156,14 @@ struct ModelDescription
     QMap<QString, int> defaultParams() const;
     bool hasParam(const QString &key) const;
 
+    // The description of a params key; nullptr when the model has no control for it.
+    const ParamDescription *parameter(const QString &key) const;
+    // The controls shown while a channel is shown (the LED colour of that channel only; no
+    // preset-only parameters), in screen order.
+    QList<const ParamDescription *> parametersShownOn(int channelIndex) const;
+    // The params keys the user can change on the screen (every channel; the channel excluded).
+    QStringList editableParams() const;
+
     // Index of a channel text ("B" -> 1, Ravo "7" -> 6); -1 for a text the model doesn't offer.
     int channelIndex(const QString &channelText) const;
     // "read100;", "read200;", "channel07;"; empty for an index the model doesn't have.
@@ -116,6 +171,14 @@ struct ModelDescription
 
     // False for Ravo's slots 50 to 53: see MemoryMap.
     bool hasModifierCells(int slot) const;
+
+    // "QV-Kiro-v31.hex".
+    QString firmwareFileName(int version) const { return firmwarePrefix + QString::number(version) + firmwareSuffix; }
+    // The variant a "direction;" answer names.
+    QString variantFromDirection(int answer) const { return answer == 1 ? mirroredVariant : normalVariant; }
+    // The asset path of the device picture for a variant; "" when the variant has none.
+    QString pictureFor(const QString &variant) const;
+    bool hasMenuItem(DeviceMenuItem item) const;
 };
 
 } // namespace qv

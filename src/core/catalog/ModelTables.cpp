@@ -1,7 +1,9 @@
 // The data of the five models. Slot orders matter: a slot's index is its position in its
 // function list, and every key cell address is computed from it.
 #include "catalog/ModelCatalog.h"
+#include "catalog/ParamTables.h"
 #include "catalog/RavoMemoryMap.h"
+#include "keys/MacroSlots.h"
 
 namespace qv {
 
@@ -15,12 +17,6 @@ QStringList numbers(int first, int last)
     for (int n = first; n <= last; ++n)
         list.append(QString::number(n));
     return list;
-}
-
-QStringList senseKeys()
-{
-    return {QStringLiteral("senseFwd"), QStringLiteral("senseLeft"), QStringLiteral("senseBwd"),
-            QStringLiteral("senseRight")};
 }
 
 // Channel parameters of the three-digit dump shared by Tarn and Kiro.
@@ -46,6 +42,14 @@ QList<DumpParamRule> ledRules()
         {Match::Address, 905, QStringLiteral("ledA"), ReadConversion::LedColorA},
         {Match::Address, 906, QStringLiteral("ledB"), ReadConversion::LedColorB},
     };
+}
+
+using Menu = DeviceMenuItem;
+
+// Every model offers a backup and a restore of the whole device, in a row of their own.
+QList<QList<DeviceMenuItem>> deviceMenu(QList<DeviceMenuItem> first, QList<DeviceMenuItem> second)
+{
+    return {first, second, {Menu::BackUpDevice, Menu::RestoreDevice}};
 }
 
 QList<ParamDefault> commonParams(int keyboardLength)
@@ -84,13 +88,16 @@ ModelDescription tarn()
                      QStringLiteral("mouseVel")};
     m.singleValues = {QStringLiteral("version"), QStringLiteral("keyboard")};
     m.dumpParamRules = stickModelRules();
-    m.modes = tarnMode();
-    m.stickEmulations = tarnStickEmulate();
-    m.editableParams = QStringList{QStringLiteral("mode")} + senseKeys()
-                       + QStringList{QStringLiteral("stickMode"), QStringLiteral("mouseVel"),
-                                     QStringLiteral("wheelVel"), QStringLiteral("keyboard")};
     m.stickAdjustment = true;
     m.stickValueDigits = 3;
+    m.minimumFirmware = 4;
+    m.firmwarePrefix = QStringLiteral("QV-Tarn-v");
+    m.firmwareSuffix = QStringLiteral(".hex");
+    m.pictureHeight = 200;
+    m.pictures = {{QString(), QStringLiteral("asset/tarn/img/tarnKey.png")}};
+    m.deviceMenu = deviceMenu({Menu::FirmwareUpdate, Menu::StickAdjustment}, {Menu::AllKeyClear});
+    m.deviceControlKeys = {DeviceControlKeys::Channel::Toggle, true, false, true};
+    m.parameters = tarnParameters();
     return m;
 }
 
@@ -108,8 +115,15 @@ ModelDescription vell()
     m.singleValues = {QStringLiteral("version"), QStringLiteral("keyboard")};
     m.dumpParamRules = {
         {Match::Position, 42, QStringLiteral("wheelVel"), ReadConversion::WheelSpeed}};
-    m.editableParams = {QStringLiteral("wheelVel"), QStringLiteral("keyboard")};
     m.completeAfterEveryKey = true;
+    m.minimumFirmware = 4;
+    m.firmwarePrefix = QStringLiteral("QV-Vell-v");
+    m.firmwareSuffix = QStringLiteral(".hex");
+    m.pictureHeight = 240;
+    m.pictures = {{QString(), QStringLiteral("asset/vell/img/VellKey.jpg")}};
+    m.macroSlots = vellMacroAddress();
+    m.deviceMenu = deviceMenu({Menu::FirmwareUpdate}, {Menu::MacroEditor, Menu::AllKeyClear});
+    m.parameters = vellParameters();
     return m;
 }
 
@@ -138,18 +152,19 @@ ModelDescription kiro()
                        + QList<DumpParamRule>{{Match::Position, 96, QStringLiteral("rotation"),
                                                ReadConversion::Rotation}}
                        + stickModelRules();
-    m.modes = kiroMode();
-    m.stickEmulations = kiroStickEmulate();
-    m.ledColors = kiroLed();
-    m.ledStatuses = kiroLedStatus();
-    m.editableParams = QStringList{QStringLiteral("mode")} + senseKeys()
-                       + QStringList{QStringLiteral("stickMode"), QStringLiteral("rotation"),
-                                     QStringLiteral("mouseVel"), QStringLiteral("wheelVel"),
-                                     QStringLiteral("led"), QStringLiteral("ledA"),
-                                     QStringLiteral("ledB"), QStringLiteral("keyboard")};
     m.completeAfterAllKeyClear = true;
     m.stickAdjustment = true;
     m.stickValueDigits = 3;
+    m.minimumFirmware = 28;
+    m.firmwarePrefix = QStringLiteral("QV-Kiro-v");
+    m.firmwareSuffix = QStringLiteral(".hex");
+    m.pictureHeight = 240;
+    m.pictures = {{QStringLiteral("std"), QStringLiteral("asset/kiro/img/KeyStd.png")},
+                  {QStringLiteral("flip"), QStringLiteral("asset/kiro/img/KeyFlip.png")}};
+    m.macroSlots = kiroMacroAddress();
+    m.deviceMenu = deviceMenu({Menu::FirmwareUpdate, Menu::StickAdjustment}, {Menu::MacroEditor, Menu::AllKeyClear});
+    m.deviceControlKeys = {DeviceControlKeys::Channel::Toggle, true, false, true};
+    m.parameters = kiroParameters();
     return m;
 }
 
@@ -185,13 +200,18 @@ ModelDescription morv()
         + QList<DumpParamRule>{
             {Match::Position, 97, QStringLiteral("mouseVel"), ReadConversion::MouseSpeed},
             {Match::Position, 42, QStringLiteral("wheelVel"), ReadConversion::WheelSpeed}};
-    m.ledColors = morvLed();
-    m.ledStatuses = morvLedStatus();
-    m.editableParams = {QStringLiteral("mouseVel"), QStringLiteral("wheelVel"),
-                        QStringLiteral("led"),      QStringLiteral("ledA"),
-                        QStringLiteral("ledB"),     QStringLiteral("keyboard")};
     m.completeAfterAllKeyClear = true;
-    m.completeAfterLayoutChange = true;
+    m.normalVariant = QStringLiteral("rh");
+    m.mirroredVariant = QStringLiteral("lh");
+    m.firmwarePrefix = QStringLiteral("QV-Morv-v");
+    m.firmwareSuffix = QStringLiteral(".hex");
+    m.pictureHeight = 280;
+    m.pictures = {{QStringLiteral("rh"), QStringLiteral("asset/morv/img/KeyRH.png")},
+                  {QStringLiteral("lh"), QStringLiteral("asset/morv/img/KeyLH.png")}};
+    m.macroSlots = morvMacroAddress();
+    m.deviceMenu = deviceMenu({Menu::FirmwareUpdate}, {Menu::MacroEditor, Menu::AllKeyClear});
+    m.deviceControlKeys = {DeviceControlKeys::Channel::None, false, true, true};
+    m.parameters = morvParameters();
     return m;
 }
 
@@ -241,17 +261,17 @@ ModelDescription ravo()
     const QStringList &offsets = RavoMemoryMap::channelParamKeys();
     for (int k = 0; k < offsets.size(); ++k)
         m.dumpParamRules.append({Match::ChannelOffset, k, offsets.at(k)});
-    m.modes = ravoMode();
-    m.stickEmulations = ravoStickEmulate();
-    m.editableParams = QStringList{QStringLiteral("mode")} + senseKeys()
-                       + QStringList{QStringLiteral("stickMode"), QStringLiteral("rotation"),
-                                     QStringLiteral("mouseVel"), QStringLiteral("wheelVel"),
-                                     QStringLiteral("ledR"), QStringLiteral("ledG"),
-                                     QStringLiteral("ledB"), QStringLiteral("keyboard"),
-                                     QStringLiteral("releaseWait")};
-    m.ledColorComponents = true;
     m.stickAdjustment = true;
     m.stickValueDigits = 4;
+    m.firmwarePrefix = QStringLiteral("QV-Ravo-v");
+    m.firmwareSuffix = QStringLiteral(".bin");
+    m.pictureHeight = 250;
+    m.pictures = {{QStringLiteral("std"), QStringLiteral("asset/ravo/img/KeyStd.png")},
+                  {QStringLiteral("flip"), QStringLiteral("asset/ravo/img/KeyFlip.png")}};
+    m.macroSlots = ravoMacroAddress();
+    m.deviceMenu = deviceMenu({Menu::FirmwareUpdate, Menu::StickAdjustment}, {Menu::MacroEditor, Menu::AllKeyClear});
+    m.deviceControlKeys = {DeviceControlKeys::Channel::Numbered, true, true, true};
+    m.parameters = ravoParameters();
     return m;
 }
 

@@ -1,5 +1,6 @@
 #include "device/DeviceIdentification.h"
 
+#include "catalog/ModelCatalog.h"
 #include "device/FirmwareDownload.h"
 #include "link/PortStatus.h"
 #include "link/SerialOps.h"
@@ -16,30 +17,6 @@ namespace qv {
 
 namespace {
 
-struct MinimumVersion
-{
-    const char *modelId;
-    int version;
-};
-
-constexpr MinimumVersion minimumVersions[] = {
-    {"qv-tarn", 4},
-    {"qv-vell", 4},
-    {"qv-kiro", 28},
-};
-
-struct VariantNames
-{
-    const char *modelId; // nullptr: every other model
-    const char *whenOne;
-    const char *otherwise;
-};
-
-constexpr VariantNames variantNames[] = {
-    {"qv-morv", "lh", "rh"},
-    {nullptr, "flip", "std"},
-};
-
 // The pause after every question, as the device expects.
 constexpr int askPauseMs = 100;
 
@@ -54,20 +31,16 @@ void printLine(const QString &line)
 
 int minimumFirmwareVersion(const QString &modelId)
 {
-    for (const MinimumVersion &row : minimumVersions) {
-        if (modelId == QLatin1String(row.modelId))
-            return row.version;
-    }
-    return 0;
+    const ModelDescription *model = ModelCatalog::byId(modelId);
+    return model ? model->minimumFirmware : 0;
 }
 
 QString variantFromDirection(const QString &modelId, int answer)
 {
-    for (const VariantNames &row : variantNames) {
-        if (row.modelId == nullptr || modelId == QLatin1String(row.modelId))
-            return QLatin1String(answer == 1 ? row.whenOne : row.otherwise);
-    }
-    return {};
+    // A model outside the catalogue is named as most models are.
+    static const ModelDescription fallback;
+    const ModelDescription *model = ModelCatalog::byId(modelId);
+    return (model ? model : &fallback)->variantFromDirection(answer);
 }
 
 std::optional<int> latestVersionFromUpdateFile(const QString &text)

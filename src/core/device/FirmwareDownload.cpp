@@ -1,5 +1,7 @@
 #include "device/FirmwareDownload.h"
 
+#include "catalog/ModelCatalog.h"
+
 #include "platform/BuildSettings.h"
 #include "platform/UserFiles.h"
 
@@ -21,21 +23,6 @@ namespace qv {
 
 namespace {
 
-struct FirmwareName
-{
-    const char *modelId;
-    const char *prefix;
-    const char *suffix;
-};
-
-constexpr FirmwareName firmwareNames[] = {
-    {"qv-tarn", "QV-Tarn-v", ".hex"},
-    {"qv-vell", "QV-Vell-v", ".hex"},
-    {"qv-kiro", "QV-Kiro-v", ".hex"},
-    {"qv-morv", "QV-Morv-v", ".hex"},
-    {"qv-ravo", "QV-Ravo-v", ".bin"},
-};
-
 void printLine(const QString &line)
 {
     std::fputs(line.toLocal8Bit().constData(), stdout);
@@ -47,11 +34,8 @@ void printLine(const QString &line)
 
 QString latestFirmwareFileName(const QString &modelId, int latestVersion)
 {
-    for (const FirmwareName &name : firmwareNames) {
-        if (modelId == QLatin1String(name.modelId))
-            return QLatin1String(name.prefix) + QString::number(latestVersion) + QLatin1String(name.suffix);
-    }
-    return QStringLiteral("bin");
+    const ModelDescription *model = ModelCatalog::byId(modelId);
+    return model ? model->firmwareFileName(latestVersion) : QStringLiteral("bin");
 }
 
 QString firmwareFolder(const QString &modelId)

@@ -1,5 +1,7 @@
 #include "keys/MacroSlots.h"
 
+#include "catalog/ModelCatalog.h"
+
 namespace qv {
 namespace {
 
@@ -30,16 +32,8 @@ const QList<int> &ravoMacroAddress()
 const QList<int> &macroSlotAddresses(const QString &modelId)
 {
     static const QList<int> none;
-    const QString id = modelId.toLower();
-    if (id == QLatin1String("qv-kiro"))
-        return kiroMacroAddress();
-    if (id == QLatin1String("qv-vell"))
-        return vellMacroAddress();
-    if (id == QLatin1String("qv-morv"))
-        return morvMacroAddress();
-    if (id == QLatin1String("qv-ravo"))
-        return ravoMacroAddress();
-    return none;
+    const ModelDescription *model = ModelCatalog::find(modelId);
+    return model ? model->macroSlots : none;
 }
 
 } // namespace qv

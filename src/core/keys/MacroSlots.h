@@ -12,8 +12,8 @@ const QList<int> &kiroMacroAddress();
 const QList<int> &morvMacroAddress();
 const QList<int> &ravoMacroAddress();
 
-// The table of a model id ("qv-kiro", compared in lower case); empty for Tarn and for any
-// other id, which have no macro slots.
+// The model's ModelDescription::macroSlots ("qv-kiro", compared in lower case); empty for Tarn
+// and for any other id, which have no macro slots.
 const QList<int> &macroSlotAddresses(const QString &modelId);
 
 } // namespace qv

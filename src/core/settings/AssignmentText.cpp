@@ -1,5 +1,7 @@
 #include "settings/AssignmentText.h"
 
+#include <QStringList>
+
 namespace qv {
 
 AssignmentText AssignmentText::split(const QString &text)
@@ -12,6 +14,16 @@ AssignmentText AssignmentText::split(const QString &text)
         return {{}, text.left(first), text.mid(first + Joiner.size())};
     return {text.left(first), text.mid(first + Joiner.size(), last - first - Joiner.size()),
             text.mid(last + Joiner.size())};
+}
+
+QString AssignmentText::join() const
+{
+    QStringList parts;
+    for (const QString &part : {outerModifier, innerModifier, label}) {
+        if (!part.isEmpty())
+            parts.append(part);
+    }
+    return parts.join(Joiner);
 }
 
 QString AssignmentText::ofKeyText(const QString &keyText)

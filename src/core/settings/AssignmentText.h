@@ -5,7 +5,10 @@
 namespace qv {
 
 // An assignment text as the key selection returns it: "", a label, "inner + label" or
-// "outer + inner + label". The parts are split at the first and the last " + ".
+// "outer + inner + label". The parts are split at the first and the last " + ", so a label
+// "+" stays a label, and in a damaged "a + b + c + d" the inner part is "b + c" (which no layout
+// holds, so the assignment is refused rather than written in part). The key selection's
+// combination rows and the key writes both read the text through this one rule.
 struct AssignmentText
 {
     QString outerModifier; // second modifier cell
@@ -16,6 +19,8 @@ struct AssignmentText
 
     static AssignmentText split(const QString &text);
     bool hasModifiers() const { return !outerModifier.isEmpty() || !innerModifier.isEmpty(); }
+    // The text again: the non-empty parts, outer first, joined by " + ".
+    QString join() const;
 
     // The assignment part of a key text "slot : assignment": the text after the first " : ",
     // or "" when there is none or it stands at the very start.

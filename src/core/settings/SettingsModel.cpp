@@ -1,6 +1,5 @@
 #include "settings/SettingsModel.h"
 
-#include "catalog/ChoiceLists.h"
 #include "device/ChannelReader.h"
 #include "keys/KeyTables.h"
 #include "link/PortStatus.h"
@@ -14,25 +13,12 @@
 
 namespace qv {
 
-namespace {
-
-const QStringList &senseKeys()
-{
-    static const QStringList keys{QStringLiteral("senseFwd"), QStringLiteral("senseLeft"), QStringLiteral("senseBwd"),
-                                  QStringLiteral("senseRight")};
-    return keys;
-}
-
-} // namespace
-
 SettingsModel::SettingsModel(const ModelDescription &model, QString portName, QObject *parent)
     : QObject(parent)
     , m_model(model)
     , m_portName(std::move(portName))
     , m_reader(new ChannelReader(model, m_portName, this))
     , m_message(new MessageLine(this))
-    , m_mouseWriter(new LatestValueWriter([this](int value) { return writeMouseVelocity(value); }, this))
-    , m_releaseWaitWriter(new LatestValueWriter([this](int value) { return writeReleaseWait(value); }, this))
 {
     connect(m_message, &MessageLine::changed, this, &SettingsModel::changed);
     connect(m_reader, &ChannelReader::pieceParsed, this, &SettingsModel::changed);
@@ -110,26 +96,20 @@ void SettingsModel::setSelectedIndex(int index)
 
 QStringList SettingsModel::choices(const QString &key) const
 {
+    // "ledColor" is the colour drop-down of the shown channel ("ledA" or "ledB").
+    if (key == QLatin1String("ledColor")) {
+        for (const ParamDescription *p : m_model.parametersShownOn(channel())) {
+            if (p->ownColour >= 0)
+                return p->choices;
+        }
+        return {};
+    }
     if (key == QLatin1String("channel"))
         return m_model.channels;
-    if (key == QLatin1String("keyboard"))
-        return arrayKeyboard();
-    if (!m_model.hasParam(key) && key != QLatin1String("ledColor"))
+    const ParamDescription *p = m_model.parameter(key);
+    if (!p || p->kind != ParamKind::Choice)
         return {};
-    if (key == QLatin1String("mode"))
-        return m_model.modes;
-    if (senseKeys().contains(key))
-        return arraySensitivity();
-    if (key == QLatin1String("stickMode"))
-        return m_model.stickEmulations;
-    if (key == QLatin1String("wheelVel"))
-        return arrayWheelSpeed();
-    if (key == QLatin1String("led"))
-        return m_model.ledStatuses;
-    if (!m_model.ledColorComponents
-        && (key == QLatin1String("ledA") || key == QLatin1String("ledB") || key == QLatin1String("ledColor")))
-        return m_model.ledColors;
-    return {};
+    return p->choices;
 }
 
 QString SettingsModel::shownEntry(const QString &key) const
@@ -138,6 +118,16 @@ QString SettingsModel::shownEntry(const QString &key) const
     if (key == QLatin1String("ledColor"))
         paramKey = channel() == 0 ? QStringLiteral("ledA") : QStringLiteral("ledB");
     return choices(key).value(params().value(paramKey, -1));
+}
+
+QList<SettingsModel::ShownParam> SettingsModel::shownParams() const
+{
+    QList<ShownParam> shown;
+    for (const ParamDescription *p : m_model.parametersShownOn(channel())) {
+        const int value = param(p->key);
+        shown.append({p, value, p->controlValue(value).value_or(QVariant())});
+    }
+    return shown;
 }
 
 QString SettingsModel::channelText() const

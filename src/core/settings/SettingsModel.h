@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <optional>
 
@@ -51,11 +52,20 @@ public:
     int selectedIndex() const { return m_selectedIndex; }
     void setSelectedIndex(int index);
 
-    // The entries of a params key's choice list as the screen shows them ("mode" -> "Game",
-    // ...; "channel" -> "A", "B"); empty for a number (slider, field) or a key the model lacks.
+    // The entries of a params key's choice list ("mode" -> "Game", ...; "channel" -> "A", "B";
+    // "ledColor" -> the shown channel's colour list); empty for a number or a key the model lacks.
     QStringList choices(const QString &key) const;
     // The entry shown for a choice key: choices(key) at params[key] ("" when out of range).
     QString shownEntry(const QString &key) const;
+    // The controls of the shown channel, each with what it shows now.
+    struct ShownParam
+    {
+        const ParamDescription *param;
+        int value;            // params[key]
+        QVariant controlValue; // the entry text, the box's state, the number, the field's text;
+                               // invalid when params holds a value the control cannot show
+    };
+    QList<ShownParam> shownParams() const;
     // The channel's own text ("B", Ravo "7").
     QString channelText() const;
 
@@ -75,8 +85,17 @@ public:
     // Clears every key of the shown channel after confirmation. False when not confirmed.
     QCoro::Task<bool> allKeyClear();
 
-    // Parameter writes. Each answers true when the cell was written; false when the entry is
-    // not in its list, the model lacks the parameter, or the write failed (message shown).
+    // The one way a parameter changes: `value` is what its control reports (ParamDescription:
+    // a choice's entry text, a slider's number, a check box's state, a field's text). Writes the
+    // cell, stores the value, and does what follows the write. False when the model has no such
+    // control on the shown channel, the value is refused (a field's refusal is shown in the
+    // message line), or the write failed (message shown). "channel" reads that channel.
+    QCoro::Task<bool> change(QString key, QVariant value);
+    // Why change() refuses this text of a number field ("" otherwise): the message line's text
+    // ("Enter the number.", "Time must be less than 100.", ...).
+    static QString fieldRefusal(const ParamDescription &param, const QString &text);
+
+    // The operations of the screen's controls, each a forward to change().
     QCoro::Task<bool> changeMode(QString key, QString entry);
     QCoro::Task<bool> changeSense(QString key, QString entry);
     QCoro::Task<bool> changeStick(QString key, QString entry);
@@ -88,8 +107,8 @@ public:
     QCoro::Task<bool> ledUpdate(QString key, QString entry);
     // Kiro, Morv: "Blue"/"Green" for the shown channel's colour.
     QCoro::Task<bool> ledColorUpdate(QString key, QString entry);
-    // Ravo's colour sliders while dragged: params takes the rounded value, nothing is written
-    // (ledColorUpdate writes it when the drag ends).
+    // A slider that writes on release, while dragged: params takes the rounded value, nothing is
+    // written (change() writes it when the drag ends).
     void previewParam(const QString &key, double value);
     // Ravo: "ledR", "ledG", "ledB" with the slider value 0-127.
     QCoro::Task<bool> ledColorUpdate(QString key, double value);
@@ -98,8 +117,6 @@ public:
     // Ravo: the field's text after every edit. Refused texts only show their message; accepted
     // ones are written one at a time, the newest waiting value last. False when refused.
     QCoro::Task<bool> changeReleaseWait(QString text);
-    // The message that refuses a release time text, "" for a number from 0 to 100.
-    static QString releaseWaitRefusal(const QString &text);
 
     // Presets of this model.
     QCoro::Task<void> loadFiles();
@@ -131,13 +148,12 @@ private:
     void setBusy(bool busy);
     int channel() const { return param(QStringLiteral("channel")); }
     void setParam(const QString &key, int value);
-    QCoro::Task<bool> writeParam(QString key, int value);
-    QCoro::Task<bool> writeParam(QString key, int value, QString storeKey, int storedValue);
+    QCoro::Task<bool> writeParam(QString key, ParamValue value);
+    QCoro::Task<void> writeLatest(QString key, int value);
+    LatestValueWriter *latestWriter(const QString &key);
     QCoro::Task<bool> sendComplete();
     // SerialWriteCheck on this model's port, unless the port was lost (see portLost()).
     QCoro::Task<bool> writeChecked(QString command, int waitMs = 5);
-    QCoro::Task<void> writeMouseVelocity(int value);
-    QCoro::Task<void> writeReleaseWait(int value);
     QCoro::Task<bool> writePresetParam(QString key, int value);
     bool takePresetParams(const PresetFile &file, QStringList &skipped);
     QStringList presetParamWrites(const QStringList &skipped) const;
@@ -158,8 +174,8 @@ private:
     // The last read of the channel failed or came in incomplete: no preset is saved from it.
     bool m_readFailed = false;
 
-    LatestValueWriter *m_mouseWriter;
-    LatestValueWriter *m_releaseWaitWriter;
+    // One per parameter whose values may come faster than the device takes them.
+    QMap<QString, LatestValueWriter *> m_latestWriters;
 };
 
 } // namespace qv

@@ -3,7 +3,6 @@
 
 #include "device/ChannelReader.h"
 
-#include "catalog/ChoiceLists.h"
 #include "platform/Delay.h"
 #include "platform/UserFiles.h"
 #include "link/PortStatus.h"
@@ -38,19 +37,6 @@ const QStringList &presetWriteOrder()
 QString text(const char *key)
 {
     return SettingsTexts::text(QString::fromLatin1(key));
-}
-
-// Whether a preset's number for a parameter without a choice list is one a single write of it
-// would take (the slider's range; rotation's on, off and unset).
-bool numberAllowed(const QString &key, int value)
-{
-    if (key == QLatin1String("mouseVel"))
-        return value >= 0 && value <= 100;
-    if (key == QLatin1String("ledR") || key == QLatin1String("ledG") || key == QLatin1String("ledB"))
-        return value >= 0 && value <= 127;
-    if (key == QLatin1String("rotation"))
-        return value == 0 || value == 1 || value == 255;
-    return true;
 }
 
 } // namespace
@@ -152,18 +138,17 @@ QCoro::Task<bool> SettingsModel::deletePresetFile()
     co_return true;
 }
 
-// Takes the parameter lines into params. A value that is not a number, an index outside its
-// choice list or a number outside its range is left as it was and named in `skipped`; a
-// missing line reads as 0.
+// Takes the parameter lines into params. A value that is not a number, or one its control cannot
+// take (an index outside its choice list, a speed or colour out of range), is left as it was and
+// named in `skipped`; a missing line reads as 0.
 bool SettingsModel::takePresetParams(const PresetFile &file, QStringList &skipped)
 {
     const int slotCount = m_model.slotCount();
     for (int position = 0; position < m_model.presetOrder.size(); ++position) {
         const QString &key = m_model.presetOrder.at(position);
         const PresetFile::ParamValue read = file.parameter(slotCount, position);
-        const QStringList list = choices(key);
-        const bool outsideList = !list.isEmpty() && (read.value < 0 || read.value >= list.size());
-        if (read.state == PresetFile::ValueState::NotANumber || outsideList || (list.isEmpty() && !numberAllowed(key, read.value))) {
+        const ParamDescription *param = m_model.parameter(key);
+        if (read.state == PresetFile::ValueState::NotANumber || (param && !param->acceptsStored(read.value))) {
             skipped.append(key);
             continue;
         }
@@ -174,36 +159,35 @@ bool SettingsModel::takePresetParams(const PresetFile &file, QStringList &skippe
 }
 
 // The parameters a load writes, in order: the model's preset lines that it lets the user change
-// (and rotation), less those the file could not give.
+// (those with a parameter description), less those the file could not give.
 QStringList SettingsModel::presetParamWrites(const QStringList &skipped) const
 {
     QStringList keys;
     for (const QString &key : presetWriteOrder()) {
         if (!m_model.presetOrder.contains(key) || skipped.contains(key))
             continue;
-        if (!m_model.editableParams.contains(key) && key != QLatin1String("rotation"))
+        if (!m_model.parameter(key))
             continue;
         keys.append(key);
     }
     return keys;
 }
 
+// A preset value goes the way the control's own value would.
 QCoro::Task<bool> SettingsModel::writePresetParam(QString key, int value)
 {
-    if (key.startsWith(QLatin1String("sense")))
-        co_return co_await changeSense(key, arraySensitivity().value(value));
-    // Written directly rather than through the slider's writer, so a failed write counts.
-    if (key == QLatin1String("mouseVel"))
-        co_return co_await writeParam(key, value);
-    if (key == QLatin1String("stickMode"))
-        co_return co_await changeStick(key, m_model.stickEmulations.value(value));
-    if (key == QLatin1String("rotation"))
-        co_return co_await changeRotation(value == 1);
-    if (key == QLatin1String("wheelVel"))
-        co_return co_await changeWheelVelocity(key, QString::number(value + 1));
-    if (key == QLatin1String("mode"))
-        co_return co_await changeMode(key, m_model.modes.value(value));
-    co_return co_await ledColorUpdate(key, double(value));
+    const ParamDescription *param = m_model.parameter(key);
+    const std::optional<QVariant> shown = param ? param->controlValue(value) : std::nullopt;
+    if (!shown)
+        co_return false;
+    // Written directly rather than through a slider's latest-value writer, so a failed write counts.
+    if (param->latestValueOnly) {
+        const std::optional<ParamValue> encoded = param->encode(*shown);
+        if (!encoded)
+            co_return false;
+        co_return co_await writeParam(key, *encoded);
+    }
+    co_return co_await change(key, *shown);
 }
 
 QCoro::Task<bool> SettingsModel::readPresetFile()

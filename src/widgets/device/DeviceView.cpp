@@ -1,5 +1,7 @@
 #include "device/DeviceView.h"
 
+#include "catalog/ModelCatalog.h"
+
 #include "common/Theme.h"
 
 #include <QPainter>
@@ -10,42 +12,17 @@ namespace {
 
 const char *const noImage = "asset/img/no_image.png";
 
-struct PictureRow
-{
-    const char *modelId;
-    const char *variant; // nullptr: any variant
-    const char *assetPath; // nullptr: the initial picture
-    int height;
-};
-
-// First matching row wins; a model's last row (any variant) gives its height for a variant
-// that has no picture of its own, such as "Unknown".
-constexpr PictureRow pictureRows[] = {
-    {"qv-tarn", nullptr, "asset/tarn/img/tarnKey.png", 200},
-    {"qv-vell", nullptr, "asset/vell/img/VellKey.jpg", 240},
-    {"qv-kiro", "std", "asset/kiro/img/KeyStd.png", 240},
-    {"qv-kiro", "flip", "asset/kiro/img/KeyFlip.png", 240},
-    {"qv-kiro", nullptr, nullptr, 240},
-    {"qv-morv", "rh", "asset/morv/img/KeyRH.png", 280},
-    {"qv-morv", "lh", "asset/morv/img/KeyLH.png", 280},
-    {"qv-morv", nullptr, nullptr, 280},
-    {"qv-ravo", "std", "asset/ravo/img/KeyStd.png", 250},
-    {"qv-ravo", "flip", "asset/ravo/img/KeyFlip.png", 250},
-    {"qv-ravo", nullptr, nullptr, 250},
-};
-
 } // namespace
 
 DeviceView::Picture DeviceView::pictureFor(const QString &modelId, const QString &variant)
 {
-    for (const PictureRow &row : pictureRows) {
-        if (modelId != QLatin1String(row.modelId))
-            continue;
-        if (row.variant && variant != QLatin1String(row.variant))
-            continue;
-        return Picture{QLatin1String(row.assetPath ? row.assetPath : noImage), row.height};
-    }
-    return Picture{QLatin1String(noImage), 240};
+    // A variant without a picture of its own (such as "Unknown") keeps the initial picture at
+    // the model's height; an unknown model keeps both.
+    const ModelDescription *model = ModelCatalog::byId(modelId);
+    if (!model)
+        return Picture{QLatin1String(noImage), 240};
+    const QString asset = model->pictureFor(variant);
+    return Picture{asset.isEmpty() ? QLatin1String(noImage) : asset, model->pictureHeight};
 }
 
 DeviceView::DeviceView(const QString &modelId, const QString &variant, QWidget *parent)

@@ -1,5 +1,6 @@
 #include "keyselection/InputNumPad.h"
 
+#include "catalog/ModelCatalog.h"
 #include "common/TN.h"
 #include "i18n/Translations.h"
 #include "keyselection/KeyLayout.h"
@@ -119,13 +120,10 @@ QWidget *InputNumPad::volumeBlock()
 
 void InputNumPad::addDeviceControl(QBoxLayout *page)
 {
-    const QString model = context().modelId();
-    const bool tarn = model == "qv-tarn";
-    const bool kiro = model == "qv-kiro";
-    const bool morv = model == "qv-morv";
-    const bool ravo = model == "qv-ravo";
-    if (model == "qv-vell")
+    const ModelDescription *model = ModelCatalog::find(context().modelId());
+    if (!model || !model->deviceControlKeys.any())
         return;
+    const DeviceControlKeys &keys = model->deviceControlKeys;
 
     page->addSpacing(KeyLayout::blockGap);
     addHeading(page, QString())->setTextKey(QStringLiteral("input.deviceControl"));
@@ -135,13 +133,13 @@ void InputNumPad::addDeviceControl(QBoxLayout *page)
         row->addStretch(1);
         page->addLayout(row);
     };
-    if (tarn || kiro) {
+    if (keys.channel == DeviceControlKeys::Channel::Toggle) {
         addRow([&](QBoxLayout *row) {
             addKB(row, "Channel", Tone::Device, 80, 30);
             addKB(row, "Channel-Alt", Tone::Device, 100, 30);
         });
     }
-    if (ravo) {
+    if (keys.channel == DeviceControlKeys::Channel::Numbered) {
         addRow([&](QBoxLayout *row) {
             addKeys(row, QStringList{"Ch-", "Ch+"} + numbered("Ch", 1, 10), Tone::Device, 60, 30);
         });
@@ -150,18 +148,15 @@ void InputNumPad::addDeviceControl(QBoxLayout *page)
             addKeys(row, numbered("Ch", 2, 10, "-Alt"), Tone::Device, 80, 30);
         });
     }
-    if (tarn || kiro || ravo) {
+    // The mode keys lead the last row; the wheel speeds and Sleep follow them.
+    if (keys.modes || keys.wheelSpeeds || keys.sleep) {
         addRow([&](QBoxLayout *row) {
-            addKeys(row, {"Mode-Game", "Mode-Work", "Mode-Mouse", "Mode-Pad"}, Tone::Device, 100, 30);
-            if (ravo)
+            if (keys.modes)
+                addKeys(row, {"Mode-Game", "Mode-Work", "Mode-Mouse", "Mode-Pad"}, Tone::Device, 100, 30);
+            if (keys.wheelSpeeds)
                 addKeys(row, {"Wheel2", "Wheel3"}, Tone::Mouse, 100, 30);
-            addKB(row, "Sleep", Tone::Device, 70, 30);
-        });
-    }
-    if (morv) {
-        addRow([&](QBoxLayout *row) {
-            addKeys(row, {"Wheel2", "Wheel3"}, Tone::Mouse, 100, 30);
-            addKB(row, "Sleep", Tone::Device, 70, 30);
+            if (keys.sleep)
+                addKB(row, "Sleep", Tone::Device, 70, 30);
         });
     }
 }

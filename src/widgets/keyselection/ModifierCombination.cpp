@@ -1,55 +1,40 @@
 #include "keyselection/ModifierCombination.h"
 
+#include "settings/AssignmentText.h"
+
 namespace qv::ModifierCombination {
 
 QString apply(const QString &selection, int row, const QString &modifier)
 {
     if (selection.isEmpty())
         return selection;
-    const qsizetype first = selection.indexOf(separator);
-    const qsizetype last = selection.lastIndexOf(separator);
-    const qsizetype sepLen = separator.size();
-
+    AssignmentText parts = AssignmentText::split(selection);
     if (row == 1) {
-        if (first < 0)
-            return modifier + separator + selection;
-        if (first == last)
-            return modifier + separator + selection.mid(first + sepLen);
-        return selection.left(first) + separator + modifier + separator + selection.mid(last + sepLen);
+        parts.innerModifier = modifier;
+        return parts.join();
     }
     if (row == 2) {
-        if (first < 0)
+        if (parts.innerModifier.isEmpty())
             return selection;
-        if (first == last)
-            return modifier + separator + selection;
-        return modifier + separator + selection.mid(first + sepLen);
+        parts.outerModifier = modifier;
+        return parts.join();
     }
     return selection;
 }
 
 QString keyOf(const QString &selection)
 {
-    const qsizetype last = selection.lastIndexOf(separator);
-    return last < 0 ? selection : selection.mid(last + separator.size());
+    return AssignmentText::split(selection).label;
 }
 
 QString innerOf(const QString &selection)
 {
-    const qsizetype last = selection.lastIndexOf(separator);
-    if (last < 0)
-        return {};
-    const QString head = selection.left(last);
-    const qsizetype before = head.lastIndexOf(separator);
-    return before < 0 ? head : head.mid(before + separator.size());
+    return AssignmentText::split(selection).innerModifier;
 }
 
 QString outerOf(const QString &selection)
 {
-    const qsizetype first = selection.indexOf(separator);
-    const qsizetype last = selection.lastIndexOf(separator);
-    if (first < 0 || first == last)
-        return {};
-    return selection.left(first);
+    return AssignmentText::split(selection).outerModifier;
 }
 
 } // namespace qv::ModifierCombination

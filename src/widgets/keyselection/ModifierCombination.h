@@ -3,10 +3,8 @@
 #include <QString>
 
 // An assignment text is "key", "inner + key" or "outer + inner + key". These helpers build
-// and take apart that form; the separator is " + " with one blank on each side.
+// and take apart that form through the core's AssignmentText, the one reading of it.
 namespace qv::ModifierCombination {
-
-inline const QString separator = QStringLiteral(" + ");
 
 // The selection after pressing `modifier` in combination row 1 (inner) or 2 (outer). An empty
 // selection stays empty; row 2 does nothing until row 1 has put a modifier in place.

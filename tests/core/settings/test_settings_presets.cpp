@@ -51,7 +51,7 @@ void configure(SettingsModel &settings)
     QVERIFY(QCoro::waitFor(settings.updateKey(model.functions.at(0), "R-Alt + L-Shift + F5", true)));
     QVERIFY(QCoro::waitFor(settings.updateKey(model.functions.at(1), "b", true)));
     QVERIFY(QCoro::waitFor(settings.updateKey(model.functions.last(), "F12", true)));
-    const QStringList editable = model.editableParams;
+    const QStringList editable = model.editableParams();
     for (const QString &key : editable) {
         if (key == "mode")
             QVERIFY(QCoro::waitFor(settings.changeMode(key, "Mouse")));
@@ -65,7 +65,7 @@ void configure(SettingsModel &settings)
             QCoro::waitFor(settings.changeMouseVelocity(73));
         else if (key == "wheelVel")
             QVERIFY(QCoro::waitFor(settings.changeWheelVelocity(key, "5")));
-        else if (model.ledColorComponents && (key == "ledR" || key == "ledG" || key == "ledB"))
+        else if (key == "ledR" || key == "ledG" || (key == "ledB" && model.parameter(key)->kind == ParamKind::Slider))
             QVERIFY(QCoro::waitFor(settings.ledColorUpdate(key, 40.0 + key.size())));
     }
 }
@@ -121,7 +121,7 @@ private Q_SLOTS:
         const ModelDescription &description = second.model->model();
         QStringList written;
         for (const QString &key : description.presetOrder) {
-            if (description.editableParams.contains(key))
+            if (description.editableParams().contains(key))
                 written << key;
         }
         // A pause of 200 ms after each parameter (Tarn also writes its rotation), besides the one
@@ -230,6 +230,21 @@ private Q_SLOTS:
         QVERIFY(!received.contains("1439;"));
         QCOMPARE(received.mid(1 + 22 * 3, 2), QStringList({"1440;", "complete;"}));
         QCOMPARE(received.mid(1 + 22 * 3 + 14), QStringList({"1981;", "complete;"}));
+
+        // So is a speed outside the slider's range: it never reaches the device.
+        SimSettings morv("qv-morv");
+        QVERIFY2(morv.start(&error), qPrintable(error));
+        morv.read("A");
+        text = "qv-morv";
+        for (const QString &slot : morv.model->model().functions)
+            text += "\n" + slot + " :_ ";
+        text += "\nmode :_ 0\nwheelVel :_ 2\nmouseVel :_ 101";
+        writeFile(presetFolder("qv-morv") + "/speed", text.toUtf8());
+        QVERIFY(select(*morv.model, "speed"));
+        QVERIFY(!QCoro::waitFor(morv.model->readPresetFile()));
+        QCOMPARE(morv.model->message(), QStringLiteral("Preset file loaded.\nSkipped: mouseVel"));
+        QCOMPARE(morv.received(1 + 31 * 3 + 2).mid(1 + 31 * 3), QStringList({"1422;", "complete;"}));
+        QCOMPARE(morv.model->param("mouseVel"), 50);
     }
 
     // A Ravo load reports every key line and every parameter as one step, counting up to its

@@ -196,27 +196,8 @@ private Q_SLOTS:
         delays.waits.clear();
 
         SettingsModel &settings = *device.model;
-        bool written = true;
-        if (key == "mode")
-            written = QCoro::waitFor(settings.changeMode(key, entry));
-        else if (key.startsWith("sense"))
-            written = QCoro::waitFor(settings.changeSense(key, entry));
-        else if (key == "stickMode")
-            written = QCoro::waitFor(settings.changeStick("stick", entry));
-        else if (key == "mouseVel")
-            QCoro::waitFor(settings.changeMouseVelocity(entry.toDouble()));
-        else if (key == "wheelVel")
-            written = QCoro::waitFor(settings.changeWheelVelocity("wheelVelocity", entry));
-        else if (key == "rotation")
-            written = QCoro::waitFor(settings.changeRotation(entry == "on"));
-        else if (key == "led")
-            written = QCoro::waitFor(settings.ledUpdate(key, entry));
-        else if (key == "ledA" || (key == "ledB" && model != "qv-ravo"))
-            written = QCoro::waitFor(settings.ledColorUpdate(QStringLiteral("ledColor"), entry));
-        else if (key.startsWith("led"))
-            written = QCoro::waitFor(settings.ledColorUpdate(key, entry.toDouble()));
-        else if (key == "releaseWait")
-            written = QCoro::waitFor(settings.changeReleaseWait(entry));
+        // The entry as the command line gives it: the same text for every kind of control.
+        const bool written = QCoro::waitFor(settings.change(key, entry));
         QVERIFY(written);
         QCOMPARE(device.received(commands.size()), commands);
         QCOMPARE(settings.param(key), stored);

@@ -51,6 +51,8 @@ private Q_SLOTS:
         QTest::addRow("both") << "L-Shift + R-Alt + a" << "L-Shift" << "R-Alt" << "a";
         QTest::addRow("plus") << "L-Ctrl + +" << "" << "L-Ctrl" << "+";
         QTest::addRow("empty") << "" << "" << "" << "";
+        // Read as the key writes read it: the middle of four parts is one inner part.
+        QTest::addRow("four parts") << "a + b + c + d" << "a" << "b + c" << "d";
     }
 
     void parts()

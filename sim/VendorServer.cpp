@@ -1,4 +1,4 @@
-#include "LocalVendorServer.h"
+#include "VendorServer.h"
 
 #include <QHostAddress>
 #include <QPointer>
@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QUrl>
 
-namespace qv::test {
+namespace qv::sim {
 
 namespace {
 
@@ -24,59 +24,69 @@ QByteArray reasonPhrase(int status)
 
 } // namespace
 
-LocalVendorServer::LocalVendorServer(QObject *parent)
+VendorServer::VendorServer(QObject *parent)
     : QObject(parent)
     , m_server(new QTcpServer(this))
 {
-    connect(m_server, &QTcpServer::newConnection, this, &LocalVendorServer::onNewConnection);
+    connect(m_server, &QTcpServer::newConnection, this, &VendorServer::onNewConnection);
 }
 
-LocalVendorServer::~LocalVendorServer() = default;
+VendorServer::~VendorServer() = default;
 
-bool LocalVendorServer::start()
+bool VendorServer::start(quint16 port)
 {
+    if (port != 0)
+        m_port = port;
     if (!m_server->listen(QHostAddress::LocalHost, m_port))
         return false;
     m_port = m_server->serverPort();
     return true;
 }
 
-QString LocalVendorServer::baseUrl() const
+QString VendorServer::baseUrl() const
 {
     return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
 }
 
-void LocalVendorServer::exportBaseUrl() const
+void VendorServer::exportBaseUrl() const
 {
     qputenv("QV_VENDOR_BASE_URL", baseUrl().toUtf8());
 }
 
-void LocalVendorServer::setFile(const QString &path, const QByteArray &body, int status)
+void VendorServer::setFile(const QString &path, const QByteArray &body, int status)
 {
     m_files.insert(path, Entry{body, status});
 }
 
-void LocalVendorServer::removeFile(const QString &path)
+void VendorServer::removeFile(const QString &path)
 {
     m_files.remove(path);
 }
 
-QByteArray LocalVendorServer::modelUpdateFile(int version)
+QByteArray VendorServer::modelUpdateFile(int version)
 {
     return "LatestVer" + QByteArray::number(version) + "\r\nnotes of the release\r\n";
 }
 
-void LocalVendorServer::setModelLatestVersion(const QString &modelId, int version)
+QByteArray VendorServer::firmwareImage(const QString &fileName)
+{
+    if (!fileName.endsWith(QLatin1String(".hex")))
+        return QByteArray(1024, '\xff');
+    // One data record of 16 bytes at address 0, then the end-of-file record.
+    return ":10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00\r\n:00000001FF\r\n";
+}
+
+void VendorServer::setModelLatestVersion(const QString &modelId, int version)
 {
     setFile(QStringLiteral("/product/") + modelId + QStringLiteral("/update.dat"), modelUpdateFile(version));
 }
 
-void LocalVendorServer::refuseConnections()
+void VendorServer::refuseConnections()
 {
     m_server->close();
 }
 
-void LocalVendorServer::onNewConnection()
+void VendorServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -84,7 +94,7 @@ void LocalVendorServer::onNewConnection()
     }
 }
 
-void LocalVendorServer::onReadyRead(QTcpSocket *socket)
+void VendorServer::onReadyRead(QTcpSocket *socket)
 {
     if (socket->property("answered").toBool())
         return;
@@ -108,7 +118,7 @@ void LocalVendorServer::onReadyRead(QTcpSocket *socket)
     }
 }
 
-void LocalVendorServer::reply(QTcpSocket *socket, const QString &target)
+void VendorServer::reply(QTcpSocket *socket, const QString &target)
 {
     const QString path = QUrl(target).path();
     Entry entry{"not found", 404};
@@ -132,4 +142,4 @@ void LocalVendorServer::reply(QTcpSocket *socket, const QString &target)
     socket->disconnectFromHost();
 }
 
-} // namespace qv::test
+} // namespace qv::sim
