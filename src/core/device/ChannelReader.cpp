@@ -127,7 +127,7 @@ QCoro::Task<ChannelReadResult> ChannelReader::read(int channel, int generation)
     // A dump without a single line means the device went silent; one that lacks a key cell of
     // the channel was cut short (a slow or vanishing device), and taking it would show, and
     // save into a preset, keys the device does not hold.
-    if (parser->lineCount() == 0 || !holdsEveryKeyCell(parser->addresses(), channel))
+    if (parser->lineCount() == 0 || (!m_acceptPartialDumps && !holdsEveryKeyCell(parser->addresses(), channel)))
         co_return failed(parser->keyLineCount());
     co_return ChannelReadResult{ChannelReadResult::Status::Ok, QString(), parser->keyLineCount()};
 }

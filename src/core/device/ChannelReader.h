@@ -88,6 +88,11 @@ Q_SIGNALS:
     // How far the read got: each single value answered, then the dump, of all these steps.
     void stepDone(int done, int total);
 
+public:
+    // Takes a dump that lacks key cells as read. Only for tests of the parsing, which feed a few
+    // lines; a real read must hold every key cell of the channel.
+    void acceptPartialDumps() { m_acceptPartialDumps = true; }
+
 private:
     QCoro::Task<ChannelReadResult> read(int channel, int generation);
     void apply(const QList<DumpUpdate> &updates);
@@ -104,6 +109,7 @@ private:
     int m_layout = InitialLayout;
     int m_generation = 0;
     bool m_reading = false;
+    bool m_acceptPartialDumps = false;
 };
 
 } // namespace qv

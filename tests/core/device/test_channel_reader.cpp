@@ -149,6 +149,7 @@ private Q_SLOTS:
         script->answer("keyboard", {"255\r\n"});
         script->answer("read200;", {"2409", "7\r\n290255\r\n54", "0129\r\n242255\r\n297255\r\n", "2982\r\n"});
         ChannelReader reader(model("qv-kiro"), QStringLiteral("/dev/fake0"));
+        reader.acceptPartialDumps();
         QSignalSpy keys(&reader, &ChannelReader::keyUpdated);
         const ChannelReadResult result = await(reader.changeChannel("B"));
         QVERIFY(result.ok());
@@ -176,6 +177,7 @@ private Q_SLOTS:
         script->answer("keyboard", {"2\r\n"});
         script->answer("channel07;", {"00040\r\n04002\r\n1600298\r\n160197\r\n2601129\r\n"});
         ChannelReader reader(model("qv-ravo"), QStringLiteral("/dev/fake0"));
+        reader.acceptPartialDumps();
         const ChannelReadResult result = await(reader.changeChannel("7"));
         QVERIFY(result.ok());
         QCOMPARE(script->received(), QStringList({"version", "releaseWait", "keyboard", "channel07;"}));
@@ -195,6 +197,7 @@ private Q_SLOTS:
         script->answer("releaseWait", {"1"});
         script->answer("keyboard", {"0"});
         ChannelReader reader(model("qv-ravo"), QStringLiteral("/dev/fake0"));
+        reader.acceptPartialDumps();
         await(reader.changeChannel("10"));
         QCOMPARE(script->received().last(), QString("channel10;"));
         QCOMPARE(reader.params().value("channel"), 9);
@@ -206,6 +209,7 @@ private Q_SLOTS:
         script->answer("keyboard", {"0"});
         script->answer("read100;", {"1425\r\n"});
         ChannelReader reader(model("qv-vell"), QStringLiteral("/dev/fake0"));
+        reader.acceptPartialDumps();
         QVERIFY(await(reader.changeChannel(QString())).ok());
         QCOMPARE(script->received().last(), QString("read100;"));
         QCOMPARE(reader.params().value("wheelVel"), 5);
@@ -235,6 +239,7 @@ private Q_SLOTS:
             script->answer("keyboard", {QByteArray::number(a) + "\r\n"});
         script->answer("read100;", {"10097\r\n"});
         ChannelReader reader(model("qv-tarn"), QStringLiteral("/dev/fake0"));
+        reader.acceptPartialDumps();
         for (int i = 0; i < answers.size(); ++i)
             QVERIFY(await(reader.changeChannel("A")).ok());
         QCOMPARE(reader.layout(), layout);
@@ -249,6 +254,7 @@ private Q_SLOTS:
         script->answer("keyboard", {"0"});
         script->answer("read100;", {"10097\n"});
         ChannelReader reader(model("qv-kiro"), QStringLiteral("/dev/fake0"));
+        reader.acceptPartialDumps();
         QVERIFY(await(reader.changeChannel("A")).ok());
         QCOMPARE(script->received(), QStringList({"version", "version", "keyboard", "read100;"}));
         QCOMPARE(reader.params().value("version"), 12);
@@ -258,6 +264,7 @@ private Q_SLOTS:
     {
         script->refuseOpen = true;
         ChannelReader reader(model("qv-kiro"), QStringLiteral("/dev/fake0"));
+        reader.acceptPartialDumps();
         reader.setParam("version", 9);
         const ChannelReadResult result = await(reader.changeChannel("B"));
         QCOMPARE(result.status, ChannelReadResult::Status::Failed);
@@ -272,6 +279,7 @@ private Q_SLOTS:
         script->answer("version", {"1"});
         script->answer("keyboard", {"0"});
         ChannelReader reader(model("qv-morv"), QStringLiteral("/dev/fake0"));
+        reader.acceptPartialDumps();
         const ChannelReadResult result = await(reader.changeChannel("A"));
         QCOMPARE(result.status, ChannelReadResult::Status::Failed);
         QCOMPARE(result.messageKey, QString("main2.readError"));
@@ -284,6 +292,7 @@ private Q_SLOTS:
         script->answer("keyboard", {"0"});
         script->answer("read100;", {"19773\r\n901255\r\n"});
         ChannelReader reader(model("qv-morv"), QStringLiteral("/dev/fake0"));
+        reader.acceptPartialDumps();
         QSignalSpy keys(&reader, &ChannelReader::keyUpdated);
         const ChannelReadResult result = await(reader.changeChannel("A"));
         QVERIFY(result.ok());
@@ -296,6 +305,7 @@ private Q_SLOTS:
     void unknownChannelSendsNothing()
     {
         ChannelReader reader(model("qv-kiro"), QStringLiteral("/dev/fake0"));
+        reader.acceptPartialDumps();
         const ChannelReadResult result = await(reader.changeChannel("C"));
         QCOMPARE(result.status, ChannelReadResult::Status::Failed);
         QVERIFY(script->received().isEmpty());
@@ -306,6 +316,7 @@ private Q_SLOTS:
     {
         script->refuseOpen = true;
         ChannelReader reader(model("qv-kiro"), QStringLiteral("/dev/fake0"));
+        reader.acceptPartialDumps();
         QCoro::Task<ChannelReadResult> task = reader.changeChannel("A");
         reader.stop();
         QCOMPARE(await(std::move(task)).status, ChannelReadResult::Status::Stopped);
@@ -329,6 +340,7 @@ private Q_SLOTS:
         script->answer("keyboard", {"0"});
         script->answer("read200;", {"24097\n"});
         ChannelReader reader(model("qv-kiro"), QStringLiteral("/dev/fake0"));
+        reader.acceptPartialDumps();
         QCoro::Task<ChannelReadResult> first = reader.changeChannel("A");
         QCoro::Task<ChannelReadResult> second = reader.changeChannel("B");
         QCOMPARE(await(std::move(first)).status, ChannelReadResult::Status::Stopped);

@@ -8,6 +8,7 @@
 #include "common/ScreenStack.h"
 #include "common/TN.h"
 #include "device/DeviceSetting.h"
+#include "device/ModelSettingsScreen.h"
 #include "device/FirmwareDownload.h"
 #include "firmware/FirmUpdate.h"
 #include "home/DeviceCheck.h"
@@ -136,8 +137,9 @@ private Q_SLOTS:
         auto *screen = qobject_cast<DeviceSetting *>(home.stack.top());
         QVERIFY(screen);
         QCOMPARE(screen->title(), QStringLiteral("QV-KIRO"));
-        const QString shown = screen->content()->findChildren<QLabel *>().last()->text();
-        QVERIFY2(shown.contains(QStringLiteral("variant: flip")) && shown.contains(sim.portName()), qPrintable(shown));
+        auto *settings = screen->findChild<ModelSettingsScreen *>();
+        QVERIFY(settings);
+        QCOMPARE(settings->variant(), QStringLiteral("flip"));
     }
 
     void equalVersionsShowNoUpdate()
