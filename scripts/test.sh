@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test; then the whole suite again under the sanitizers
-# (scripts/test-sanitizers.sh). Ends with ctest's summary.
+# Installs, builds and runs every test, then a smoke run of the fuzz targets. Ends with ctest's
+# summary. The whole suite under the address and undefined-behaviour sanitizers is
+# scripts/test-sanitizers.sh (a second build folder); QV_SANITIZERS=1 adds it to this run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -9,4 +10,6 @@ bash scripts/build.sh
 # --- fuzzing: a smoke run of every libFuzzer target over its kept inputs (fuzz/README.md) ---
 bash scripts/fuzz.sh
 # --- end of fuzzing ---
-bash scripts/test-sanitizers.sh
+if [ "${QV_SANITIZERS:-0}" = 1 ]; then
+  bash scripts/test-sanitizers.sh
+fi
