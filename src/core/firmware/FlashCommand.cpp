@@ -1,14 +1,19 @@
 #include "firmware/FlashCommand.h"
 
+#include "catalog/ModelCatalog.h"
+
 namespace qv {
 
 FlashTool flashToolFor(const QString &modelId)
 {
-    static const QStringList avrModels = {QStringLiteral("qv-tarn"), QStringLiteral("qv-vell"),
-                                          QStringLiteral("qv-kiro"), QStringLiteral("qv-morv")};
-    if (avrModels.contains(modelId))
+    // The image format the model's firmware comes in decides the tool: Intel HEX for the
+    // ATmega32U4 boards' boot loader (avrdude), a raw image for the DFU boot loader.
+    const ModelDescription *model = ModelCatalog::find(modelId);
+    if (!model)
+        return FlashTool::None;
+    if (model->firmwareSuffix == QLatin1String(".hex"))
         return FlashTool::Avrdude;
-    if (modelId == QLatin1String("qv-ravo"))
+    if (model->firmwareSuffix == QLatin1String(".bin"))
         return FlashTool::DfuUtil;
     return FlashTool::None;
 }
