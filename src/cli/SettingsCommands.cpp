@@ -27,6 +27,7 @@ struct Options
     QString channel;
     QString slot;
     bool yes = false;
+    bool verify = false;
     QStringList positional;
 };
 
@@ -50,6 +51,10 @@ std::optional<Options> parseOptions(const QString &command, const QStringList &a
         }
         if (arg == QLatin1String("--yes")) {
             options.yes = true;
+            continue;
+        }
+        if (arg == QLatin1String("--verify")) {
+            options.verify = true;
             continue;
         }
         if (i + 1 >= args.size()) {
@@ -154,9 +159,20 @@ int failWith(const SettingsModel &settings, const QString &command)
     return ExitDeviceFailed;
 }
 
+// --verify: the channel read back; anything that did not take goes to standard error.
+QCoro::Task<bool> verified(SettingsModel &settings, QString command, QMap<QString, QString> assignments, QStringList paramKeys)
+{
+    const SettingsModel::ChannelCheck check = co_await settings.verifyChannel(assignments, paramKeys);
+    if (check.ok())
+        co_return true;
+    printError(QStringLiteral("qvtool %1: %2").arg(command, SettingsModel::checkMessage(check)));
+    co_return false;
+}
+
 QCoro::Task<int> runSetKey(QStringList args)
 {
-    const QStringList allowed{QStringLiteral("--port"), QStringLiteral("--model"), QStringLiteral("--channel"), QStringLiteral("--slot")};
+    const QStringList allowed{QStringLiteral("--port"), QStringLiteral("--model"), QStringLiteral("--channel"), QStringLiteral("--slot"),
+                              QStringLiteral("--verify")};
     const std::optional<Options> options = parseOptions(QStringLiteral("set-key"), args, allowed);
     if (!options)
         co_return ExitUsage;
@@ -186,6 +202,14 @@ QCoro::Task<int> runSetKey(QStringList args)
     const bool written = co_await settings.updateKey(options->slot, text, true);
     if (!written)
         co_return failWith(settings, options->command);
+    if (options->verify) {
+        QMap<QString, QString> meant;
+        meant.insert(options->slot, text);
+        const QStringList noParams;
+        const bool took = co_await verified(settings, options->command, meant, noParams);
+        if (!took)
+            co_return ExitDeviceFailed;
+    }
     printOut(settings.keyTexts().value(options->slot));
     co_return ExitOk;
 }
@@ -218,7 +242,8 @@ QCoro::Task<int> runClearKeys(QStringList args)
         if (settings.keyTexts().value(slot) == slot + QStringLiteral(" : "))
             ++cleared;
     }
-    if (cleared != settings.model().slotCount())
+    // The keys were read back: any that kept an assignment is named by the message line.
+    if (cleared != settings.model().slotCount() || !settings.notTaken().isEmpty() || !settings.message().isEmpty())
         co_return failWith(settings, options->command);
     printOut(QStringLiteral("cleared %1 keys on channel %2").arg(cleared).arg(session->channel));
     co_return ExitOk;
@@ -227,7 +252,7 @@ QCoro::Task<int> runClearKeys(QStringList args)
 
 QCoro::Task<int> runSet(QStringList args)
 {
-    const QStringList allowed{QStringLiteral("--port"), QStringLiteral("--model"), QStringLiteral("--channel")};
+    const QStringList allowed{QStringLiteral("--port"), QStringLiteral("--model"), QStringLiteral("--channel"), QStringLiteral("--verify")};
     const std::optional<Options> options = parseOptions(QStringLiteral("set"), args, allowed);
     if (!options)
         co_return ExitUsage;
@@ -318,6 +343,13 @@ QCoro::Task<int> runSet(QStringList args)
         written = co_await settings.changeReleaseWait(entry);
     if (!written || settings.message() == writeError)
         co_return failWith(settings, command);
+    if (options->verify) {
+        const QMap<QString, QString> noKeys;
+        const QStringList keys{key};
+        const bool took = co_await verified(settings, command, noKeys, keys);
+        if (!took)
+            co_return ExitDeviceFailed;
+    }
     printOut(QStringLiteral("%1: %2").arg(key, entry));
     // What the screen shows after such a write, such as the note on Pad mode.
     if (settings.message() == SettingsTexts::text(QStringLiteral("main2.macPadMode")))
@@ -430,9 +462,9 @@ QCoro::Task<int> runPreset(QStringList args)
 
 void registerSettingsCommands(CommandTable &table)
 {
-    table.append({QStringLiteral("set-key"), QStringLiteral("set-key --port P [--model ID] --channel C --slot NAME TEXT"), runSetKey});
+    table.append({QStringLiteral("set-key"), QStringLiteral("set-key --port P [--model ID] --channel C --slot NAME [--verify] TEXT"), runSetKey});
     table.append({QStringLiteral("clear-keys"), QStringLiteral("clear-keys --port P [--model ID] --channel C [--yes]"), runClearKeys});
-    table.append({QStringLiteral("set"), QStringLiteral("set --port P [--model ID] --channel C KEY ENTRY"), runSet});
+    table.append({QStringLiteral("set"), QStringLiteral("set --port P [--model ID] --channel C [--verify] KEY ENTRY"), runSet});
     table.append({QStringLiteral("preset"),
                   QStringLiteral("preset list --model ID | preset save-as|load --port P [--model ID] --channel C NAME | "
                                  "preset delete --model ID NAME [--yes]"),

@@ -120,15 +120,32 @@ QCoro::Task<bool> SettingsModel::allKeyClear()
 
     setBusy(true);
     const QStringList slotNames = m_model.functions;
+    QStringList failed;
+    QMap<QString, QString> meant;
     for (const QString &slotName : slotNames) {
-        co_await updateKey(slotName, QString(), false);
+        const bool written = co_await updateKey(slotName, QString(), false);
         if (!self)
             co_return false;
+        if (written)
+            meant.insert(slotName, QString());
+        else
+            failed.append(slotName);
     }
     if (m_model.completeAfterAllKeyClear) {
         co_await sendComplete();
         if (!self)
             co_return false;
+    }
+    // Read back, so a key that kept its assignment is named rather than shown as cleared.
+    const QStringList noParams;
+    const ChannelCheck check = co_await verifyChannel(meant, noParams);
+    if (!self)
+        co_return false;
+    m_notTaken = failed + check.notTaken;
+    if (!m_notTaken.isEmpty() || !check.read) {
+        ChannelCheck shown = check;
+        shown.notTaken = m_notTaken;
+        textUpdate(checkMessage(shown));
     }
     setBusy(false);
     co_return true;

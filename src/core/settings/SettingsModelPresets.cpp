@@ -197,6 +197,7 @@ QCoro::Task<bool> SettingsModel::readPresetFile()
 QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
 {
     QPointer<SettingsModel> self(this);
+    m_notTaken.clear();
     setBusy(true);
     if (!file.isFor(m_model.id)) {
         textUpdate(SettingsTexts::foreignPreset(m_model.family == AddressFamily::FourDigit));
@@ -213,6 +214,7 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
     }
 
     QStringList skipped;
+    QMap<QString, QString> meant; // the assignments written, for the read-back
     for (int slot = 0; slot < m_model.slotCount(); ++slot) {
         const QString &slotName = m_model.functions.at(slot);
         const std::optional<QString> assignment = file.assignment(slot);
@@ -225,28 +227,44 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
             co_return false;
         if (!written)
             skipped.append(slotName);
+        else
+            meant.insert(slotName, *assignment);
     }
 
     takePresetParams(file, skipped);
+    QStringList writtenParams;
     for (const QString &key : presetWriteOrder()) {
         if (!m_model.presetOrder.contains(key) || skipped.contains(key))
             continue;
         if (!m_model.editableParams.contains(key) && key != QLatin1String("rotation"))
             continue;
-        co_await writePresetParam(key, param(key));
+        const bool written = co_await writePresetParam(key, param(key));
         if (!self)
             co_return false;
+        if (written)
+            writtenParams.append(key);
+        else
+            skipped.append(key);
         co_await waitMs(PresetParamPauseMs);
         if (!self)
             co_return false;
     }
 
+    // What the device now holds is read back, so a write that did not take is never reported
+    // as loaded.
+    const ChannelCheck check = co_await verifyChannel(meant, writtenParams);
+    if (!self)
+        co_return false;
+    m_notTaken = skipped + check.notTaken;
+
     QString done = text("main2.presetLoaded");
     if (!skipped.isEmpty())
         done += QLatin1Char('\n') + SettingsTexts::text(QStringLiteral("main2.presetSkipped"), skipped.join(QStringLiteral(", ")));
+    if (!check.ok())
+        done += QLatin1Char('\n') + checkMessage(check);
     textUpdate(done);
     setBusy(false);
-    co_return skipped.isEmpty();
+    co_return skipped.isEmpty() && check.ok();
 }
 
 } // namespace qv
