@@ -1,6 +1,8 @@
 // Wall time of each link operation against the device simulator, beside the sum of the waits
-// the exchange prescribes (the floor). Run by hand: build/bin/link_bench [--runs N]
+// the exchange prescribes (the floor), and a single-value request beside the same exchange done
+// with bare system calls. Run by hand: build/bin/link_bench [--scale N]
 #include "link/SerialOps.h"
+#include "platform/Delay.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -15,6 +17,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
 using namespace qv;
 
@@ -62,6 +69,75 @@ double percentile(QList<double> values, double p)
     return values.at(index);
 }
 
+double mean(const QList<double> &values)
+{
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    return values.isEmpty() ? 0 : sum / double(values.size());
+}
+
+// The least a single-value request can cost: open, raw mode, flush, write, wait for the first
+// bytes of the answer, read them, close. Blocks; fine for a benchmark.
+bool bareRequest(const QByteArray &path, const QByteArray &command)
+{
+    const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    termios tio{};
+    ::tcgetattr(fd, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(fd, TCSANOW, &tio);
+    ::tcflush(fd, TCIFLUSH);
+    bool answered = false;
+    if (::write(fd, command.constData(), size_t(command.size())) == command.size()) {
+        pollfd pfd{fd, POLLIN, 0};
+        char buffer[256];
+        answered = ::poll(&pfd, 1, 1000) > 0 && ::read(fd, buffer, sizeof buffer) > 0;
+    }
+    ::close(fd);
+    return answered;
+}
+
+// A single-value request through the link and the same exchange done bare, one after the other,
+// so both see the same load.
+QCoro::Task<void> compareSingleValue(QString port, int runs)
+{
+    const PortHandle handle{port};
+    const QByteArray path = port.toLocal8Bit();
+    QList<double> linked;
+    QList<double> bare;
+    int failures = 0;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        if (!bareRequest(path, QByteArrayLiteral("version;")))
+            ++failures;
+        bare << double(clock.nsecsElapsed()) / 1e6;
+        clock.restart();
+        if (co_await paramUpdate(handle, QStringLiteral("version;")) == NoAnswer)
+            ++failures;
+        linked << double(clock.nsecsElapsed()) / 1e6;
+    }
+    std::printf("\nsingle value (\"version;\"), %d pairs: link mean %.2f ms (median %.2f), bare mean %.2f ms (median %.2f), "
+                "difference %.2f ms (goal <= 1.5)%s\n",
+                runs, mean(linked), percentile(linked, 0.5), mean(bare), percentile(bare, 0.5), mean(linked) - mean(bare),
+                failures ? qPrintable(QStringLiteral("  (%1 failed)").arg(failures)) : "");
+    std::fflush(stdout);
+}
+
+// The stick calibration's pattern: a reading, then its prescribed 10 ms, twenty times.
+QCoro::Task<bool> stickSamples(PortHandle handle)
+{
+    bool all = true;
+    for (int i = 0; i < 20; ++i) {
+        const QString request = i % 2 ? QStringLiteral("ySTK;") : QStringLiteral("xSTK;");
+        all = co_await paramUpdate(handle, request) != NoAnswer && all;
+        co_await waitMs(10);
+    }
+    co_return all;
+}
+
 QCoro::Task<int> runBench(int runScale)
 {
     QTemporaryDir dir;
@@ -78,6 +154,12 @@ QCoro::Task<int> runBench(int runScale)
         {"SerialWriteCheck (5 ms)", 5, 50, [port]() { return SerialWriteCheck(0, port, QStringLiteral("142003;")); }},
         {"paramUpdate", 0, 50, [handle]() -> QCoro::Task<bool> { co_return co_await paramUpdate(handle, QStringLiteral("version;")) != NoAnswer; }},
         {"paramUpdateStr", 0, 50, [handle]() -> QCoro::Task<bool> { co_return !(co_await paramUpdateStr(handle)).isEmpty(); }},
+        {"20 waits of 10 ms alone", 200, 10, []() -> QCoro::Task<bool> {
+             for (int i = 0; i < 20; ++i)
+                 co_await waitMs(10);
+             co_return true;
+         }},
+        {"20 stick samples", 200, 10, [handle]() { return stickSamples(handle); }},
         {"TempForUno4", 500, 10, [handle]() -> QCoro::Task<bool> { co_await TempForUno4(handle); co_return true; }},
         {"SerialWritePrepare", 1300, 4, [port]() { return SerialWritePrepare(0, port); }},
         {"deviceDataFetch", 3100, 4, [handle]() -> QCoro::Task<bool> {
@@ -99,16 +181,14 @@ QCoro::Task<int> runBench(int runScale)
                 ++failures;
             times << double(clock.nsecsElapsed()) / 1e6;
         }
-        double sum = 0;
-        for (double t : times)
-            sum += t;
-        const double mean = sum / double(times.size());
-        const QString ratio = operation.floorMs > 0 ? QString::number(mean / operation.floorMs, 'f', 2) : QStringLiteral("-");
-        std::printf("%-24s %5d %10.1f %10.1f %10.1f %9d %9s%s\n", operation.name, runs, mean, percentile(times, 0.5),
+        const double average = mean(times);
+        const QString ratio = operation.floorMs > 0 ? QString::number(average / operation.floorMs, 'f', 2) : QStringLiteral("-");
+        std::printf("%-24s %5d %10.1f %10.1f %10.1f %9d %9s%s\n", operation.name, runs, average, percentile(times, 0.5),
                     percentile(times, 0.95), operation.floorMs, qPrintable(ratio),
                     failures ? qPrintable(QStringLiteral("  (%1 failed)").arg(failures)) : "");
         std::fflush(stdout);
     }
+    co_await compareSingleValue(port, 100 * runScale);
     sim.terminate();
     sim.waitForFinished(5000);
     co_return 0;

@@ -8,8 +8,6 @@
 #include "platform/Delay.h"
 #include "settings/DeviceBackup.h"
 
-#include <QCommandLineParser>
-
 #include <optional>
 
 namespace qv::cli {
@@ -18,32 +16,6 @@ namespace {
 
 constexpr int DirectionAttempts = 10;
 constexpr int DirectionPauseMs = 100;
-
-struct Arguments
-{
-    QString port;
-    QString model;
-    QString folder;
-};
-
-// "--port P [--model ID] DIR"; nothing (after a message) on wrong usage.
-std::optional<Arguments> parseArguments(const QString &command, const QStringList &args)
-{
-    QCommandLineParser parser;
-    const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("P"));
-    const QCommandLineOption model(QStringLiteral("model"), QString(), QStringLiteral("ID"));
-    parser.addOption(port);
-    parser.addOption(model);
-    if (!parser.parse(QStringList{QStringLiteral("qvtool")} + args)) {
-        printError(QStringLiteral("qvtool %1: %2").arg(command, parser.errorText()));
-        return std::nullopt;
-    }
-    if (!parser.isSet(port) || parser.positionalArguments().size() != 1) {
-        printError(QStringLiteral("qvtool %1: give --port P and one DIR").arg(command));
-        return std::nullopt;
-    }
-    return Arguments{parser.value(port), parser.value(model), parser.positionalArguments().first()};
-}
 
 // A plain function, so the exchange's arguments are not built inside the awaiting loop's frame
 // (g++ 12 has been seen to copy them from a wrong address on the second round).
@@ -64,35 +36,33 @@ QCoro::Task<QString> askVariant(QString portName, QString modelId)
     co_return QString();
 }
 
-QCoro::Task<const ModelDescription *> deviceModel(QString command, Arguments arguments, int *exitCode)
-{
-    const ResolvedModel resolved = co_await resolveModel(command, arguments.port, arguments.model);
-    if (resolved.silent)
-        printError(QStringLiteral("qvtool %1: the device on %2 does not answer").arg(command, arguments.port));
-    *exitCode = resolved.exitCode;
-    co_return resolved.model;
-}
-
 void printProgress(const QString &command, int done, int total)
 {
     printError(QStringLiteral("qvtool %1: %2/%3 channels").arg(command).arg(done).arg(total));
 }
 
-QCoro::Task<int> runBackup(QStringList args)
+// The device and the one folder of the command line; nothing (after a message) when either is
+// missing.
+QCoro::Task<DeviceTarget> openWithFolder(CliArgs args)
 {
-    const QString command = QStringLiteral("backup");
-    const std::optional<Arguments> arguments = parseArguments(command, args);
-    if (!arguments)
-        co_return ExitUsage;
-    int exitCode = ExitOk;
-    const ModelDescription *model = co_await deviceModel(command, *arguments, &exitCode);
-    if (!model)
-        co_return exitCode;
-    DeviceBackup backup(*model, arguments->port);
-    const QString variant = co_await askVariant(arguments->port, model->id);
+    if (args.positional.size() != 1) {
+        printError(QStringLiteral("qvtool %1: give --port P and one DIR").arg(args.command));
+        co_return DeviceTarget{QString(), nullptr, QString(), ExitUsage};
+    }
+    co_return co_await openDevice(args);
+}
+
+QCoro::Task<int> runBackup(CliArgs args)
+{
+    const QString command = args.command;
+    const DeviceTarget device = co_await openWithFolder(args);
+    if (!device.ok())
+        co_return device.exitCode;
+    DeviceBackup backup(*device.model, device.port);
+    const QString variant = co_await askVariant(device.port, device.model->id);
     backup.setVariant(variant);
     QObject::connect(&backup, &DeviceBackup::progress, [command](int done, int total) { printProgress(command, done, total); });
-    const BackupResult result = co_await backup.backup(arguments->folder);
+    const BackupResult result = co_await backup.backup(args.positional.first());
     switch (result.status) {
     case BackupResult::Status::Saved:
         printOut(result.message);
@@ -100,25 +70,23 @@ QCoro::Task<int> runBackup(QStringList args)
     case BackupResult::Status::Refused:
         printError(QStringLiteral("qvtool backup: ") + result.message);
         co_return ExitUsage;
+    case BackupResult::Status::ReadFailed:
+        co_return deviceFailed(command, result.message, device.port);
     default:
         printError(QStringLiteral("qvtool backup: ") + result.message);
         co_return ExitDeviceFailed;
     }
 }
 
-QCoro::Task<int> runRestore(QStringList args)
+QCoro::Task<int> runRestore(CliArgs args)
 {
-    const QString command = QStringLiteral("restore");
-    const std::optional<Arguments> arguments = parseArguments(command, args);
-    if (!arguments)
-        co_return ExitUsage;
-    int exitCode = ExitOk;
-    const ModelDescription *model = co_await deviceModel(command, *arguments, &exitCode);
-    if (!model)
-        co_return exitCode;
-    DeviceBackup backup(*model, arguments->port);
+    const QString command = args.command;
+    const DeviceTarget device = co_await openWithFolder(args);
+    if (!device.ok())
+        co_return device.exitCode;
+    DeviceBackup backup(*device.model, device.port);
     QObject::connect(&backup, &DeviceBackup::progress, [command](int done, int total) { printProgress(command, done, total); });
-    const RestoreResult result = co_await backup.restore(arguments->folder);
+    const RestoreResult result = co_await backup.restore(args.positional.first());
     if (!result.refusal.isEmpty()) {
         printError(QStringLiteral("qvtool restore: ") + result.refusal);
         co_return ExitUsage;
@@ -135,8 +103,9 @@ QCoro::Task<int> runRestore(QStringList args)
 
 void registerBackupCommands(CommandTable &table)
 {
-    table.append({QStringLiteral("backup"), QStringLiteral("backup --port P [--model ID] DIR"), runBackup});
-    table.append({QStringLiteral("restore"), QStringLiteral("restore --port P [--model ID] DIR"), runRestore});
+    const QStringList options{QStringLiteral("port="), QStringLiteral("model=")};
+    table.append({QStringLiteral("backup"), QStringLiteral("backup --port P [--model ID] DIR"), options, runBackup});
+    table.append({QStringLiteral("restore"), QStringLiteral("restore --port P [--model ID] DIR"), options, runRestore});
 }
 
 } // namespace qv::cli

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CliArgs.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QString>
@@ -12,11 +14,17 @@ namespace qv::cli {
 // Exit statuses of every command.
 enum ExitCode { ExitOk = 0, ExitDeviceFailed = 1, ExitUsage = 2 };
 
+// One command of qvtool. The command line is parsed before `run` starts, against `options`;
+// wrong options never reach it. Every command also takes --verbose (the link's diagnostic lines
+// on standard error) and --help (its synopsis).
+//
+//     table.append({"macro write", "macro write --port P --slot NAME FILE", {"port=", "model=", "slot="}, runMacroWrite});
 struct CliCommand
 {
-    QString name;
-    QString synopsis; // one line for the help text, e.g. "ask --port P TEXT"
-    std::function<QCoro::Task<int>(QStringList args)> run; // args without the command name
+    QString name;        // one word, or two for a sub-command ("preset load")
+    QString synopsis;    // one line for the help text, e.g. "ask --port P TEXT"
+    QStringList options; // the options it takes: "port=" takes a value, "yes" is a flag
+    std::function<QCoro::Task<int>(CliArgs args)> run;
 };
 
 using CommandTable = QList<CliCommand>;
@@ -34,5 +42,7 @@ void registerBackupCommands(CommandTable &table);
 // One-line messages: results on standard output, problems on standard error.
 void printOut(const QString &line);
 void printError(const QString &line);
+// `text` with control characters shown as \xNN, for text from a device or a file in a message.
+QString printable(const QString &text);
 
 } // namespace qv::cli

@@ -1,8 +1,11 @@
 #include "CliDevice.h"
 
 #include "catalog/ModelCatalog.h"
+#include "link/PortStatus.h"
 #include "link/SerialOps.h"
 #include "platform/Delay.h"
+
+#include <QFileInfo>
 
 namespace qv::cli {
 
@@ -11,20 +14,30 @@ namespace {
 constexpr int ReadyAttempts = 10;
 constexpr int ReadyPauseMs = 100;
 
-} // namespace
+// A plain function, so that the port's name is copied into the exchange before anything is
+// awaited (g++ 12 mis-copies by-value arguments awaited again and again in a loop).
+QCoro::Task<QString> askReady(const QString &portName)
+{
+    return paramUpdateStr(PortHandle{portName});
+}
 
+// Asks the device which model it is, as the identification does; "" when it does not answer.
 QCoro::Task<QString> askModelId(QString portName)
 {
-    const PortHandle port{portName};
-    co_await TempForUno4(port);
+    co_await TempForUno4(PortHandle{portName});
     for (int attempt = 0; attempt < ReadyAttempts; ++attempt) {
-        const QString answer = co_await paramUpdateStr(port);
+        const QString answer = co_await askReady(portName);
         co_await waitMs(ReadyPauseMs);
         if (!answer.isEmpty())
             co_return answer.trimmed().toLower();
+        // Asking again cannot bring back a port that is missing or refused.
+        if (lastPortError(portName).isOpenFailure())
+            break;
     }
     co_return QString();
 }
+
+} // namespace
 
 const ModelDescription *modelFromOption(const QString &command, const QString &id)
 {
@@ -35,27 +48,70 @@ const ModelDescription *modelFromOption(const QString &command, const QString &i
     return model;
 }
 
-QCoro::Task<ResolvedModel> resolveModel(QString command, QString port, QString modelOption)
+QString failureCause(const QString &port)
 {
-    ResolvedModel resolved;
+    const LinkError error = lastPortError(port);
+    if (!error.ok())
+        return describePortError(port, error);
+    return QStringLiteral("the device on %1 does not answer").arg(port);
+}
+
+int deviceFailed(const QString &command, const QString &what, const QString &port)
+{
+    printError(QStringLiteral("qvtool %1: %2 (%3)").arg(command, what, failureCause(port)));
+    return ExitDeviceFailed;
+}
+
+QCoro::Task<DeviceTarget> openDevice(CliArgs args)
+{
+    DeviceTarget target;
+    target.port = args.value(QStringLiteral("port"));
+    if (target.port.isEmpty()) {
+        printError(QStringLiteral("qvtool %1: --port NAME is required").arg(args.command));
+        target.exitCode = ExitUsage;
+        co_return target;
+    }
+    const QString modelOption = args.value(QStringLiteral("model"));
     if (!modelOption.isEmpty()) {
-        resolved.model = modelFromOption(command, modelOption);
-        if (!resolved.model)
-            resolved.exitCode = ExitUsage;
-        co_return resolved;
+        target.model = modelFromOption(args.command, modelOption);
+        if (!target.model) {
+            target.exitCode = ExitUsage;
+            co_return target;
+        }
     }
-    const QString id = co_await askModelId(port);
-    if (id.isEmpty()) {
-        resolved.silent = true;
-        resolved.exitCode = ExitDeviceFailed;
-        co_return resolved;
+    // A device path that is not there needs no question to the device.
+    if (target.port.startsWith(QLatin1Char('/')) && !QFileInfo::exists(target.port)) {
+        target.model = nullptr;
+        printError(QStringLiteral("qvtool %1: %2")
+                       .arg(args.command, describePortError(target.port, LinkError::make(LinkError::Kind::NoSuchPort, QString()))));
+        target.exitCode = ExitDeviceFailed;
+        co_return target;
     }
-    resolved.model = ModelCatalog::find(id);
-    if (!resolved.model) {
-        printError(QStringLiteral("qvtool %1: the device on %2 is \"%3\", not a known model").arg(command, port, id));
-        resolved.exitCode = ExitDeviceFailed;
+    if (modelOption.isEmpty()) {
+        const QString id = co_await askModelId(target.port);
+        target.model = ModelCatalog::find(id);
+        if (id.isEmpty()) {
+            printError(QStringLiteral("qvtool %1: %2").arg(args.command, failureCause(target.port)));
+            target.exitCode = ExitDeviceFailed;
+        } else if (!target.model) {
+            printError(QStringLiteral("qvtool %1: the device on %2 is \"%3\", not a known model")
+                           .arg(args.command, target.port, printable(id)));
+            target.exitCode = ExitDeviceFailed;
+        }
     }
-    co_return resolved;
+    if (!target.model)
+        co_return target;
+    target.channel = args.value(QStringLiteral("channel"));
+    if (target.channel.isEmpty())
+        target.channel = target.model->channels.value(0);
+    if (target.model->channelIndex(target.channel) < 0) {
+        printError(QStringLiteral("qvtool %1: %2 has no channel \"%3\" (channels: %4)")
+                       .arg(args.command, target.model->name, printable(target.channel),
+                            target.model->channels.join(QStringLiteral(", "))));
+        target.model = nullptr;
+        target.exitCode = ExitUsage;
+    }
+    co_return target;
 }
 
 } // namespace qv::cli

@@ -11,22 +11,30 @@ struct ModelDescription;
 
 namespace qv::cli {
 
-// Asks the device which model it is ("ready;"), as the identification does; "" when it does
-// not answer.
-QCoro::Task<QString> askModelId(QString portName);
-
 // The model `id` names; prints "qvtool <command>: unknown model ..." when there is none.
 const ModelDescription *modelFromOption(const QString &command, const QString &id);
 
-struct ResolvedModel
+// What a device command works on, once the shared first step has found it.
+struct DeviceTarget
 {
+    QString port;
     const ModelDescription *model = nullptr;
-    int exitCode = ExitOk; // when there is no model
-    bool silent = false;   // the device did not answer; nothing printed yet
+    QString channel;       // --channel, or the model's first channel when not given
+    int exitCode = ExitOk; // why there is no model
+
+    bool ok() const { return model != nullptr; }
 };
 
-// The model named by --model (`modelOption`), or else the one the device on `port` reports.
-// Prints why there is none, except when the device is silent: each command words that itself.
-QCoro::Task<ResolvedModel> resolveModel(QString command, QString port, QString modelOption);
+// The first step of every command on a device: --port is required, the port must exist, the
+// model comes from --model or else from asking the device ("ready;"), and a --channel must be one
+// of the model's. Prints the one-line reason when there is no device to work on.
+QCoro::Task<DeviceTarget> openDevice(CliArgs args);
+
+// The one-line cause of a failed exchange on `port`: a missing port, a permission problem with
+// its fix, or no answer.
+QString failureCause(const QString &port);
+
+// "qvtool <command>: <what> (<cause>)" on standard error; gives ExitDeviceFailed.
+int deviceFailed(const QString &command, const QString &what, const QString &port);
 
 } // namespace qv::cli

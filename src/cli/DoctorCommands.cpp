@@ -26,9 +26,9 @@ QString levelWord(SystemFinding::Level level)
     return QStringLiteral("problem");
 }
 
-QCoro::Task<int> runDoctor(QStringList args)
+QCoro::Task<int> runDoctor(CliArgs args)
 {
-    if (!args.isEmpty()) {
+    if (!args.positional.isEmpty()) {
         printError(QStringLiteral("qvtool doctor: takes no arguments"));
         co_return ExitUsage;
     }
@@ -50,12 +50,10 @@ QCoro::Task<int> runDoctor(QStringList args)
     co_return ExitDeviceFailed;
 }
 
-QCoro::Task<int> runUdevRules(QStringList args)
+QCoro::Task<int> runUdevRules(CliArgs args)
 {
-    QString output;
-    if (args.size() == 2 && args.first() == QLatin1String("--output")) {
-        output = args.at(1);
-    } else if (!args.isEmpty()) {
+    const QString output = args.value(QStringLiteral("output"));
+    if (!args.positional.isEmpty() || (args.isSet(QStringLiteral("output")) && output.isEmpty())) {
         printError(QStringLiteral("qvtool udev-rules: takes only --output FILE"));
         co_return ExitUsage;
     }
@@ -78,8 +76,8 @@ QCoro::Task<int> runUdevRules(QStringList args)
 
 void registerDoctorCommands(CommandTable &table)
 {
-    table << CliCommand{QStringLiteral("doctor"), QStringLiteral("doctor"), runDoctor}
-          << CliCommand{QStringLiteral("udev-rules"), QStringLiteral("udev-rules [--output FILE]"), runUdevRules};
+    table << CliCommand{QStringLiteral("doctor"), QStringLiteral("doctor"), {}, runDoctor}
+          << CliCommand{QStringLiteral("udev-rules"), QStringLiteral("udev-rules [--output FILE]"), {QStringLiteral("output=")}, runUdevRules};
 }
 
 } // namespace qv::cli

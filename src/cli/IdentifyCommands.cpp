@@ -1,5 +1,6 @@
 // qvtool identify: the identification run of the home screen's cards, on one port.
 #include "CliCommand.h"
+#include "CliDevice.h"
 
 #include "device/DeviceIdentification.h"
 #include "device/FirmwareDownload.h"
@@ -17,37 +18,6 @@ namespace qv::cli {
 namespace {
 
 const QString IdentifySynopsis = QStringLiteral("identify --port P [--json]");
-
-struct IdentifyOptions
-{
-    QString port;
-    bool json = false;
-};
-
-std::optional<IdentifyOptions> parseIdentifyOptions(const QStringList &args)
-{
-    IdentifyOptions options;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        if (arg == QLatin1String("--json")) {
-            options.json = true;
-        } else if (arg == QLatin1String("--port")) {
-            if (i + 1 >= args.size()) {
-                printError(QStringLiteral("qvtool identify: --port needs a value"));
-                return std::nullopt;
-            }
-            options.port = args.at(++i);
-        } else {
-            printError(QStringLiteral("qvtool identify: unknown option \"%1\"").arg(arg));
-            return std::nullopt;
-        }
-    }
-    if (options.port.isEmpty()) {
-        printError(QStringLiteral("qvtool identify: --port NAME is required"));
-        return std::nullopt;
-    }
-    return options;
-}
 
 // Sends what the run prints as diagnostics (link, web, download) to standard error while it
 // lasts, so standard output carries the result alone.
@@ -103,11 +73,13 @@ void printIdentity(const DeviceIdentity &id, bool json)
     printOut(QStringLiteral("usable: ") + yesNo(id.usable));
 }
 
-QCoro::Task<int> runIdentify(QStringList args)
+QCoro::Task<int> runIdentify(CliArgs args)
 {
-    const std::optional<IdentifyOptions> options = parseIdentifyOptions(args);
-    if (!options)
+    const QString port = args.value(QStringLiteral("port"));
+    if (port.isEmpty() || !args.positional.isEmpty()) {
+        printError(QStringLiteral("qvtool identify: --port NAME is required"));
         co_return ExitUsage;
+    }
 
     // The card lets the firmware download run on; here it is awaited, so that the program
     // does not end in the middle of it.
@@ -122,7 +94,7 @@ QCoro::Task<int> runIdentify(QStringList args)
     DeviceIdentity identity;
     {
         DiagnosticsToStderr redirect;
-        DeviceIdentification identification(options->port, runOptions);
+        DeviceIdentification identification(port, runOptions);
         outcome = co_await identification.deviceConfirm();
         identity = identification.identity();
         if (*download) {
@@ -132,10 +104,10 @@ QCoro::Task<int> runIdentify(QStringList args)
         }
     }
     if (outcome != IdentificationOutcome::Identified) {
-        printError(QStringLiteral("qvtool identify: the device on %1 does not answer").arg(options->port));
+        printError(QStringLiteral("qvtool identify: ") + failureCause(port));
         co_return ExitDeviceFailed;
     }
-    printIdentity(identity, options->json);
+    printIdentity(identity, args.isSet(QStringLiteral("json")));
     co_return ExitOk;
 }
 
@@ -143,7 +115,7 @@ QCoro::Task<int> runIdentify(QStringList args)
 
 void registerIdentifyCommands(CommandTable &table)
 {
-    table.append(CliCommand{QStringLiteral("identify"), IdentifySynopsis, runIdentify});
+    table.append(CliCommand{QStringLiteral("identify"), IdentifySynopsis, {QStringLiteral("port="), QStringLiteral("json")}, runIdentify});
 }
 
 } // namespace qv::cli

@@ -1,7 +1,6 @@
 // qvtool commands that run one exchange of the serial link each.
 #include "CliCommand.h"
 
-#include "link/LinkConsole.h"
 #include "link/PortList.h"
 #include "link/PortStatus.h"
 #include "link/SerialOps.h"
@@ -13,80 +12,45 @@ namespace qv::cli {
 
 namespace {
 
+// The port and the command text of a link command; nothing (after a message) on wrong usage.
 struct LinkArgs
 {
     QString port;
     QString text;
-    bool verbose = false;
-    int waitMs = 5;
 };
 
-// Parses "--port P [--verbose] [--wait MS] [TEXT]"; a message and nothing on wrong usage.
-std::optional<LinkArgs> parseLinkArgs(const QString &command, const QStringList &args, bool wantsText, bool wantsWait)
+std::optional<LinkArgs> linkArgs(const CliArgs &args, bool wantsText)
 {
-    LinkArgs parsed;
-    QStringList positional;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        if (arg == QLatin1String("--verbose")) {
-            parsed.verbose = true;
-        } else if (arg == QLatin1String("--port") || (wantsWait && arg == QLatin1String("--wait"))) {
-            if (i + 1 >= args.size()) {
-                printError(QStringLiteral("qvtool %1: %2 needs a value").arg(command, arg));
-                return std::nullopt;
-            }
-            const QString value = args.at(++i);
-            if (arg == QLatin1String("--port")) {
-                parsed.port = value;
-                continue;
-            }
-            bool ok = false;
-            parsed.waitMs = value.toInt(&ok);
-            if (!ok || parsed.waitMs < 0) {
-                printError(QStringLiteral("qvtool %1: --wait takes milliseconds, not \"%2\"").arg(command, value));
-                return std::nullopt;
-            }
-        } else if (arg.startsWith(QLatin1String("--")) && arg.size() > 2) {
-            printError(QStringLiteral("qvtool %1: unknown option \"%2\"").arg(command, arg));
-            return std::nullopt;
-        } else {
-            positional << arg;
-        }
-    }
+    LinkArgs parsed{args.value(QStringLiteral("port")), QString()};
     if (parsed.port.isEmpty()) {
-        printError(QStringLiteral("qvtool %1: --port NAME is required").arg(command));
+        printError(QStringLiteral("qvtool %1: --port NAME is required").arg(args.command));
         return std::nullopt;
     }
-    if (positional.size() != (wantsText ? 1 : 0)) {
-        printError(wantsText ? QStringLiteral("qvtool %1: give the command text as one argument (quote it)").arg(command)
-                             : QStringLiteral("qvtool %1: takes no text").arg(command));
+    if (args.positional.size() != (wantsText ? 1 : 0)) {
+        printError(wantsText ? QStringLiteral("qvtool %1: give the command text as one argument (quote it)").arg(args.command)
+                             : QStringLiteral("qvtool %1: takes no text").arg(args.command));
         return std::nullopt;
     }
     if (wantsText)
-        parsed.text = positional.first();
+        parsed.text = args.positional.first();
     if (wantsText && parsed.text.isEmpty()) {
-        printError(QStringLiteral("qvtool %1: the command text is empty").arg(command));
+        printError(QStringLiteral("qvtool %1: the command text is empty").arg(args.command));
         return std::nullopt;
     }
-    // The link's diagnostic lines would bury the one-line result; --verbose shows them on stderr.
-    setLinkConsoleSink([verbose = parsed.verbose](const QString &line) {
-        if (verbose)
-            printError(line);
-    });
     return parsed;
 }
 
 // The one-line reason for a failure: what the port refused, or `fallback`.
-int deviceFailed(const QString &port, const QString &fallback)
+int linkFailed(const QString &port, const QString &fallback)
 {
     const LinkError error = lastPortError(port);
     printError(error.ok() ? fallback : describePortError(port, error));
     return ExitDeviceFailed;
 }
 
-QCoro::Task<int> runPorts(QStringList args)
+QCoro::Task<int> runPorts(CliArgs args)
 {
-    if (!args.isEmpty()) {
+    if (!args.positional.isEmpty()) {
         printError(QStringLiteral("qvtool ports: takes no arguments"));
         co_return ExitUsage;
     }
@@ -103,53 +67,64 @@ QCoro::Task<int> runPorts(QStringList args)
     co_return ExitOk;
 }
 
-QCoro::Task<int> runSend(QStringList args)
+QCoro::Task<int> runSend(CliArgs args)
 {
-    const std::optional<LinkArgs> parsed = parseLinkArgs(QStringLiteral("send"), args, true, false);
+    const std::optional<LinkArgs> parsed = linkArgs(args, true);
     if (!parsed)
         co_return ExitUsage;
     if (!co_await SerialWrite(parsed->port, parsed->text))
-        co_return deviceFailed(parsed->port, QStringLiteral("could not write to %1").arg(parsed->port));
+        co_return linkFailed(parsed->port, QStringLiteral("could not write to %1").arg(parsed->port));
     co_return ExitOk;
 }
 
-QCoro::Task<int> runWrite(QStringList args)
+QCoro::Task<int> runWrite(CliArgs args)
 {
-    const std::optional<LinkArgs> parsed = parseLinkArgs(QStringLiteral("write"), args, true, true);
+    const std::optional<LinkArgs> parsed = linkArgs(args, true);
     if (!parsed)
         co_return ExitUsage;
-    if (!co_await SerialWriteCheck(0, parsed->port, parsed->text, parsed->waitMs))
-        co_return deviceFailed(parsed->port, QStringLiteral("could not write to %1 in five attempts").arg(parsed->port));
+    int wait = 5;
+    if (args.isSet(QStringLiteral("wait"))) {
+        bool ok = false;
+        wait = args.value(QStringLiteral("wait")).toInt(&ok);
+        if (!ok || wait < 0) {
+            printError(QStringLiteral("qvtool write: --wait takes milliseconds, not \"%1\"").arg(printable(args.value(QStringLiteral("wait")))));
+            co_return ExitUsage;
+        }
+    }
+    if (!co_await SerialWriteCheck(0, parsed->port, parsed->text, wait))
+        co_return linkFailed(parsed->port, QStringLiteral("could not write to %1 in five attempts").arg(parsed->port));
     co_return ExitOk;
 }
 
-QCoro::Task<int> runAsk(QStringList args)
+QCoro::Task<int> runAsk(CliArgs args)
 {
-    const std::optional<LinkArgs> parsed = parseLinkArgs(QStringLiteral("ask"), args, true, false);
+    const std::optional<LinkArgs> parsed = linkArgs(args, true);
     if (!parsed)
         co_return ExitUsage;
-    const int answer = co_await paramUpdate(PortHandle{parsed->port}, parsed->text);
+    const PortHandle port{parsed->port};
+    const int answer = co_await paramUpdate(port, parsed->text);
     if (answer == NoAnswer)
-        co_return deviceFailed(parsed->port, QStringLiteral("no answer from %1 to \"%2\"").arg(parsed->port, parsed->text));
+        co_return linkFailed(parsed->port, QStringLiteral("no answer from %1 to \"%2\"").arg(parsed->port, parsed->text));
     printOut(QString::number(answer));
     co_return ExitOk;
 }
 
-QCoro::Task<int> runAskText(QStringList args)
+QCoro::Task<int> runAskText(CliArgs args)
 {
-    const std::optional<LinkArgs> parsed = parseLinkArgs(QStringLiteral("ask-text"), args, false, false);
+    const std::optional<LinkArgs> parsed = linkArgs(args, false);
     if (!parsed)
         co_return ExitUsage;
-    const QString answer = co_await paramUpdateStr(PortHandle{parsed->port});
+    const PortHandle port{parsed->port};
+    const QString answer = co_await paramUpdateStr(port);
     if (answer.isEmpty())
-        co_return deviceFailed(parsed->port, QStringLiteral("no answer from %1 to \"ready;\"").arg(parsed->port));
+        co_return linkFailed(parsed->port, QStringLiteral("no answer from %1 to \"ready;\"").arg(parsed->port));
     printOut(answer);
     co_return ExitOk;
 }
 
-QCoro::Task<int> runDump(QStringList args)
+QCoro::Task<int> runDump(CliArgs args)
 {
-    const std::optional<LinkArgs> parsed = parseLinkArgs(QStringLiteral("dump"), args, true, false);
+    const std::optional<LinkArgs> parsed = linkArgs(args, true);
     if (!parsed)
         co_return ExitUsage;
     bool anything = false;
@@ -160,9 +135,10 @@ QCoro::Task<int> runDump(QStringList args)
         std::fflush(stdout);
         anything = anything || !chunk.isEmpty();
     };
-    co_await deviceDataFetch(PortHandle{parsed->port}, parsed->text, print);
+    const PortHandle port{parsed->port};
+    co_await deviceDataFetch(port, parsed->text, print);
     if (!anything)
-        co_return deviceFailed(parsed->port, QStringLiteral("nothing arrived from %1 after \"%2\"").arg(parsed->port, parsed->text));
+        co_return linkFailed(parsed->port, QStringLiteral("nothing arrived from %1 after \"%2\"").arg(parsed->port, parsed->text));
     co_return ExitOk;
 }
 
@@ -170,12 +146,13 @@ QCoro::Task<int> runDump(QStringList args)
 
 void registerLinkCommands(CommandTable &table)
 {
-    table << CliCommand{QStringLiteral("ports"), QStringLiteral("ports"), runPorts}
-          << CliCommand{QStringLiteral("send"), QStringLiteral("send --port P TEXT"), runSend}
-          << CliCommand{QStringLiteral("write"), QStringLiteral("write --port P [--wait MS] TEXT"), runWrite}
-          << CliCommand{QStringLiteral("ask"), QStringLiteral("ask --port P TEXT"), runAsk}
-          << CliCommand{QStringLiteral("ask-text"), QStringLiteral("ask-text --port P"), runAskText}
-          << CliCommand{QStringLiteral("dump"), QStringLiteral("dump --port P TEXT"), runDump};
+    const QStringList port{QStringLiteral("port=")};
+    table << CliCommand{QStringLiteral("ports"), QStringLiteral("ports"), {}, runPorts}
+          << CliCommand{QStringLiteral("send"), QStringLiteral("send --port P TEXT"), port, runSend}
+          << CliCommand{QStringLiteral("write"), QStringLiteral("write --port P [--wait MS] TEXT"), port + QStringList{QStringLiteral("wait=")}, runWrite}
+          << CliCommand{QStringLiteral("ask"), QStringLiteral("ask --port P TEXT"), port, runAsk}
+          << CliCommand{QStringLiteral("ask-text"), QStringLiteral("ask-text --port P"), port, runAskText}
+          << CliCommand{QStringLiteral("dump"), QStringLiteral("dump --port P TEXT"), port, runDump};
 }
 
 } // namespace qv::cli

@@ -19,61 +19,6 @@ namespace qv::cli {
 
 namespace {
 
-struct Options
-{
-    QString command; // for messages: "set-key", "preset load", ...
-    QString port;
-    QString model;
-    QString channel;
-    QString slot;
-    bool yes = false;
-    bool verify = false;
-    QStringList positional;
-};
-
-// Parses "--name value" pairs, "--yes" and positional arguments; nothing (after a message) on
-// wrong usage. `allowed` lists the options the command takes.
-std::optional<Options> parseOptions(const QString &command, const QStringList &args, const QStringList &allowed)
-{
-    Options options;
-    options.command = command;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        if (!arg.startsWith(QLatin1String("--")) || arg == QLatin1String("--")) {
-            options.positional << (arg == QLatin1String("--") ? args.mid(i + 1) : QStringList{arg});
-            if (arg == QLatin1String("--"))
-                break;
-            continue;
-        }
-        if (!allowed.contains(arg)) {
-            printError(QStringLiteral("qvtool %1: unknown option \"%2\"").arg(command, arg));
-            return std::nullopt;
-        }
-        if (arg == QLatin1String("--yes")) {
-            options.yes = true;
-            continue;
-        }
-        if (arg == QLatin1String("--verify")) {
-            options.verify = true;
-            continue;
-        }
-        if (i + 1 >= args.size()) {
-            printError(QStringLiteral("qvtool %1: %2 needs a value").arg(command, arg));
-            return std::nullopt;
-        }
-        const QString value = args.at(++i);
-        if (arg == QLatin1String("--port"))
-            options.port = value;
-        else if (arg == QLatin1String("--model"))
-            options.model = value;
-        else if (arg == QLatin1String("--channel"))
-            options.channel = value;
-        else if (arg == QLatin1String("--slot"))
-            options.slot = value;
-    }
-    return options;
-}
-
 // Confirmations come from --yes or from a "y" typed on the terminal; the preset name is the
 // one given on the command line.
 class CliPrompts : public SettingsPrompts
@@ -111,33 +56,18 @@ struct Session
     QString channel;
 };
 
-// Finds the model and checks the channel; the device is only asked for its model when no
-// --model was given.
-QCoro::Task<std::optional<Session>> openSession(Options options, QString presetName, int *exitCode)
+// The device of the command line (see openDevice), with a settings model on it before any read.
+QCoro::Task<std::optional<Session>> openSession(CliArgs args, QString presetName, int *exitCode)
 {
-    if (options.port.isEmpty()) {
-        printError(QStringLiteral("qvtool %1: --port is required").arg(options.command));
-        *exitCode = ExitUsage;
+    const DeviceTarget device = co_await openDevice(args);
+    if (!device.ok()) {
+        *exitCode = device.exitCode;
         co_return std::nullopt;
     }
-    const ResolvedModel resolved = co_await resolveModel(options.command, options.port, options.model);
-    if (resolved.silent)
-        printError(QStringLiteral("qvtool %1: the device on %2 does not answer").arg(options.command, options.port));
-    if (!resolved.model) {
-        *exitCode = resolved.exitCode;
-        co_return std::nullopt;
-    }
-    const ModelDescription *model = resolved.model;
     Session session;
-    session.channel = options.channel.isEmpty() ? model->channels.value(0) : options.channel;
-    if (model->channelIndex(session.channel) < 0) {
-        printError(QStringLiteral("qvtool %1: %2 has no channel \"%3\" (channels: %4)")
-                       .arg(options.command, model->name, session.channel, model->channels.join(QStringLiteral(", "))));
-        *exitCode = ExitUsage;
-        co_return std::nullopt;
-    }
-    session.settings = std::make_unique<SettingsModel>(*model, options.port);
-    session.prompts = std::make_unique<CliPrompts>(options.yes, presetName);
+    session.channel = device.channel;
+    session.settings = std::make_unique<SettingsModel>(*device.model, device.port);
+    session.prompts = std::make_unique<CliPrompts>(args.isSet(QStringLiteral("yes")), presetName);
     session.settings->setPrompts(session.prompts.get());
     co_return std::move(session);
 }
@@ -149,14 +79,13 @@ QCoro::Task<bool> readChannel(Session &session, QString command)
     const bool read = co_await session.settings->changeChannel(session.channel);
     if (read)
         co_return true;
-    printError(QStringLiteral("qvtool %1: %2").arg(command, session.settings->message()));
+    deviceFailed(command, session.settings->message(), session.settings->portName());
     co_return false;
 }
 
 int failWith(const SettingsModel &settings, const QString &command)
 {
-    printError(QStringLiteral("qvtool %1: %2").arg(command, settings.message()));
-    return ExitDeviceFailed;
+    return deviceFailed(command, settings.message(), settings.portName());
 }
 
 // --verify: the channel read back; anything that did not take goes to standard error.
@@ -169,67 +98,61 @@ QCoro::Task<bool> verified(SettingsModel &settings, QString command, QMap<QStrin
     co_return false;
 }
 
-QCoro::Task<int> runSetKey(QStringList args)
+QCoro::Task<int> runSetKey(CliArgs args)
 {
-    const QStringList allowed{QStringLiteral("--port"), QStringLiteral("--model"), QStringLiteral("--channel"), QStringLiteral("--slot"),
-                              QStringLiteral("--verify")};
-    const std::optional<Options> options = parseOptions(QStringLiteral("set-key"), args, allowed);
-    if (!options)
-        co_return ExitUsage;
-    if (options->slot.isEmpty() || options->positional.size() != 1) {
+    const QString slot = args.value(QStringLiteral("slot"));
+    if (slot.isEmpty() || args.positional.size() != 1) {
         printError(QStringLiteral("qvtool set-key: give --slot NAME and one TEXT (\"\" clears the key)"));
         co_return ExitUsage;
     }
     int exitCode = ExitOk;
-    std::optional<Session> session = co_await openSession(*options, QString(), &exitCode);
+    const QString noPreset; // no temporary inside the awaited call (g++ 12)
+    std::optional<Session> session = co_await openSession(args, noPreset, &exitCode);
     if (!session)
         co_return exitCode;
     SettingsModel &settings = *session->settings;
-    const QString text = options->positional.first();
-    if (settings.model().slotIndex(options->slot) < 0) {
+    const QString text = args.positional.first();
+    if (settings.model().slotIndex(slot) < 0) {
         printError(QStringLiteral("qvtool set-key: %1 has no button \"%2\" (buttons: %3)")
-                       .arg(settings.model().name, options->slot, settings.model().functions.join(QStringLiteral(", "))));
+                       .arg(settings.model().name, printable(slot), settings.model().functions.join(QStringLiteral(", "))));
         co_return ExitUsage;
     }
-    const bool read = co_await readChannel(*session, options->command);
+    const bool read = co_await readChannel(*session, args.command);
     if (!read)
         co_return ExitDeviceFailed;
     // Refused as the screen would refuse it, before anything is written.
-    if (const QString refusal = settings.assignmentRefusal(options->slot, text); !refusal.isEmpty()) {
+    if (const QString refusal = settings.assignmentRefusal(slot, text); !refusal.isEmpty()) {
         printError(QStringLiteral("qvtool set-key: %1").arg(refusal));
         co_return ExitUsage;
     }
-    const bool written = co_await settings.updateKey(options->slot, text, true);
+    const bool written = co_await settings.updateKey(slot, text, true);
     if (!written)
-        co_return failWith(settings, options->command);
-    if (options->verify) {
+        co_return failWith(settings, args.command);
+    if (args.isSet(QStringLiteral("verify"))) {
         QMap<QString, QString> meant;
-        meant.insert(options->slot, text);
+        meant.insert(slot, text);
         const QStringList noParams;
-        const bool took = co_await verified(settings, options->command, meant, noParams);
+        const bool took = co_await verified(settings, args.command, meant, noParams);
         if (!took)
             co_return ExitDeviceFailed;
     }
-    printOut(settings.keyTexts().value(options->slot));
+    printOut(settings.keyTexts().value(slot));
     co_return ExitOk;
 }
 
-QCoro::Task<int> runClearKeys(QStringList args)
+QCoro::Task<int> runClearKeys(CliArgs args)
 {
-    const QStringList allowed{QStringLiteral("--port"), QStringLiteral("--model"), QStringLiteral("--channel"), QStringLiteral("--yes")};
-    const std::optional<Options> options = parseOptions(QStringLiteral("clear-keys"), args, allowed);
-    if (!options)
-        co_return ExitUsage;
-    if (!options->positional.isEmpty()) {
-        printError(QStringLiteral("qvtool clear-keys: unexpected argument \"%1\"").arg(options->positional.first()));
+    if (!args.positional.isEmpty()) {
+        printError(QStringLiteral("qvtool clear-keys: unexpected argument \"%1\"").arg(printable(args.positional.first())));
         co_return ExitUsage;
     }
     int exitCode = ExitOk;
-    std::optional<Session> session = co_await openSession(*options, QString(), &exitCode);
+    const QString noPreset; // no temporary inside the awaited call (g++ 12)
+    std::optional<Session> session = co_await openSession(args, noPreset, &exitCode);
     if (!session)
         co_return exitCode;
     SettingsModel &settings = *session->settings;
-    const bool read = co_await readChannel(*session, options->command);
+    const bool read = co_await readChannel(*session, args.command);
     if (!read)
         co_return ExitDeviceFailed;
     const bool confirmed = co_await settings.allKeyClear();
@@ -242,36 +165,38 @@ QCoro::Task<int> runClearKeys(QStringList args)
         if (settings.keyTexts().value(slot) == slot + QStringLiteral(" : "))
             ++cleared;
     }
-    // The keys were read back: any that kept an assignment is named by the message line.
-    if (cleared != settings.model().slotCount() || !settings.notTaken().isEmpty() || !settings.message().isEmpty())
-        co_return failWith(settings, options->command);
+    // The keys were read back: any that kept an assignment is named by the message line. The
+    // device answered, so no link cause goes with it.
+    if (!settings.notTaken().isEmpty()) {
+        printError(QStringLiteral("qvtool %1: %2").arg(args.command, settings.message()));
+        co_return ExitDeviceFailed;
+    }
+    if (cleared != settings.model().slotCount() || !settings.message().isEmpty())
+        co_return failWith(settings, args.command);
     printOut(QStringLiteral("cleared %1 keys on channel %2").arg(cleared).arg(session->channel));
     co_return ExitOk;
 }
 
 
-QCoro::Task<int> runSet(QStringList args)
+QCoro::Task<int> runSet(CliArgs args)
 {
-    const QStringList allowed{QStringLiteral("--port"), QStringLiteral("--model"), QStringLiteral("--channel"), QStringLiteral("--verify")};
-    const std::optional<Options> options = parseOptions(QStringLiteral("set"), args, allowed);
-    if (!options)
-        co_return ExitUsage;
-    if (options->positional.size() != 2) {
+    if (args.positional.size() != 2) {
         printError(QStringLiteral("qvtool set: give one KEY and one ENTRY"));
         co_return ExitUsage;
     }
     int exitCode = ExitOk;
-    std::optional<Session> session = co_await openSession(*options, QString(), &exitCode);
+    const QString noPreset; // no temporary inside the awaited call (g++ 12)
+    std::optional<Session> session = co_await openSession(args, noPreset, &exitCode);
     if (!session)
         co_return exitCode;
     SettingsModel &settings = *session->settings;
     const ModelDescription &model = settings.model();
-    const QString key = options->positional.at(0);
-    const QString entry = options->positional.at(1);
-    const QString command = options->command;
+    const QString key = args.positional.at(0);
+    const QString entry = args.positional.at(1);
+    const QString command = args.command;
     if (!model.editableParams.contains(key)) {
         printError(QStringLiteral("qvtool set: %1 has no setting \"%2\" (settings: %3)")
-                       .arg(model.name, key, model.editableParams.join(QStringLiteral(", "))));
+                       .arg(model.name, printable(key), model.editableParams.join(QStringLiteral(", "))));
         co_return ExitUsage;
     }
 
@@ -343,7 +268,7 @@ QCoro::Task<int> runSet(QStringList args)
         written = co_await settings.changeReleaseWait(entry);
     if (!written || settings.message() == writeError)
         co_return failWith(settings, command);
-    if (options->verify) {
+    if (args.isSet(QStringLiteral("verify"))) {
         const QMap<QString, QString> noKeys;
         const QStringList keys{key};
         const bool took = co_await verified(settings, command, noKeys, keys);
@@ -357,81 +282,78 @@ QCoro::Task<int> runSet(QStringList args)
     co_return ExitOk;
 }
 
-QCoro::Task<int> runPreset(QStringList args)
+QCoro::Task<int> runPresetList(CliArgs args)
 {
-    const QString sub = args.value(0);
-    args = args.mid(1);
-    const QString command = QStringLiteral("preset ") + sub;
-    const QStringList deviceOptions{QStringLiteral("--port"), QStringLiteral("--model"), QStringLiteral("--channel")};
-
-    if (sub == QLatin1String("list")) {
-        const std::optional<Options> options = parseOptions(command, args, {QStringLiteral("--model")});
-        if (!options || options->model.isEmpty() || !options->positional.isEmpty()) {
-            printError(QStringLiteral("qvtool preset list: give --model ID"));
-            co_return ExitUsage;
-        }
-        const ModelDescription *model = modelFromOption(command, options->model);
-        if (!model)
-            co_return ExitUsage;
-        SettingsModel settings(*model, QString());
-        co_await settings.loadFiles();
-        for (const QString &name : settings.presetNames())
-            printOut(name);
-        co_return ExitOk;
-    }
-
-    if (sub == QLatin1String("delete")) {
-        const std::optional<Options> options = parseOptions(command, args, {QStringLiteral("--model"), QStringLiteral("--yes")});
-        if (!options || options->model.isEmpty() || options->positional.size() != 1) {
-            printError(QStringLiteral("qvtool preset delete: give --model ID and one NAME"));
-            co_return ExitUsage;
-        }
-        const ModelDescription *model = modelFromOption(command, options->model);
-        if (!model)
-            co_return ExitUsage;
-        CliPrompts prompts(options->yes, QString());
-        SettingsModel settings(*model, QString());
-        settings.setPrompts(&prompts);
-        co_await settings.loadFiles();
-        settings.setSelectedIndex(int(settings.presetNames().indexOf(options->positional.first())));
-        if (settings.selectedIndex() < 0) {
-            printError(QStringLiteral("qvtool preset delete: no preset \"%1\" for %2").arg(options->positional.first(), model->id));
-            co_return ExitUsage;
-        }
-        const bool deleted = co_await settings.deletePresetFile();
-        if (!deleted) {
-            if (settings.message().isEmpty()) {
-                printError(QStringLiteral("qvtool preset delete: not confirmed, nothing deleted"));
-                co_return ExitUsage;
-            }
-            co_return failWith(settings, command);
-        }
-        printOut(settings.message());
-        co_return ExitOk;
-    }
-
-    if (sub != QLatin1String("save-as") && sub != QLatin1String("load")) {
-        printError(QStringLiteral("qvtool preset: unknown sub-command \"%1\" (list, save-as, load, delete)").arg(sub));
+    const QString modelId = args.value(QStringLiteral("model"));
+    if (modelId.isEmpty() || !args.positional.isEmpty()) {
+        printError(QStringLiteral("qvtool preset list: give --model ID"));
         co_return ExitUsage;
     }
-    const std::optional<Options> options = parseOptions(command, args, deviceOptions);
-    if (!options || options->positional.size() != 1) {
+    const ModelDescription *model = modelFromOption(args.command, modelId);
+    if (!model)
+        co_return ExitUsage;
+    SettingsModel settings(*model, QString());
+    co_await settings.loadFiles();
+    for (const QString &name : settings.presetNames())
+        printOut(printable(name));
+    co_return ExitOk;
+}
+
+QCoro::Task<int> runPresetDelete(CliArgs args)
+{
+    const QString modelId = args.value(QStringLiteral("model"));
+    if (modelId.isEmpty() || args.positional.size() != 1) {
+        printError(QStringLiteral("qvtool preset delete: give --model ID and one NAME"));
+        co_return ExitUsage;
+    }
+    const ModelDescription *model = modelFromOption(args.command, modelId);
+    if (!model)
+        co_return ExitUsage;
+    const QString name = args.positional.first();
+    CliPrompts prompts(args.isSet(QStringLiteral("yes")), QString());
+    SettingsModel settings(*model, QString());
+    settings.setPrompts(&prompts);
+    co_await settings.loadFiles();
+    settings.setSelectedIndex(int(settings.presetNames().indexOf(name)));
+    if (settings.selectedIndex() < 0) {
+        printError(QStringLiteral("qvtool preset delete: no preset \"%1\" for %2").arg(printable(name), model->id));
+        co_return ExitUsage;
+    }
+    const bool deleted = co_await settings.deletePresetFile();
+    if (!deleted) {
+        if (settings.message().isEmpty()) {
+            printError(QStringLiteral("qvtool preset delete: not confirmed, nothing deleted"));
+            co_return ExitUsage;
+        }
+        printError(QStringLiteral("qvtool preset delete: ") + settings.message());
+        co_return ExitDeviceFailed;
+    }
+    printOut(settings.message());
+    co_return ExitOk;
+}
+
+// preset save-as and preset load: both read the channel first, as the screen does.
+QCoro::Task<int> runPresetOnDevice(CliArgs args)
+{
+    const QString command = args.command;
+    const bool load = command == QLatin1String("preset load");
+    if (args.positional.size() != 1) {
         printError(QStringLiteral("qvtool %1: give --port P and one NAME").arg(command));
         co_return ExitUsage;
     }
-    const QString name = options->positional.first();
+    const QString name = args.positional.first();
     if (!PresetStore::isSafeName(name)) {
         printError(QStringLiteral("qvtool %1: %2").arg(command, SettingsTexts::text(QStringLiteral("main2.presetNameInvalid"))));
         co_return ExitUsage;
     }
     int exitCode = ExitOk;
-    std::optional<Session> session = co_await openSession(*options, name, &exitCode);
+    std::optional<Session> session = co_await openSession(args, name, &exitCode);
     if (!session)
         co_return exitCode;
     SettingsModel &settings = *session->settings;
     co_await settings.loadFiles();
 
-    if (sub == QLatin1String("load")) {
+    if (load) {
         settings.setSelectedIndex(int(settings.presetNames().indexOf(name)));
         if (settings.selectedIndex() < 0) {
             printError(QStringLiteral("qvtool preset load: no preset \"%1\" for %2").arg(name, settings.modelId()));
@@ -448,7 +370,7 @@ QCoro::Task<int> runPreset(QStringList args)
     if (!read)
         co_return ExitDeviceFailed;
     bool done = false;
-    if (sub == QLatin1String("load"))
+    if (load)
         done = co_await settings.readPresetFile();
     else
         done = co_await settings.saveAsPresetFile();
@@ -462,13 +384,20 @@ QCoro::Task<int> runPreset(QStringList args)
 
 void registerSettingsCommands(CommandTable &table)
 {
-    table.append({QStringLiteral("set-key"), QStringLiteral("set-key --port P [--model ID] --channel C --slot NAME [--verify] TEXT"), runSetKey});
-    table.append({QStringLiteral("clear-keys"), QStringLiteral("clear-keys --port P [--model ID] --channel C [--yes]"), runClearKeys});
-    table.append({QStringLiteral("set"), QStringLiteral("set --port P [--model ID] --channel C [--verify] KEY ENTRY"), runSet});
-    table.append({QStringLiteral("preset"),
-                  QStringLiteral("preset list --model ID | preset save-as|load --port P [--model ID] --channel C NAME | "
-                                 "preset delete --model ID NAME [--yes]"),
-                  runPreset});
+    const QStringList device{QStringLiteral("port="), QStringLiteral("model="), QStringLiteral("channel=")};
+    table.append({QStringLiteral("set-key"), QStringLiteral("set-key --port P [--model ID] --channel C --slot NAME [--verify] TEXT"),
+                  device + QStringList{QStringLiteral("slot="), QStringLiteral("verify")}, runSetKey});
+    table.append({QStringLiteral("clear-keys"), QStringLiteral("clear-keys --port P [--model ID] --channel C [--yes]"),
+                  device + QStringList{QStringLiteral("yes")}, runClearKeys});
+    table.append({QStringLiteral("set"), QStringLiteral("set --port P [--model ID] --channel C [--verify] KEY ENTRY"),
+                  device + QStringList{QStringLiteral("verify")}, runSet});
+    table.append({QStringLiteral("preset list"), QStringLiteral("preset list --model ID"), {QStringLiteral("model=")}, runPresetList});
+    table.append({QStringLiteral("preset save-as"), QStringLiteral("preset save-as --port P [--model ID] --channel C NAME"), device,
+                  runPresetOnDevice});
+    table.append({QStringLiteral("preset load"), QStringLiteral("preset load --port P [--model ID] --channel C NAME"), device,
+                  runPresetOnDevice});
+    table.append({QStringLiteral("preset delete"), QStringLiteral("preset delete --model ID NAME [--yes]"),
+                  {QStringLiteral("model="), QStringLiteral("yes")}, runPresetDelete});
 }
 
 } // namespace qv::cli

@@ -4,57 +4,13 @@
 
 #include "catalog/ModelCatalog.h"
 #include "device/StickCalibration.h"
-#include "link/LinkConsole.h"
 
-#include <optional>
 
 namespace qv::cli {
 
 namespace {
 
 const QString Synopsis = QStringLiteral("stick neutral|angle|default --port P [--model ID] [--verbose]");
-
-struct StickArgs
-{
-    QString action;
-    QString port;
-    QString model;
-    bool verbose = false;
-};
-
-std::optional<StickArgs> parseStickArgs(const QStringList &args)
-{
-    StickArgs parsed;
-    QStringList positional;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        if (arg == QLatin1String("--verbose")) {
-            parsed.verbose = true;
-        } else if (arg == QLatin1String("--port") || arg == QLatin1String("--model")) {
-            if (i + 1 >= args.size()) {
-                printError(QStringLiteral("qvtool stick: %1 needs a value").arg(arg));
-                return std::nullopt;
-            }
-            (arg == QLatin1String("--port") ? parsed.port : parsed.model) = args.at(++i);
-        } else if (arg.startsWith(QLatin1String("--"))) {
-            printError(QStringLiteral("qvtool stick: unknown option \"%1\"").arg(arg));
-            return std::nullopt;
-        } else {
-            positional << arg;
-        }
-    }
-    const QStringList actions{QStringLiteral("neutral"), QStringLiteral("angle"), QStringLiteral("default")};
-    if (positional.size() != 1 || !actions.contains(positional.first())) {
-        printError(QStringLiteral("usage: qvtool ") + Synopsis);
-        return std::nullopt;
-    }
-    parsed.action = positional.first();
-    if (parsed.port.isEmpty()) {
-        printError(QStringLiteral("qvtool stick: --port NAME is required"));
-        return std::nullopt;
-    }
-    return parsed;
-}
 
 // The catalogue's message on one line ("Error:\nCalibration Error." -> "Error: Calibration Error.").
 QString oneLine(const QString &text)
@@ -80,41 +36,34 @@ QCoro::Task<StickResult> runAction(QString action, QString port, QString modelId
     co_return co_await StickCalibration::defaults(port, modelId);
 }
 
-QCoro::Task<int> runStick(QStringList args)
+QCoro::Task<int> runStick(CliArgs args)
 {
-    const std::optional<StickArgs> parsed = parseStickArgs(args);
-    if (!parsed)
+    const QStringList actions{QStringLiteral("neutral"), QStringLiteral("angle"), QStringLiteral("default")};
+    if (args.positional.size() != 1 || !actions.contains(args.positional.first())) {
+        printError(QStringLiteral("usage: qvtool ") + Synopsis);
         co_return ExitUsage;
-    // The link's diagnostic lines would bury the one-line result; --verbose shows them on stderr.
-    setLinkConsoleSink([verbose = parsed->verbose](const QString &line) {
-        if (verbose)
-            printError(line);
-    });
-
-    const ResolvedModel resolved = co_await resolveModel(QStringLiteral("stick"), parsed->port, parsed->model);
-    if (resolved.silent)
-        printError(QStringLiteral("qvtool stick: the device on %1 does not answer").arg(parsed->port));
-    if (!resolved.model)
-        co_return resolved.exitCode;
-    if (!StickCalibration::stickModel(resolved.model->id)) {
-        printError(QStringLiteral("qvtool stick: %1 has no stick adjustment").arg(resolved.model->name));
+    }
+    const QString action = args.positional.first();
+    const DeviceTarget device = co_await openDevice(args);
+    if (!device.ok())
+        co_return device.exitCode;
+    if (!StickCalibration::stickModel(device.model->id)) {
+        printError(QStringLiteral("qvtool stick: %1 has no stick adjustment").arg(device.model->name));
         co_return ExitUsage;
     }
 
-    const StickResult result = co_await runAction(parsed->action, parsed->port, resolved.model->id);
-    const QString message = oneLine(result.message()) + valuesText(parsed->action, result.values);
+    const StickResult result = co_await runAction(action, device.port, device.model->id);
+    const QString message = oneLine(result.message()) + valuesText(action, result.values);
     switch (result.outcome) {
     case StickOutcome::Applied:
         printOut(message);
         co_return ExitOk;
     case StickOutcome::WriteFailed:
-        printError(QStringLiteral("qvtool stick: ") + message);
-        co_return ExitDeviceFailed;
+        co_return deviceFailed(args.command, message, device.port);
     case StickOutcome::TooFewReadings:
         // Not one reading answered: the device failed, the readings were not refused.
         if (result.answered == 0) {
-            printError(QStringLiteral("qvtool stick: the device on %1 does not answer (%2)").arg(parsed->port, message));
-            co_return ExitDeviceFailed;
+            co_return deviceFailed(args.command, message, device.port);
         }
         printError(QStringLiteral("qvtool stick: ") + message);
         co_return ExitUsage;
@@ -130,7 +79,7 @@ QCoro::Task<int> runStick(QStringList args)
 
 void registerStickCommands(CommandTable &table)
 {
-    table.append({QStringLiteral("stick"), Synopsis, runStick});
+    table.append({QStringLiteral("stick"), Synopsis, {QStringLiteral("port="), QStringLiteral("model=")}, runStick});
 }
 
 } // namespace qv::cli

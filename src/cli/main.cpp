@@ -1,9 +1,9 @@
 #include "CliCommand.h"
 
+#include "link/LinkConsole.h"
+
 #include <QCoreApplication>
 #include <QTimer>
-
-#include <cstdio>
 
 using namespace qv::cli;
 
@@ -30,9 +30,37 @@ void printUsage(const CommandTable &table)
         printError(QStringLiteral("  qvtool ") + command.synopsis);
 }
 
-QCoro::Task<void> runCommand(CliCommand command, QStringList args)
+// The command the arguments start with: a two-word name ("preset load") before a one-word one.
+const CliCommand *findCommand(const CommandTable &table, const QStringList &args, int *words)
 {
-    const int code = co_await command.run(args);
+    for (int count : {2, 1}) {
+        if (args.size() < count)
+            continue;
+        const QString name = args.mid(0, count).join(QLatin1Char(' '));
+        for (const CliCommand &command : table) {
+            if (command.name == name) {
+                *words = count;
+                return &command;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// "qvtool preset frobnicate": names the sub-commands that exist.
+QStringList subCommandsOf(const CommandTable &table, const QString &group)
+{
+    QStringList subs;
+    for (const CliCommand &command : table) {
+        if (command.name.startsWith(group + QLatin1Char(' ')))
+            subs << command.name.mid(group.size() + 1);
+    }
+    return subs;
+}
+
+QCoro::Task<void> runCommand(CliCommand command, CliArgs args)
+{
+    const int code = co_await command.run(std::move(args));
     QCoreApplication::exit(code);
 }
 
@@ -49,15 +77,37 @@ int main(int argc, char *argv[])
         printUsage(table);
         return args.isEmpty() ? ExitUsage : ExitOk;
     }
-    const QString name = args.takeFirst();
-    for (const CliCommand &command : table) {
-        if (command.name != name)
-            continue;
-        QCoro::Task<void> task;
-        QTimer::singleShot(0, &app, [&] { task = runCommand(command, args); });
-        return app.exec();
+    int words = 0;
+    const CliCommand *command = findCommand(table, args, &words);
+    if (!command) {
+        const QStringList subs = subCommandsOf(table, args.first());
+        if (!subs.isEmpty()) {
+            printError(QStringLiteral("qvtool %1: unknown sub-command \"%2\" (%3)")
+                           .arg(args.first(), printable(args.value(1)), subs.join(QStringLiteral(", "))));
+            return ExitUsage;
+        }
+        printError(QStringLiteral("qvtool: unknown command \"%1\"").arg(printable(args.first())));
+        printUsage(table);
+        return ExitUsage;
     }
-    printError(QStringLiteral("qvtool: unknown command \"%1\"").arg(name));
-    printUsage(table);
-    return ExitUsage;
+    args = args.mid(words);
+    // "--help" among the options (not after "--") shows the command's synopsis.
+    const qsizetype optionsEnd = args.indexOf(QLatin1String("--"));
+    const qsizetype help = args.indexOf(QLatin1String("--help"));
+    if (help >= 0 && (optionsEnd < 0 || help < optionsEnd)) {
+        printOut(QStringLiteral("usage: qvtool ") + command->synopsis);
+        return ExitOk;
+    }
+    const std::optional<CliArgs> parsed = parseCliArgs(command->name, command->options, args);
+    if (!parsed)
+        return ExitUsage;
+    // The link's diagnostic lines would bury the one-line result, and standard output carries
+    // results only: --verbose shows them on standard error.
+    qv::setLinkConsoleSink([verbose = parsed->isSet(QStringLiteral("verbose"))](const QString &line) {
+        if (verbose)
+            printError(line);
+    });
+    QCoro::Task<void> task;
+    QTimer::singleShot(0, &app, [&] { task = runCommand(*command, *parsed); });
+    return app.exec();
 }

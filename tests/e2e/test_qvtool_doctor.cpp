@@ -43,7 +43,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("err");
         QTest::newRow("doctor with an argument") << QStringList{"doctor", "--port", "x"} << "qvtool doctor: takes no arguments\n";
         QTest::newRow("udev-rules with another option") << QStringList{"udev-rules", "--force"}
-                                                        << "qvtool udev-rules: takes only --output FILE\n";
+                                                        << "qvtool udev-rules: unknown option \"--force\"\n";
         QTest::newRow("udev-rules into a missing folder")
             << QStringList{"udev-rules", "--output", "/nonexistent-qv/70.rules"} << "qvtool udev-rules: cannot write /nonexistent-qv/70.rules";
     }

@@ -48,6 +48,11 @@ private Q_SLOTS:
         QTest::newRow("missing port") << QStringList{"ask", "version;"} << 2 << "" << "qvtool ask: --port NAME is required" << "";
         QTest::newRow("two texts") << QStringList{"send", "--port", "@", "a;", "b;"} << 2 << "" << "qvtool send: give the command text" << "";
         QTest::newRow("unknown option") << QStringList{"dump", "--port", "@", "--fast", "read100;"} << 2 << "" << "qvtool dump: unknown option" << "";
+        QTest::newRow("option joined to its value") << QStringList{"ask", "--port=@", "version;"} << 0 << "30\n" << "" << "version;";
+        QTest::newRow("option without its value") << QStringList{"ask", "version;", "--port"} << 2 << "" << "qvtool ask: Missing value after '--port'" << "";
+        QTest::newRow("help of a command") << QStringList{"write", "--help"} << 0 << "usage: qvtool write --port P [--wait MS] TEXT\n" << "" << "";
+        QTest::newRow("unknown sub-command") << QStringList{"preset", "rename"} << 2 << ""
+                                             << "qvtool preset: unknown sub-command \"rename\" (list, save-as, load, delete)" << "";
         QTest::newRow("port that does not exist") << QStringList{"send", "--port", "/dev/qv-no-such-port", "complete;"} << 1 << ""
                                                   << "no serial port named /dev/qv-no-such-port" << "";
     }

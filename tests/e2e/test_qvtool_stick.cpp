@@ -64,7 +64,8 @@ private Q_SLOTS:
             << QStringList{"ready;"};
         QTest::newRow("write failed") << "qv-tarn" << QStringList{"--stick", "fixed:512,512", "--vanish-after", "20"}
                                       << QStringList{"neutral", "--model", "qv-tarn"} << 1
-                                      << "qvtool stick: Fail to write, Please retry. (offsets X 120, Y 120)"
+                                      << "qvtool stick: Fail to write, Please retry. (offsets X 120, Y 120) "
+                                         "(no serial port named @ (is the device plugged in?))"
                                       << QStringList{"902120;"};
         QTest::newRow("unknown action") << "qv-tarn" << QStringList{} << QStringList{"centre"} << 2
                                         << "usage: qvtool stick neutral|angle|default --port P [--model ID] [--verbose]"
@@ -83,6 +84,7 @@ private Q_SLOTS:
         SimDevice sim(model, simArgs);
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
         const QvtoolRun run = qvtool(QStringList{"stick", "--port", sim.portName()} + args);
+        line.replace(QLatin1Char('@'), sim.portName());
         QCOMPARE(run.exitCode, exitCode);
         QCOMPARE(exitCode == 0 ? run.out : run.err, line);
         sim.waitForCommands(int(sent.size()), 1000);
@@ -139,7 +141,8 @@ private Q_SLOTS:
         const QString missing = QStringLiteral("/dev/qv-no-such-port");
         const QvtoolRun run = qvtool({"record", "--port", missing, "902", "120"}, {{"QV_EXTRA_PORTS", missing}});
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.err, QStringLiteral("qvtool record: Fail to write, Please retry."));
+        QCOMPARE(run.err, QStringLiteral("qvtool record: Fail to write, Please retry. "
+                                         "(no serial port named /dev/qv-no-such-port (is the device plugged in?))"));
     }
 };
 

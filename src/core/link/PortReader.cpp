@@ -7,6 +7,9 @@
 
 #include <chrono>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 namespace qv {
 
 PortReader::PortReader(Transport &transport, int pollMs, QObject *parent)
@@ -18,23 +21,38 @@ PortReader::PortReader(Transport &transport, int pollMs, QObject *parent)
 
 PortReader::~PortReader()
 {
-    // Normally stop() has run; on an early exit the worker is ended here, at most one poll later.
+    // Normally stop() has run; on an early exit the worker is ended here.
     m_stopRequested = true;
+    wakeWorker();
     if (m_worker.joinable())
         m_worker.join();
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
 }
 
 void PortReader::start()
 {
     if (m_worker.joinable())
         return;
+    // Without an eventfd the worker still ends, one poll after stop().
+    if (m_wakeFd < 0)
+        m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_worker = std::thread([this] { run(); });
+}
+
+void PortReader::wakeWorker()
+{
+    if (m_wakeFd < 0)
+        return;
+    const eventfd_t one = 1;
+    // Only the counter's becoming non-zero matters; a full counter is already a wake-up.
+    [[maybe_unused]] const ssize_t written = ::write(m_wakeFd, &one, sizeof one);
 }
 
 void PortReader::run()
 {
     while (!m_stopRequested) {
-        LinkError error = m_transport.waitForInput(m_pollMs);
+        LinkError error = m_transport.waitForInputOrWake(m_pollMs, m_wakeFd);
         QByteArray chunk;
         if (error.ok() && !m_stopRequested)
             error = m_transport.readWaiting(chunk);
@@ -64,6 +82,7 @@ void PortReader::post(Event event)
 QCoro::Task<void> PortReader::stop()
 {
     m_stopRequested = true;
+    wakeWorker();
     if (!m_worker.joinable())
         co_return;
     if (!m_finished)

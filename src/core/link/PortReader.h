@@ -17,7 +17,9 @@ class Transport;
 
 // The background reader of an exchange: a worker thread waits for input at most `pollMs` at a
 // time, reads every byte waiting and posts it as one chunk to the event loop, where the exchange
-// takes the chunks in order of arrival. The transport must stay open until stop() has returned.
+// takes the chunks in order of arrival. stop() wakes the worker through an eventfd, so an exchange
+// ends as soon as its answer is in rather than one poll later. The transport must stay open until
+// stop() has returned.
 class PortReader : public QObject
 {
     Q_OBJECT
@@ -48,11 +50,13 @@ Q_SIGNALS:
 private:
     void run();
     void post(Event event);
+    void wakeWorker();
 
     Transport &m_transport;
     const int m_pollMs;
     std::thread m_worker;
     std::atomic<bool> m_stopRequested{false};
+    int m_wakeFd = -1; // eventfd the worker polls beside the port; -1 when none could be made
     bool m_finished = false;
     std::deque<Event> m_events;
 };

@@ -136,13 +136,20 @@ LinkError PtyTransport::write(const QByteArray &bytes)
 
 LinkError PtyTransport::waitForInput(int ms)
 {
+    return waitForInputOrWake(ms, -1);
+}
+
+LinkError PtyTransport::waitForInputOrWake(int ms, int wakeFd)
+{
     if (m_fd < 0)
         return notOpen(m_name);
-    pollfd pfd{m_fd, POLLIN, 0};
-    const int ready = ::poll(&pfd, 1, ms);
+    // A negative descriptor is ignored by poll().
+    pollfd pfds[2] = {{m_fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    const int ready = ::poll(pfds, 2, ms);
     if (ready < 0 && errno != EINTR)
         return LinkError::fromErrno(errno, QStringLiteral("wait on"), m_name);
-    if (ready > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(pfd.revents & POLLIN))
+    const short revents = pfds[0].revents;
+    if (ready > 0 && (revents & (POLLHUP | POLLERR | POLLNVAL)) && !(revents & POLLIN))
         return LinkError::make(LinkError::Kind::DeviceGone, QStringLiteral("%1 was hung up").arg(m_name));
     return LinkError::none();
 }

@@ -23,6 +23,7 @@ public:
     LinkError discardInput() override;
     LinkError write(const QByteArray &bytes) override;
     LinkError waitForInput(int ms) override;
+    LinkError waitForInputOrWake(int ms, int wakeFd) override;
     LinkError readWaiting(QByteArray &out) override;
 
 private:

@@ -3,6 +3,7 @@
 #include <libserialport.h>
 
 #include <cerrno>
+#include <poll.h>
 #include <memory>
 
 namespace qv {
@@ -153,6 +154,25 @@ LinkError SerialPortTransport::waitForInput(int ms)
     }
     sp_free_event_set(events);
     return result;
+}
+
+LinkError SerialPortTransport::waitForInputOrWake(int ms, int wakeFd)
+{
+    int fd = -1;
+    if (wakeFd < 0 || sp_get_port_handle(m_port, &fd) != SP_OK || fd < 0)
+        return waitForInput(ms);
+    // The same wait as sp_wait's, with the wake descriptor beside the port: what is waiting
+    // afterwards decides (readWaiting), as after sp_wait.
+    pollfd pfds[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    if (::poll(pfds, 2, ms) < 0 && errno != EINTR) {
+        LinkError error = LinkError::fromErrno(errno, QStringLiteral("wait on"), m_name);
+        if (error.kind != LinkError::Kind::DeviceGone)
+            error.kind = LinkError::Kind::Failed;
+        return error;
+    }
+    if (pfds[0].revents & POLLNVAL)
+        return LinkError::make(LinkError::Kind::Failed, QStringLiteral("%1 is not open").arg(m_name));
+    return LinkError::none();
 }
 
 LinkError SerialPortTransport::readWaiting(QByteArray &out)

@@ -38,6 +38,14 @@ public:
 
     // Waits at most `ms` for received data; returning without data is not an error.
     virtual LinkError waitForInput(int ms) = 0;
+    // Like waitForInput, but also returns as soon as the descriptor `wakeFd` becomes readable, so
+    // the reader can end without sitting out its poll. A transport with nothing to poll on waits
+    // the plain way.
+    virtual LinkError waitForInputOrWake(int ms, int wakeFd)
+    {
+        (void)wakeFd;
+        return waitForInput(ms);
+    }
     // Appends every byte that is waiting now to `out` (possibly none).
     virtual LinkError readWaiting(QByteArray &out) = 0;
 };

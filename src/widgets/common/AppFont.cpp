@@ -1,12 +1,34 @@
 #include "common/AppFont.h"
 
+#include <QFontDatabase>
+#include <QResource>
 #include <QtMath>
 
 namespace qv::AppFont {
 
+namespace {
+bool g_ownFaces = false;
+} // namespace
+
+bool registerFaces()
+{
+    bool any = false;
+    for (const char *weight : {"Regular", "Bold"}) {
+        const QResource face(QStringLiteral(":/font/NotoSansJP-%1.otf").arg(QLatin1String(weight)));
+        if (!face.isValid() || face.compressionAlgorithm() != QResource::NoCompression)
+            continue;
+        // Raw data over the compiled-in bytes: nothing is copied, and only the glyphs drawn are
+        // ever paged in (loading the file by name would read all of it into memory).
+        const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char *>(face.data()), face.size());
+        any = QFontDatabase::addApplicationFontFromData(data) >= 0 || any;
+    }
+    g_ownFaces = any;
+    return any;
+}
+
 QString family()
 {
-    return QStringLiteral("Noto Sans CJK JP");
+    return g_ownFaces ? QStringLiteral("NotoSansJP") : QStringLiteral("Noto Sans CJK JP");
 }
 
 QFont font(qreal size, QFont::Weight weight)

@@ -6,9 +6,12 @@
 
 namespace qv {
 
-// The tool's typeface: Noto Sans CJK JP, so Japanese text always takes its Japanese forms.
+// The tool's typeface: a Japanese face, so Japanese text always takes its Japanese forms.
 namespace AppFont {
 
+// Registers the faces the app carries (":/font/NotoSansJP-*.otf") as the family "NotoSansJP";
+// false when the app has none, and the system's "Noto Sans CJK JP" stays the typeface.
+bool registerFaces();
 QString family();
 // The typeface at `size` pixels and `weight`.
 QFont font(qreal size, QFont::Weight weight = QFont::Normal);

@@ -25,6 +25,7 @@ int runApplication(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/asset/img/app-icon.png")));
     // Lets the desktop match the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(QV_APP_ID));
+    AppFont::registerFaces();
     QApplication::setFont(AppFont::font(14));
     setUrlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); });
 
@@ -33,7 +34,7 @@ int runApplication(int argc, char *argv[])
 
     ScreenStack window;
     WindowSetup::setupWindow(&window, qEnvironmentVariable("QV_SCALE_FACTOR").toDouble());
-    window.addWidget(new ExampleApp);
+    window.addWidget(new ExampleApp({}, {}, nullptr, ExampleApp::ChecksStart::AfterFirstPaint));
     window.show();
 
     if (ScreenshotOnStart::requested())

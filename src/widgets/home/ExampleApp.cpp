@@ -18,6 +18,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -56,7 +57,7 @@ QAbstractButton *makeRefreshButton()
 
 } // namespace
 
-ExampleApp::ExampleApp(PortLister listPorts, CardMaker makeCard, QWidget *parent)
+ExampleApp::ExampleApp(PortLister listPorts, CardMaker makeCard, QWidget *parent, ChecksStart checksStart)
     : BaseFrame(parent)
     , m_listPorts(listPorts ? std::move(listPorts) : PortLister(&listSerialPorts))
     , m_makeCard(makeCard ? std::move(makeCard)
@@ -81,8 +82,29 @@ ExampleApp::ExampleApp(PortLister listPorts, CardMaker makeCard, QWidget *parent
     m_overlay = new OverlayLoading(this);
 
     retranslate();
-    initPorts();
     langCheck();
+    if (checksStart == ChecksStart::AtOnce) {
+        startChecks();
+    } else {
+        // Drawn under the overlay, as during an enumeration, until the checks have begun.
+        m_checksPending = true;
+        changeLoading(true);
+    }
+}
+
+bool ExampleApp::event(QEvent *event)
+{
+    if (event->type() == QEvent::Paint && m_checksPending) {
+        m_checksPending = false;
+        // Queued, so this paint reaches the screen before the enumeration runs.
+        QTimer::singleShot(0, this, &ExampleApp::startChecks);
+    }
+    return BaseFrame::event(event);
+}
+
+void ExampleApp::startChecks()
+{
+    initPorts();
     [[maybe_unused]] auto versionCheck = verCheck();
 }
 

@@ -29,9 +29,15 @@ public:
     // Makes the card of a candidate port; the card has a signal loadingFinished().
     using CardMaker = std::function<QWidget *(const QString &portName)>;
 
+    // When the port enumeration and the tool update check begin. At start the window is drawn
+    // first: the enumeration and the HTTPS request (which loads the TLS libraries) then come
+    // while the user already sees the screen under its overlay.
+    enum class ChecksStart { AtOnce, AfterFirstPaint };
+
     // `listPorts` and `makeCard` replace the port enumeration and the identification card
     // (tests); by default the system's ports and DeviceCheck.
-    explicit ExampleApp(PortLister listPorts = {}, CardMaker makeCard = {}, QWidget *parent = nullptr);
+    explicit ExampleApp(PortLister listPorts = {}, CardMaker makeCard = {}, QWidget *parent = nullptr,
+                        ChecksStart checksStart = ChecksStart::AtOnce);
 
     bool isLoading() const { return m_loading; }
     bool deviceFound() const { return m_deviceFound; }
@@ -52,6 +58,7 @@ Q_SIGNALS:
 
 protected:
     void retranslate() override;
+    bool event(QEvent *event) override;
 
 private Q_SLOTS:
     void cardFinished();
@@ -60,6 +67,7 @@ private:
     QWidget *buildPanel();
     QWidget *buildDeviceArea();
     void initPorts();
+    void startChecks();
     void langCheck();
     QCoro::Task<void> verCheck();
     void openRecordEditor();
@@ -70,6 +78,7 @@ private:
     PortLister m_listPorts;
     CardMaker m_makeCard;
     bool m_loading = false;
+    bool m_checksPending = false;
     QList<PortInfo> m_ports;
     bool m_deviceFound = false;
     int m_languageIndex = 0;

@@ -95,7 +95,7 @@ private Q_SLOTS:
     void everyEntryExistsInBothLocales()
     {
         const QStringList keys = Translations::flatKeys();
-        QCOMPARE(keys.size(), 167);
+        QCOMPARE(keys.size(), 168);
         for (const QString &key : keys) {
             const auto en = Translations::entry(key, AppLocale::en);
             const auto ja = Translations::entry(key, AppLocale::ja);

@@ -180,6 +180,30 @@ private Q_SLOTS:
         QVERIFY(!home.overlay()->isVisible());
     }
 
+    void startChecksWaitForTheFirstPaint()
+    {
+        int listed = 0;
+        ScreenStack stack;
+        stack.resize(1200, 720);
+        auto *app = new ExampleApp(
+            [&listed] {
+                ++listed;
+                return QList<PortInfo>{port("/dev/ttyACM0", "Arduino LLC")};
+            },
+            [](const QString &name) { return new FakeCard(name); }, nullptr, ExampleApp::ChecksStart::AfterFirstPaint);
+        stack.addWidget(app);
+        QCOMPARE(listed, 0);
+        QVERIFY(app->isLoading()); // drawn under the overlay, never with the no-device line
+        QVERIFY(!app->findChild<TN *>(QStringLiteral("noDevice"))->isVisibleTo(app));
+        stack.show();
+        QTRY_COMPARE(listed, 1);
+        QCOMPARE(app->cards().size(), 1);
+        QVERIFY(app->isLoading()); // until the card has finished
+        stack.repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(listed, 1); // later paints start nothing
+    }
+
     void refreshDropsCardsAndEnumeratesAgain()
     {
         test::RecordingDelaySource delays;
