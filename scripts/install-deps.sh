@@ -8,6 +8,7 @@ packages=(
   fonts-noto-cjk python3-fonttools avrdude dfu-util
   xvfb xauth
   desktop-file-utils appstream
+  clang-14 libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

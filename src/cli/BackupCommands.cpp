@@ -8,7 +8,6 @@
 #include "platform/Delay.h"
 #include "settings/DeviceBackup.h"
 
-#include <optional>
 
 namespace qv::cli {
 
@@ -41,28 +40,30 @@ void printProgress(const QString &command, int done, int total)
     printError(QStringLiteral("qvtool %1: %2/%3 channels").arg(command).arg(done).arg(total));
 }
 
-// The device and the one folder of the command line; nothing (after a message) when either is
-// missing.
-QCoro::Task<DeviceTarget> openWithFolder(CliArgs args)
+// One folder argument besides the options; prints the usage problem otherwise.
+bool hasOneFolder(const CliArgs &args)
 {
-    if (args.positional.size() != 1) {
-        printError(QStringLiteral("qvtool %1: give --port P and one DIR").arg(args.command));
-        co_return DeviceTarget{QString(), nullptr, QString(), ExitUsage};
-    }
-    co_return co_await openDevice(args);
+    if (args.positional.size() == 1)
+        return true;
+    printError(QStringLiteral("qvtool %1: give --port P and one DIR").arg(args.command));
+    return false;
 }
 
 QCoro::Task<int> runBackup(CliArgs args)
 {
     const QString command = args.command;
-    const DeviceTarget device = co_await openWithFolder(args);
+    if (!hasOneFolder(args))
+        co_return ExitUsage;
+    const QString folder = args.positional.first();
+    const DeviceTarget device = co_await openDevice(args);
     if (!device.ok())
         co_return device.exitCode;
-    DeviceBackup backup(*device.model, device.port);
-    const QString variant = co_await askVariant(device.port, device.model->id);
+    const ModelDescription *model = device.model;
+    DeviceBackup backup(*model, device.port);
+    const QString variant = co_await askVariant(device.port, model->id);
     backup.setVariant(variant);
     QObject::connect(&backup, &DeviceBackup::progress, [command](int done, int total) { printProgress(command, done, total); });
-    const BackupResult result = co_await backup.backup(args.positional.first());
+    const BackupResult result = co_await backup.backup(folder);
     switch (result.status) {
     case BackupResult::Status::Saved:
         printOut(result.message);
@@ -70,8 +71,6 @@ QCoro::Task<int> runBackup(CliArgs args)
     case BackupResult::Status::Refused:
         printError(QStringLiteral("qvtool backup: ") + result.message);
         co_return ExitUsage;
-    case BackupResult::Status::ReadFailed:
-        co_return deviceFailed(command, result.message, device.port);
     default:
         printError(QStringLiteral("qvtool backup: ") + result.message);
         co_return ExitDeviceFailed;
@@ -81,12 +80,15 @@ QCoro::Task<int> runBackup(CliArgs args)
 QCoro::Task<int> runRestore(CliArgs args)
 {
     const QString command = args.command;
-    const DeviceTarget device = co_await openWithFolder(args);
+    if (!hasOneFolder(args))
+        co_return ExitUsage;
+    const QString folder = args.positional.first();
+    const DeviceTarget device = co_await openDevice(args);
     if (!device.ok())
         co_return device.exitCode;
     DeviceBackup backup(*device.model, device.port);
     QObject::connect(&backup, &DeviceBackup::progress, [command](int done, int total) { printProgress(command, done, total); });
-    const RestoreResult result = co_await backup.restore(args.positional.first());
+    const RestoreResult result = co_await backup.restore(folder);
     if (!result.refusal.isEmpty()) {
         printError(QStringLiteral("qvtool restore: ") + result.refusal);
         co_return ExitUsage;

@@ -36,7 +36,9 @@ void registerReadCommands(CommandTable &table);
 void registerSettingsCommands(CommandTable &table);
 void registerStickCommands(CommandTable &table);
 void registerRecordCommands(CommandTable &table);
+void registerMacroCommands(CommandTable &table);
 void registerDoctorCommands(CommandTable &table);
+void registerFlashCommands(CommandTable &table);
 void registerBackupCommands(CommandTable &table);
 
 // One-line messages: results on standard output, problems on standard error.

@@ -21,10 +21,16 @@ QCoro::Task<QString> askReady(const QString &portName)
     return paramUpdateStr(PortHandle{portName});
 }
 
+// A plain function for the same reason: the handle is built outside any co_await expression.
+QCoro::Task<void> prepareUno4(const QString &portName)
+{
+    return TempForUno4(PortHandle{portName});
+}
+
 // Asks the device which model it is, as the identification does; "" when it does not answer.
 QCoro::Task<QString> askModelId(QString portName)
 {
-    co_await TempForUno4(PortHandle{portName});
+    co_await prepareUno4(portName);
     for (int attempt = 0; attempt < ReadyAttempts; ++attempt) {
         const QString answer = co_await askReady(portName);
         co_await waitMs(ReadyPauseMs);
@@ -62,7 +68,7 @@ int deviceFailed(const QString &command, const QString &what, const QString &por
     return ExitDeviceFailed;
 }
 
-QCoro::Task<DeviceTarget> openDevice(CliArgs args)
+QCoro::Task<DeviceTarget> openDevice(const CliArgs &args)
 {
     DeviceTarget target;
     target.port = args.value(QStringLiteral("port"));

@@ -28,7 +28,9 @@ struct DeviceTarget
 // The first step of every command on a device: --port is required, the port must exist, the
 // model comes from --model or else from asking the device ("ready;"), and a --channel must be one
 // of the model's. Prints the one-line reason when there is no device to work on.
-QCoro::Task<DeviceTarget> openDevice(CliArgs args);
+// `args` by reference: the caller awaits at once and keeps it; a by-value argument built inside
+// the co_await expression is destroyed twice by g++ 12.
+QCoro::Task<DeviceTarget> openDevice(const CliArgs &args);
 
 // The one-line cause of a failed exchange on `port`: a missing port, a permission problem with
 // its fix, or no answer.

@@ -56,8 +56,12 @@ struct Session
     QString channel;
 };
 
+// Commands that load no preset; a named value, as no temporary may be built inside a co_await
+// expression (g++ 12).
+const QString NoPreset;
+
 // The device of the command line (see openDevice), with a settings model on it before any read.
-QCoro::Task<std::optional<Session>> openSession(CliArgs args, QString presetName, int *exitCode)
+QCoro::Task<std::optional<Session>> openSession(const CliArgs &args, const QString &presetName, int *exitCode)
 {
     const DeviceTarget device = co_await openDevice(args);
     if (!device.ok()) {
@@ -74,7 +78,7 @@ QCoro::Task<std::optional<Session>> openSession(CliArgs args, QString presetName
 
 // Reads the channel, as the screen does before anything is changed; the layout it reports
 // decides how key labels become codes.
-QCoro::Task<bool> readChannel(Session &session, QString command)
+QCoro::Task<bool> readChannel(Session &session, const QString &command)
 {
     const bool read = co_await session.settings->changeChannel(session.channel);
     if (read)
@@ -106,8 +110,7 @@ QCoro::Task<int> runSetKey(CliArgs args)
         co_return ExitUsage;
     }
     int exitCode = ExitOk;
-    const QString noPreset; // no temporary inside the awaited call (g++ 12)
-    std::optional<Session> session = co_await openSession(args, noPreset, &exitCode);
+    std::optional<Session> session = co_await openSession(args, NoPreset, &exitCode);
     if (!session)
         co_return exitCode;
     SettingsModel &settings = *session->settings;
@@ -147,8 +150,7 @@ QCoro::Task<int> runClearKeys(CliArgs args)
         co_return ExitUsage;
     }
     int exitCode = ExitOk;
-    const QString noPreset; // no temporary inside the awaited call (g++ 12)
-    std::optional<Session> session = co_await openSession(args, noPreset, &exitCode);
+    std::optional<Session> session = co_await openSession(args, NoPreset, &exitCode);
     if (!session)
         co_return exitCode;
     SettingsModel &settings = *session->settings;
@@ -185,8 +187,7 @@ QCoro::Task<int> runSet(CliArgs args)
         co_return ExitUsage;
     }
     int exitCode = ExitOk;
-    const QString noPreset; // no temporary inside the awaited call (g++ 12)
-    std::optional<Session> session = co_await openSession(args, noPreset, &exitCode);
+    std::optional<Session> session = co_await openSession(args, NoPreset, &exitCode);
     if (!session)
         co_return exitCode;
     SettingsModel &settings = *session->settings;

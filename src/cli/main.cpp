@@ -18,8 +18,10 @@ CommandTable allCommands()
     registerSettingsCommands(table);
     registerStickCommands(table);
     registerRecordCommands(table);
+    registerMacroCommands(table);
     registerBackupCommands(table);
     registerDoctorCommands(table);
+    registerFlashCommands(table);
     return table;
 }
 
@@ -60,7 +62,10 @@ QStringList subCommandsOf(const CommandTable &table, const QString &group)
 
 QCoro::Task<void> runCommand(CliCommand command, CliArgs args)
 {
-    const int code = co_await command.run(std::move(args));
+    // The call stays out of the co_await expression: g++ 12 destroys the by-value argument built
+    // there twice.
+    QCoro::Task<int> run = command.run(std::move(args));
+    const int code = co_await std::move(run);
     QCoreApplication::exit(code);
 }
 

@@ -63,7 +63,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
         QTest::newRow("backup without a folder") << QStringList{"backup", "--port", "PORT"} << 2 << "give --port P and one DIR";
-        QTest::newRow("unknown option") << QStringList{"restore", "--port", "PORT", "--fast", "DIR"} << 2 << "unknown option";
+        QTest::newRow("unknown option") << QStringList{"restore", "--port", "PORT", "--fast", "DIR"} << 2 << "unknown option \"--fast\"";
         QTest::newRow("restore of a folder that is no backup")
             << QStringList{"restore", "--port", "PORT", "--model", "qv-kiro", "DIR"} << 2 << "holds no manifest.json";
         QTest::newRow("silent device") << QStringList{"backup", "--port", "PORT", "--model", "qv-kiro", "DIR/new"} << 1

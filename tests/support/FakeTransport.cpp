@@ -82,6 +82,12 @@ LinkError FakeTransport::discardInput()
 LinkError FakeTransport::write(const QByteArray &bytes)
 {
     QMutexLocker lock(&m_port->mutex);
+    if (m_port->goneAfterWrites >= 0 && m_port->writes.size() >= m_port->goneAfterWrites) {
+        m_port->openError = LinkError::make(LinkError::Kind::NoSuchPort, QStringLiteral("open: No such file or directory"));
+        m_port->writeError = LinkError::make(LinkError::Kind::DeviceGone, QStringLiteral("write: Input/output error"));
+    }
+    if (!m_port->writeError.ok())
+        return m_port->writeError;
     m_port->writes << bytes;
     m_written = true;
     return {};

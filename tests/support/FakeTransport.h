@@ -19,6 +19,9 @@ struct FakePort
     QString usbProduct;
     LinkError dtrError;               // e.g. NotSupported, as on a pseudo-terminal
     LinkError configureError;
+    LinkError writeError;             // not ok: every write fails with it
+    int goneAfterWrites = -1;         // >= 0: after that many writes the device is unplugged
+                                      // (writes fail as gone, the name no longer opens)
     QList<QByteArray> replyChunks;    // handed out one per read after a write
     LinkError readError;              // reported once the reply chunks are used up
 

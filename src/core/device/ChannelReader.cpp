@@ -119,10 +119,24 @@ QCoro::Task<ChannelReadResult> ChannelReader::read(int channel, int generation)
     if (!live())
         co_return stopped();
 
-    // A dump without a single line means the device went silent.
-    if (parser->lineCount() == 0)
-        co_return failed();
+    // A dump without a single line means the device went silent; one that lacks a key cell of
+    // the channel was cut short (a slow or vanishing device), and taking it would show, and
+    // save into a preset, keys the device does not hold.
+    if (parser->lineCount() == 0 || !holdsEveryKeyCell(parser->addresses(), channel))
+        co_return failed(parser->keyLineCount());
     co_return ChannelReadResult{ChannelReadResult::Status::Ok, QString(), parser->keyLineCount()};
+}
+
+bool ChannelReader::holdsEveryKeyCell(const QSet<int> &addresses, int channel) const
+{
+    const MemoryMap &map = m_model.memoryMap();
+    for (int slot = 0; slot < m_model.slotCount(); ++slot) {
+        for (const std::optional<int> cell : {map.mainSlot(channel, slot), map.firstModifier(channel, slot), map.secondModifier(channel, slot)}) {
+            if (cell && !addresses.contains(*cell))
+                return false;
+        }
+    }
+    return true;
 }
 
 void ChannelReader::apply(const QList<DumpUpdate> &updates)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -88,6 +89,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<ChannelReadResult> read(int channel, int generation);
     void apply(const QList<DumpUpdate> &updates);
+    // Whether the dump brought every main and modifier cell of the channel's slots.
+    bool holdsEveryKeyCell(const QSet<int> &addresses, int channel) const;
     bool current(int generation) const { return m_generation == generation; }
 
     const ModelDescription &m_model;

@@ -74,6 +74,7 @@ void DumpParser::parseLine(const QString &line, QList<DumpUpdate> &out)
         ++m_badLines;
         return;
     }
+    m_addresses.insert(*address);
     parseParams(*address, value, out);
     if (m_model.family == AddressFamily::FourDigit)
         parseKeysRavo(*address, value, out);

@@ -3,6 +3,7 @@
 #include "catalog/ModelDescription.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +41,8 @@ public:
     int lineCount() const { return m_lines; }
     int badLineCount() const { return m_badLines; }
     int keyLineCount() const { return m_keyLines; }
+    // The addresses of the good lines so far.
+    const QSet<int> &addresses() const { return m_addresses; }
 
 private:
     void parseLine(const QString &line, QList<DumpUpdate> &out);
@@ -56,6 +59,7 @@ private:
     int m_lines = 0;
     int m_badLines = 0;
     int m_keyLines = 0;
+    QSet<int> m_addresses;
 };
 
 } // namespace qv

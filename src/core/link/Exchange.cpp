@@ -88,7 +88,14 @@ LinkError Exchange::write(const QByteArray &bytes)
 {
     if (!isOpen())
         return LinkError::make(LinkError::Kind::Failed, QStringLiteral("port %1 is not open").arg(m_portName));
-    return m_transport->write(bytes);
+    LinkError error = m_transport->write(bytes);
+    // ENXIO, ENODEV: the device went away under the open port.
+    if (error.kind == LinkError::Kind::NoSuchPort)
+        error.kind = LinkError::Kind::DeviceGone;
+    // A port that vanished while open is told to the caller, as a refused open is.
+    if (error.isFinal())
+        recordPortError(m_portName, error);
+    return error;
 }
 
 void Exchange::close()

@@ -26,6 +26,13 @@ struct LinkError
         return kind == Kind::NoSuchPort || kind == Kind::PermissionDenied || kind == Kind::NotOpen;
     }
 
+    // A failure that asking again cannot mend: the port is gone or refused to this user. An
+    // operation that meets one stops at once, and never writes to whatever takes the name next.
+    bool isFinal() const
+    {
+        return kind == Kind::NoSuchPort || kind == Kind::PermissionDenied || kind == Kind::DeviceGone;
+    }
+
     static LinkError none() { return {}; }
     static LinkError make(Kind kind, QString message) { return LinkError{kind, std::move(message)}; }
     // Builds an error from an errno value of the operation `what` on `port`.

@@ -18,6 +18,7 @@ speed_t speedFor(int baudRate)
     case 57600: return B57600;
     case 38400: return B38400;
     case 19200: return B19200;
+    case 1200: return B1200; // the touch that restarts a board into its boot loader
     default: return B9600;
     }
 }

@@ -45,6 +45,20 @@ QCoro::Task<std::optional<QByteArray>> askFirstChunk(QString portName, QString c
     co_return first->chunk;
 }
 
+QCoro::Task<int> askInteger(QString portName, QString command)
+{
+    const std::optional<QByteArray> first = co_await askFirstChunk(portName, command);
+    co_return first ? parseIntegerAnswer(*first) : NoAnswer;
+}
+
+QCoro::Task<QString> askText(QString portName)
+{
+    const std::optional<QByteArray> first = co_await askFirstChunk(portName, QStringLiteral("ready;"));
+    co_return first ? uint8ListToString(*first) : QString();
+}
+
+QCoro::Task<void> fetchDump(QString portName, QString command, std::function<void(const QString &)> onChunk);
+
 } // namespace
 
 int parseIntegerAnswer(const QByteArray &chunk)
@@ -64,22 +78,30 @@ int parseIntegerAnswer(const QByteArray &chunk)
     return ok ? value : NoAnswer;
 }
 
+// The public exchanges taking a PortHandle are plain functions: the handle, an aggregate that
+// callers often build inside the co_await expression, never becomes a coroutine argument (g++ 12
+// has freed such arguments too early and copied them from wrong addresses).
 QCoro::Task<int> paramUpdate(PortHandle port, QString command)
 {
-    const std::optional<QByteArray> first = co_await askFirstChunk(port.name, command);
-    co_return first ? parseIntegerAnswer(*first) : NoAnswer;
+    return askInteger(port.name, std::move(command));
 }
 
 QCoro::Task<QString> paramUpdateStr(PortHandle port)
 {
-    const std::optional<QByteArray> first = co_await askFirstChunk(port.name, QStringLiteral("ready;"));
-    co_return first ? uint8ListToString(*first) : QString();
+    return askText(port.name);
 }
 
 QCoro::Task<void> deviceDataFetch(PortHandle port, QString command, std::function<void(const QString &)> onChunk)
 {
-    const PortQueue::Turn turn = co_await PortQueue::take(port.name);
-    Exchange exchange(port.name);
+    return fetchDump(port.name, std::move(command), std::move(onChunk));
+}
+
+namespace {
+
+QCoro::Task<void> fetchDump(QString portName, QString command, std::function<void(const QString &)> onChunk)
+{
+    const PortQueue::Turn turn = co_await PortQueue::take(portName);
+    Exchange exchange(portName);
     if (!exchange.openAndWrite(OpenMode::ReadWrite, stringToUint8List(command), ReadErrorPrefix))
         co_return;
     // Bytes that arrive meanwhile wait in the system's buffer.
@@ -105,5 +127,7 @@ QCoro::Task<void> deviceDataFetch(PortHandle port, QString command, std::functio
     }
     co_await waitMs(DumpAfterWaitMs);
 }
+
+} // namespace
 
 } // namespace qv

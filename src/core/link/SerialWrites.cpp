@@ -32,16 +32,20 @@ void printSerialError(const LinkError &error)
 QCoro::Task<bool> writeCheckAttempt(int attempt, QString portName, QString command, int waitAfterMs)
 {
     bool written = false;
+    LinkError failure;
     {
         Exchange exchange(portName);
         const Exchange::Opened opened = exchange.open(OpenMode::WriteOnly);
         if (opened == Exchange::Opened::No) {
             linkConsoleLine(QStringLiteral("openError:") + command);
-            co_await waitMs(OpenRetryWaitMs);
+            failure = exchange.error();
+            if (!failure.isFinal())
+                co_await waitMs(OpenRetryWaitMs);
         } else if (opened == Exchange::Opened::Error) {
-            printSerialError(exchange.error());
-        } else if (const LinkError error = exchange.write(stringToUint8List(command)); !error.ok()) {
-            printSerialError(error);
+            failure = exchange.error();
+            printSerialError(failure);
+        } else if (failure = exchange.write(stringToUint8List(command)); !failure.ok()) {
+            printSerialError(failure);
         } else {
             co_await waitMs(waitAfterMs);
             written = true;
@@ -49,7 +53,8 @@ QCoro::Task<bool> writeCheckAttempt(int attempt, QString portName, QString comma
     } // the port is closed here on every path
     if (written)
         co_return true;
-    if (attempt >= LastAttempt)
+    // A missing or refused port does not come back by asking again.
+    if (attempt >= LastAttempt || failure.isFinal())
         co_return false;
     const bool retried = co_await writeCheckAttempt(attempt + 1, portName, command, waitAfterMs);
     co_await waitMs(AfterRetryWaitMs);
@@ -59,6 +64,7 @@ QCoro::Task<bool> writeCheckAttempt(int attempt, QString portName, QString comma
 QCoro::Task<bool> prepareAttempt(int attempt, QString portName)
 {
     bool written = false;
+    LinkError failure;
     {
         Exchange exchange(portName);
         exchange.close();
@@ -67,11 +73,13 @@ QCoro::Task<bool> prepareAttempt(int attempt, QString portName)
         co_await waitMs(PrepareOpenedWaitMs);
         if (opened != Exchange::Opened::Yes || !exchange.isOpen()) {
             linkConsoleLine(QStringLiteral("openErrorPrepare"));
-            co_await waitMs(OpenRetryWaitMs);
-        } else if (LinkError error = exchange.configure(); !error.ok()) {
-            printSerialError(error);
-        } else if (error = exchange.write(QByteArray(PrepareCommand)); !error.ok()) {
-            printSerialError(error);
+            failure = exchange.error();
+            if (!failure.isFinal())
+                co_await waitMs(OpenRetryWaitMs);
+        } else if (failure = exchange.configure(); !failure.ok()) {
+            printSerialError(failure);
+        } else if (failure = exchange.write(QByteArray(PrepareCommand)); !failure.ok()) {
+            printSerialError(failure);
         } else {
             co_await waitMs(PrepareWrittenWaitMs);
             written = true;
@@ -79,9 +87,18 @@ QCoro::Task<bool> prepareAttempt(int attempt, QString portName)
     }
     if (written)
         co_return true;
-    if (attempt >= LastAttempt)
+    if (attempt >= LastAttempt || failure.isFinal())
         co_return false;
     co_return co_await prepareAttempt(attempt + 1, portName);
+}
+
+QCoro::Task<void> settleBoard(QString portName)
+{
+    const PortQueue::Turn turn = co_await PortQueue::take(portName);
+    Exchange exchange(portName);
+    if (!exchange.openReporting(OpenMode::ReadWrite, QStringLiteral("Error: ")))
+        co_return;
+    co_await waitMs(BoardSettleWaitMs);
 }
 
 } // namespace
@@ -108,13 +125,10 @@ QCoro::Task<bool> SerialWritePrepare(int attempt, QString portName)
     co_return co_await prepareAttempt(std::clamp(attempt, 0, LastAttempt), portName);
 }
 
+// A plain function, as the reads are: the handle never becomes a coroutine argument.
 QCoro::Task<void> TempForUno4(PortHandle port)
 {
-    const PortQueue::Turn turn = co_await PortQueue::take(port.name);
-    Exchange exchange(port.name);
-    if (!exchange.openReporting(OpenMode::ReadWrite, QStringLiteral("Error: ")))
-        co_return;
-    co_await waitMs(BoardSettleWaitMs);
+    return settleBoard(port.name);
 }
 
 QByteArray stringToUint8List(const QString &text)

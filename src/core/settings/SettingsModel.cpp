@@ -3,6 +3,7 @@
 #include "catalog/ChoiceLists.h"
 #include "device/ChannelReader.h"
 #include "keys/KeyTables.h"
+#include "link/PortStatus.h"
 #include "link/SerialOps.h"
 #include "settings/LatestValueWriter.h"
 #include "settings/MessageLine.h"
@@ -145,7 +146,26 @@ QCoro::Task<void> SettingsModel::start()
 
 QCoro::Task<bool> SettingsModel::sendComplete()
 {
-    co_return co_await SerialWrite(m_portName, QStringLiteral("complete;"));
+    QPointer<SettingsModel> self(this);
+    if (m_portLost)
+        co_return false;
+    const QString port = m_portName;
+    const bool ok = co_await SerialWrite(port, QStringLiteral("complete;"));
+    if (self && !ok && lastPortError(port).isFinal())
+        m_portLost = true;
+    co_return ok;
+}
+
+QCoro::Task<bool> SettingsModel::writeChecked(QString command, int waitMs)
+{
+    QPointer<SettingsModel> self(this);
+    if (m_portLost)
+        co_return false;
+    const QString port = m_portName;
+    const bool ok = co_await SerialWriteCheck(0, port, command, waitMs);
+    if (self && !ok && lastPortError(port).isFinal())
+        m_portLost = true;
+    co_return ok;
 }
 
 } // namespace qv

@@ -133,6 +133,11 @@ public:
     // Shows a message in the message line; it clears itself 5 seconds later.
     void textUpdate(const QString &text);
 
+    // A write found the port gone or refused. Nothing more is written until a channel read
+    // succeeds again, so a device that takes the name meanwhile never gets the rest of an
+    // operation.
+    bool portLost() const { return m_portLost; }
+
 Q_SIGNALS:
     void changed();
 
@@ -143,6 +148,8 @@ private:
     QCoro::Task<bool> writeParam(QString key, int value);
     QCoro::Task<bool> writeParam(QString key, int value, QString storeKey, int storedValue);
     QCoro::Task<bool> sendComplete();
+    // SerialWriteCheck on this model's port, unless the port was lost (see portLost()).
+    QCoro::Task<bool> writeChecked(QString command, int waitMs = 5);
     QCoro::Task<void> writeMouseVelocity(int value);
     QCoro::Task<void> writeReleaseWait(int value);
     QCoro::Task<bool> writePresetParam(QString key, int value);
@@ -160,6 +167,9 @@ private:
     QStringList m_presetNames;
     int m_selectedIndex = -1;
     QStringList m_notTaken;
+    bool m_portLost = false;
+    // The last read of the channel failed or came in incomplete: no preset is saved from it.
+    bool m_readFailed = false;
 
     LatestValueWriter *m_mouseWriter;
     LatestValueWriter *m_releaseWaitWriter;

@@ -20,6 +20,10 @@ QCoro::Task<bool> SettingsModel::changeChannel(QString channelText)
         co_return false;
     if (result.status == ChannelReadResult::Status::Failed)
         textUpdate(SettingsTexts::text(result.messageKey));
+    // The device answered on this port: writes may go to it again.
+    if (result.ok())
+        m_portLost = false;
+    m_readFailed = !result.ok();
     // The overlay also goes when the dump brought no key line, so a silent device never
     // leaves the screen covered.
     setBusy(false);

@@ -85,13 +85,15 @@ QCoro::Task<bool> SettingsModel::updateKey(QString slotName, QString text, bool 
 
     int succeeded = 0;
     for (const CellWrite &write : writes) {
-        const bool ok = co_await SerialWriteCheck(0, m_portName, map.writeCommand(write.address, write.value), KeyWriteWaitMs);
+        const bool ok = co_await writeChecked(map.writeCommand(write.address, write.value), KeyWriteWaitMs);
         if (!self)
             co_return false;
         if (ok)
             ++succeeded;
-        else if (write.reportsFailure)
+        else if (write.reportsFailure || m_portLost)
             textUpdate(SettingsTexts::text(QStringLiteral("main2.writeError")));
+        if (m_portLost)
+            break;
     }
     const bool allWritten = succeeded == writes.size();
     if (allWritten) {
@@ -130,6 +132,8 @@ QCoro::Task<bool> SettingsModel::allKeyClear()
             meant.insert(slotName, QString());
         else
             failed.append(slotName);
+        if (m_portLost)
+            break;
     }
     if (m_model.completeAfterAllKeyClear) {
         co_await sendComplete();
@@ -137,12 +141,15 @@ QCoro::Task<bool> SettingsModel::allKeyClear()
             co_return false;
     }
     // Read back, so a key that kept its assignment is named rather than shown as cleared.
-    const QStringList noParams;
-    const ChannelCheck check = co_await verifyChannel(meant, noParams);
-    if (!self)
-        co_return false;
+    ChannelCheck check;
+    if (!m_portLost) {
+        const QStringList noParams;
+        check = co_await verifyChannel(meant, noParams);
+        if (!self)
+            co_return false;
+    }
     m_notTaken = failed + check.notTaken;
-    if (!m_notTaken.isEmpty() || !check.read) {
+    if (!m_portLost && (!m_notTaken.isEmpty() || !check.read)) {
         ChannelCheck shown = check;
         shown.notTaken = m_notTaken;
         textUpdate(checkMessage(shown));

@@ -37,7 +37,7 @@ QCoro::Task<bool> SettingsModel::writeParam(QString key, int value, QString stor
     const auto cell = m_model.memoryMap().paramCell(channel(), key);
     if (!cell)
         co_return false;
-    const bool ok = co_await SerialWriteCheck(0, m_portName, m_model.memoryMap().writeCommand(*cell, value));
+    const bool ok = co_await writeChecked(m_model.memoryMap().writeCommand(*cell, value));
     if (!self)
         co_return false;
     if (!ok) {
@@ -154,14 +154,14 @@ QCoro::Task<bool> SettingsModel::ledColorUpdate(QString key, double value)
     // The slider's value is kept even when the write fails.
     setParam(key, component);
     Q_EMIT changed();
-    const bool ok = co_await SerialWriteCheck(0, m_portName, m_model.memoryMap().writeCommand(*cell, component), LedColorWaitMs);
+    const bool ok = co_await writeChecked(m_model.memoryMap().writeCommand(*cell, component), LedColorWaitMs);
     if (!self)
         co_return false;
     if (!ok) {
         textUpdate(writeError());
         co_return false;
     }
-    co_await SerialWriteCheck(0, m_portName, QStringLiteral("ledColor;"), LedColorWaitMs);
+    co_await writeChecked(QStringLiteral("ledColor;"), LedColorWaitMs);
     co_return true;
 }
 
@@ -175,7 +175,7 @@ QCoro::Task<bool> SettingsModel::keyboardUpdate(QString, QString entry)
     // The layout is kept even when the write fails.
     setParam(QStringLiteral("keyboard"), index);
     Q_EMIT changed();
-    const bool ok = co_await SerialWriteCheck(0, m_portName, m_model.memoryMap().writeCommand(*cell, index));
+    const bool ok = co_await writeChecked(m_model.memoryMap().writeCommand(*cell, index));
     if (!self)
         co_return false;
     if (!ok) {

@@ -6,6 +6,7 @@
 #include "catalog/ChoiceLists.h"
 #include "platform/Delay.h"
 #include "platform/UserFiles.h"
+#include "link/PortStatus.h"
 #include "link/SerialOps.h"
 #include "settings/AssignmentText.h"
 #include "settings/PresetFile.h"
@@ -39,6 +40,19 @@ QString text(const char *key)
     return SettingsTexts::text(QString::fromLatin1(key));
 }
 
+// Whether a preset's number for a parameter without a choice list is one a single write of it
+// would take (the slider's range; rotation's on, off and unset).
+bool numberAllowed(const QString &key, int value)
+{
+    if (key == QLatin1String("mouseVel"))
+        return value >= 0 && value <= 100;
+    if (key == QLatin1String("ledR") || key == QLatin1String("ledG") || key == QLatin1String("ledB"))
+        return value >= 0 && value <= 127;
+    if (key == QLatin1String("rotation"))
+        return value == 0 || value == 1 || value == 255;
+    return true;
+}
+
 } // namespace
 
 QString SettingsModel::composePreset() const
@@ -67,6 +81,11 @@ QCoro::Task<bool> SettingsModel::savePresetFile()
         textUpdate(text("main2.errFileSelect"));
         co_return false;
     }
+    // What a failed or cut-short read left is not the device's configuration.
+    if (m_readFailed) {
+        textUpdate(text("main2.readError"));
+        co_return false;
+    }
     if (!PresetStore(m_presetFolder).write(m_presetNames.at(m_selectedIndex), composePreset())) {
         textUpdate(text("main2.presetSaveFailed"));
         co_return false;
@@ -81,6 +100,10 @@ QCoro::Task<bool> SettingsModel::saveAsPresetFile()
     QPointer<SettingsModel> self(this);
     if (!m_prompts)
         co_return false;
+    if (m_readFailed) {
+        textUpdate(text("main2.readError"));
+        co_return false;
+    }
     const std::optional<QString> name = co_await m_prompts->askName(text("main2.inputFileName"));
     // The name dialog answers "" for Cancel: an empty answer stops without a word.
     if (!self || !name || name->isEmpty())
@@ -129,8 +152,9 @@ QCoro::Task<bool> SettingsModel::deletePresetFile()
     co_return true;
 }
 
-// Takes the parameter lines into params. A value that is not a number, or an index outside its
-// choice list, is left as it was and named in `skipped`; a missing line reads as 0.
+// Takes the parameter lines into params. A value that is not a number, an index outside its
+// choice list or a number outside its range is left as it was and named in `skipped`; a
+// missing line reads as 0.
 bool SettingsModel::takePresetParams(const PresetFile &file, QStringList &skipped)
 {
     const int slotCount = m_model.slotCount();
@@ -138,7 +162,8 @@ bool SettingsModel::takePresetParams(const PresetFile &file, QStringList &skippe
         const QString &key = m_model.presetOrder.at(position);
         const PresetFile::ParamValue read = file.parameter(slotCount, position);
         const QStringList list = choices(key);
-        if (read.state == PresetFile::ValueState::NotANumber || (!list.isEmpty() && (read.value < 0 || read.value >= list.size()))) {
+        const bool outsideList = !list.isEmpty() && (read.value < 0 || read.value >= list.size());
+        if (read.state == PresetFile::ValueState::NotANumber || outsideList || (list.isEmpty() && !numberAllowed(key, read.value))) {
             skipped.append(key);
             continue;
         }
@@ -152,10 +177,9 @@ QCoro::Task<bool> SettingsModel::writePresetParam(QString key, int value)
 {
     if (key.startsWith(QLatin1String("sense")))
         co_return co_await changeSense(key, arraySensitivity().value(value));
-    if (key == QLatin1String("mouseVel")) {
-        co_await changeMouseVelocity(value);
-        co_return true;
-    }
+    // Written directly rather than through the slider's writer, so a failed write counts.
+    if (key == QLatin1String("mouseVel"))
+        co_return co_await writeParam(key, value);
     if (key == QLatin1String("stickMode"))
         co_return co_await changeStick(key, m_model.stickEmulations.value(value));
     if (key == QLatin1String("rotation"))
@@ -204,21 +228,28 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
         setBusy(false);
         co_return false;
     }
-    const bool prepared = co_await SerialWritePrepare(0, m_portName);
+    const QString port = m_portName;
+    bool prepared = false;
+    if (!m_portLost)
+        prepared = co_await SerialWritePrepare(0, port);
     if (!self)
         co_return false;
     if (!prepared) {
+        m_portLost = m_portLost || lastPortError(port).isFinal();
         textUpdate(text("main2.readError"));
         setBusy(false);
         co_return false;
     }
 
+    // Skipped: what the preset cannot give (a missing line, a label or number this model does
+    // not take). Failed: a write the device did not take; those decide the outcome.
     QStringList skipped;
+    QStringList failed;
     QMap<QString, QString> meant; // the assignments written, for the read-back
-    for (int slot = 0; slot < m_model.slotCount(); ++slot) {
+    for (int slot = 0; slot < m_model.slotCount() && !m_portLost; ++slot) {
         const QString &slotName = m_model.functions.at(slot);
         const std::optional<QString> assignment = file.assignment(slot);
-        if (!assignment) {
+        if (!assignment || !assignmentRefusal(slotName, *assignment).isEmpty()) {
             skipped.append(slotName);
             continue;
         }
@@ -226,7 +257,7 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
         if (!self)
             co_return false;
         if (!written)
-            skipped.append(slotName);
+            failed.append(slotName);
         else
             meant.insert(slotName, *assignment);
     }
@@ -234,6 +265,8 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
     takePresetParams(file, skipped);
     QStringList writtenParams;
     for (const QString &key : presetWriteOrder()) {
+        if (m_portLost)
+            break;
         if (!m_model.presetOrder.contains(key) || skipped.contains(key))
             continue;
         if (!m_model.editableParams.contains(key) && key != QLatin1String("rotation"))
@@ -244,7 +277,7 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
         if (written)
             writtenParams.append(key);
         else
-            skipped.append(key);
+            failed.append(key);
         co_await waitMs(PresetParamPauseMs);
         if (!self)
             co_return false;
@@ -252,19 +285,24 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
 
     // What the device now holds is read back, so a write that did not take is never reported
     // as loaded.
-    const ChannelCheck check = co_await verifyChannel(meant, writtenParams);
-    if (!self)
-        co_return false;
-    m_notTaken = skipped + check.notTaken;
+    ChannelCheck check;
+    if (!m_portLost) {
+        check = co_await verifyChannel(meant, writtenParams);
+        if (!self)
+            co_return false;
+    }
+    m_notTaken = skipped + failed + check.notTaken;
+    m_notTaken.removeDuplicates();
 
-    QString done = text("main2.presetLoaded");
+    const bool complete = failed.isEmpty() && !m_portLost && check.ok();
+    QString done = complete ? text("main2.presetLoaded") : text("main2.writeError");
     if (!skipped.isEmpty())
         done += QLatin1Char('\n') + SettingsTexts::text(QStringLiteral("main2.presetSkipped"), skipped.join(QStringLiteral(", ")));
-    if (!check.ok())
+    if (!m_portLost && !check.ok())
         done += QLatin1Char('\n') + checkMessage(check);
     textUpdate(done);
     setBusy(false);
-    co_return skipped.isEmpty() && check.ok();
+    co_return complete && skipped.isEmpty();
 }
 
 } // namespace qv

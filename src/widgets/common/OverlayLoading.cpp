@@ -68,8 +68,21 @@ void OverlayLoading::setProgress(int done, int total)
         m_progress->hide();
         return;
     }
+    m_progress->setFormat(QStringLiteral("%v / %m"));
     m_progress->setRange(0, total);
     m_progress->setValue(qBound(0, done, total));
+    m_progress->show();
+}
+
+void OverlayLoading::setPercent(int percent)
+{
+    if (percent < 0) {
+        m_progress->hide();
+        return;
+    }
+    m_progress->setFormat(QStringLiteral("%p%"));
+    m_progress->setRange(0, 100);
+    m_progress->setValue(qMin(percent, 100));
     m_progress->show();
 }
 

@@ -20,6 +20,8 @@ public:
     bool isLoading() const { return isVisible(); }
     // `done` of `total` steps; a total of 0 or less hides the bar.
     void setProgress(int done, int total);
+    // The bar as a percentage ("37%") for work that reports one; below 0 hides the bar.
+    void setPercent(int percent);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -7,6 +7,7 @@
 #include "common/TN.h"
 #include "common/Theme.h"
 #include "device/DeviceSetting.h"
+#include "firmware/FirmUpdate.h"
 #include "i18n/Translations.h"
 #include "link/PortStatus.h"
 
@@ -29,21 +30,6 @@ const QColor portGrey{0x75, 0x75, 0x75};
 const QColor updateButtonRed{0xEF, 0x6C, 0x6C};
 
 constexpr int iconSize = 100;
-
-// Stands in for the firmware update screen until it exists: what it will be given.
-BaseFrame *firmwareUpdatePlaceholder(const QString &portName, const QString &modelId)
-{
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("firmUpdate"));
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(40, 32, 40, 32);
-    layout->addWidget(new TN(QStringLiteral("FirmUpdate\nport: %1\nmodel: %2").arg(portName, modelId), 14,
-                             QFont::Normal, Theme::nearBlack, body));
-    layout->addStretch(1);
-    auto *frame = new BaseFrame(Translations::text(QStringLiteral("firm.title")), body);
-    frame->setObjectName(QStringLiteral("firmUpdateScreen"));
-    return frame;
-}
 
 } // namespace
 
@@ -178,7 +164,7 @@ void DeviceCheck::onTap()
 void DeviceCheck::openFirmwareUpdate()
 {
     if (ScreenStack *stack = ScreenStack::of(this))
-        stack->open(firmwareUpdatePlaceholder(m_portName, m_identity.modelId));
+        stack->open(new FirmUpdate(m_portName, m_identity.modelId));
 }
 
 } // namespace qv

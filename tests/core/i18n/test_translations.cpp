@@ -4,6 +4,7 @@
 #include "PrivatePreferences.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -95,7 +96,16 @@ private Q_SLOTS:
     void everyEntryExistsInBothLocales()
     {
         const QStringList keys = Translations::flatKeys();
-        QCOMPARE(keys.size(), 168);
+        // Every entry of the base file made it into the generated catalogue, none more.
+        QFile base(QStringLiteral(QV_BASE_TRANSLATIONS));
+        QVERIFY(base.open(QIODevice::ReadOnly | QIODevice::Text));
+        int entries = 0;
+        while (!base.atEnd()) {
+            const QByteArray line = base.readLine().trimmed();
+            if (!line.isEmpty() && !line.startsWith('#') && line.contains('='))
+                ++entries;
+        }
+        QCOMPARE(keys.size(), entries);
         for (const QString &key : keys) {
             const auto en = Translations::entry(key, AppLocale::en);
             const auto ja = Translations::entry(key, AppLocale::ja);

@@ -82,23 +82,46 @@ private Q_SLOTS:
     }
 
     // A port that does not open: five attempts, 500 ms after each, 200 ms after each retry.
+    // A port that is busy may open on the next attempt; a missing or refused one never will, so
+    // the link stops at once instead of retrying for seconds.
+    void portThatDoesNotOpen_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<QList<int>>("checkWaits");
+        QTest::addColumn<QList<int>>("prepareWaits");
+        QTest::newRow("busy: five attempts") << int(LinkError::Kind::NotOpen) << "could not open /dev/ttyFAKE0" << 5
+                                             << QList<int>{500, 500, 500, 500, 500, 200, 200, 200, 200}
+                                             << QList<int>{1000, 100, 500, 1000, 100, 500, 1000, 100, 500, 1000, 100, 500, 1000, 100, 500};
+        QTest::newRow("permission denied: one") << int(LinkError::Kind::PermissionDenied) << "permission denied on /dev/ttyFAKE0" << 1
+                                                << QList<int>{} << QList<int>{1000, 100};
+        QTest::newRow("port gone: one") << int(LinkError::Kind::NoSuchPort) << "no serial port named /dev/ttyFAKE0" << 1
+                                        << QList<int>{} << QList<int>{1000, 100};
+    }
+
     void portThatDoesNotOpen()
     {
-        m_port->openError = LinkError::make(LinkError::Kind::PermissionDenied, QStringLiteral("open: Permission denied"));
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        QFETCH(int, attempts);
+        QFETCH(QList<int>, checkWaits);
+        QFETCH(QList<int>, prepareWaits);
+        m_port->openError = LinkError::make(LinkError::Kind(kind), QStringLiteral("open: refused"));
         {
             qv::test::RecordingDelaySource delays;
             QVERIFY(!QCoro::waitFor(SerialWriteCheck(0, m_name, QStringLiteral("1050;"))));
-            QCOMPARE(m_port->openCount, 5);
-            QCOMPARE(delays.waits, (QList<int>{500, 500, 500, 500, 500, 200, 200, 200, 200}));
-            QCOMPARE(m_console, QStringList(5, QStringLiteral("openError:1050;")));
+            QCOMPARE(m_port->openCount, attempts);
+            QCOMPARE(delays.waits, checkWaits);
+            QCOMPARE(m_console, QStringList(attempts, QStringLiteral("openError:1050;")));
             QVERIFY(m_port->writes.isEmpty());
         }
         {
             m_console.clear();
             qv::test::RecordingDelaySource delays;
             QVERIFY(!QCoro::waitFor(SerialWritePrepare(0, m_name)));
-            QCOMPARE(delays.waits, (QList<int>{1000, 100, 500, 1000, 100, 500, 1000, 100, 500, 1000, 100, 500, 1000, 100, 500}));
-            QCOMPARE(m_console, QStringList(5, QStringLiteral("openErrorPrepare")));
+            QCOMPARE(delays.waits, prepareWaits);
+            QCOMPARE(m_console, QStringList(attempts, QStringLiteral("openErrorPrepare")));
         }
         {
             m_console.clear();
@@ -113,8 +136,19 @@ private Q_SLOTS:
             QVERIFY(m_console.isEmpty());
         }
         // The caller can tell the user why.
-        QCOMPARE(lastPortError(m_name).kind, LinkError::Kind::PermissionDenied);
-        QVERIFY(describePortError(m_name, lastPortError(m_name)).startsWith(QStringLiteral("permission denied on /dev/ttyFAKE0")));
+        QCOMPARE(int(lastPortError(m_name).kind), kind);
+        QVERIFY(describePortError(m_name, lastPortError(m_name)).startsWith(message));
+    }
+
+    // A write that fails because the device went away under the open port is not tried again.
+    void deviceGoneWhileWriting()
+    {
+        m_port->writeError = LinkError::make(LinkError::Kind::DeviceGone, QStringLiteral("write: Input/output error"));
+        qv::test::RecordingDelaySource delays;
+        QVERIFY(!QCoro::waitFor(SerialWriteCheck(0, m_name, QStringLiteral("1050;"))));
+        QCOMPARE(m_port->openCount, 1);
+        QVERIFY(delays.waits.isEmpty());
+        QCOMPARE(lastPortError(m_name).kind, LinkError::Kind::DeviceGone);
     }
 
     void baudRate_data()

@@ -38,9 +38,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("notTaken");
         QTest::addColumn<QString>("message");
         QTest::newRow("every cell takes") << "" << QStringList() << "Preset file loaded.";
-        QTest::newRow("a key's main cell") << "201" << QStringList{"2"} << "Preset file loaded.\nNot taken by the device: 2";
+        QTest::newRow("a key's main cell") << "201" << QStringList{"2"} << "Fail to write, Please retry.\nNot taken by the device: 2";
         QTest::newRow("a modifier cell and the mode")
-            << "290,298" << QStringList{"Right", "mode"} << "Preset file loaded.\nNot taken by the device: Right, mode";
+            << "290,298" << QStringList{"Right", "mode"} << "Fail to write, Please retry.\nNot taken by the device: Right, mode";
     }
     void presetLoad()
     {

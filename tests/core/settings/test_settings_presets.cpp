@@ -1,4 +1,6 @@
 // Preset files through the settings model: save, list, delete, and loads onto simulated devices.
+#include "FakeTransport.h"
+#include "RecordingDelaySource.h"
 #include "SettingsTestSupport.h"
 
 #include "platform/UserFiles.h"
@@ -7,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace qv;
@@ -229,6 +232,99 @@ private Q_SLOTS:
         QCOMPARE(received.mid(1 + 22 * 3, 2), QStringList({"1440;", "complete;"}));
         QCOMPARE(received.mid(1 + 22 * 3 + 14, 2), QStringList({"1981;", "complete;"}));
         QCOMPARE(received.last(), QStringLiteral("read100;"));
+    }
+
+    // A read cut short (one byte every 15 ms) is no configuration to keep.
+    void noPresetFromAnIncompleteRead()
+    {
+        SimPaceDelaySource delays;
+        QString error;
+        SimSettings kiro("qv-kiro", {"--split-bytes"});
+        QVERIFY2(kiro.start(&error), qPrintable(error));
+        QVERIFY(!QCoro::waitFor(kiro.model->changeChannel("A")));
+        kiro.prompts.nameAnswer = QStringLiteral("cut");
+        QVERIFY(!QCoro::waitFor(kiro.model->saveAsPresetFile()));
+        QCOMPARE(kiro.model->message(), QStringLiteral("Fail to read, Please retry."));
+        QVERIFY(!QFile::exists(presetFolder("qv-kiro") + "/cut"));
+    }
+
+    // A number outside the range a single write takes is skipped, never sent.
+    void outOfRangeNumbersAreSkipped()
+    {
+        SimPaceDelaySource delays;
+        QString error;
+        SimSettings morv("qv-morv");
+        QVERIFY2(morv.start(&error), qPrintable(error));
+        morv.read("A");
+        QString text = "qv-morv";
+        for (const QString &slot : morv.model->model().functions)
+            text += "\n" + slot + " :_ ";
+        text += "\nmode :_ 0\nwheelVel :_ 0\nmouseVel :_ 5000";
+        writeFile(presetFolder("qv-morv") + "/fast", text.toUtf8());
+        QVERIFY(select(*morv.model, "fast"));
+        QVERIFY(!QCoro::waitFor(morv.model->readPresetFile()));
+        QCOMPARE(morv.model->message(), QStringLiteral("Preset file loaded.\nSkipped: mouseVel"));
+        const QStringList received = morv.received(1 + morv.model->model().slotCount());
+        for (const QString &command : received)
+            QVERIFY2(!command.endsWith("5000;"), qPrintable(command));
+        QCOMPARE(morv.model->param("mouseVel"), 50);
+    }
+
+    // A device that goes away in the middle of a load or an All Key Clear: the operation stops
+    // at once with the write error, retries nothing, and never opens the port name again (another
+    // device may hold it by then).
+    void vanishedDevice_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("fromEnd"); // the device goes this many writes before the end (-1: after two)
+        QTest::newRow("load, during the keys") << "load" << -1;
+        QTest::newRow("load, during the parameters") << "load" << 3;
+        QTest::newRow("all key clear") << "clear" << -1;
+    }
+    void vanishedDevice()
+    {
+        QFETCH(QString, operation);
+        QFETCH(int, fromEnd);
+        QString error;
+        SimSettings kiro("qv-kiro");
+        {
+            SimPaceDelaySource pace;
+            QVERIFY2(kiro.start(&error), qPrintable(error));
+            kiro.read("A");
+            kiro.prompts.nameAnswer = QStringLiteral("whole");
+            QVERIFY(QCoro::waitFor(kiro.model->saveAsPresetFile()));
+        }
+        QVERIFY(select(*kiro.model, "whole"));
+        kiro.prompts.confirmAnswer = true;
+        auto run = [&] {
+            if (operation == "load")
+                QCoro::waitFor(kiro.model->readPresetFile());
+            else
+                QCoro::waitFor(kiro.model->allKeyClear());
+        };
+        // What the whole operation writes, learnt from a port that stays.
+        std::shared_ptr<FakePort> port = FakeTransport::install();
+        const auto restore = qScopeGuard([] { FakeTransport::uninstall(); });
+        RecordingDelaySource delays;
+        run();
+        // This port never answers, so the read-back that ends the operation cannot confirm it.
+        QCOMPARE(kiro.model->message(),
+                 QStringLiteral("%1The device could not be read back to check the writes.")
+                     .arg(operation == "load" ? "Fail to write, Please retry.\n" : ""));
+        // The operation's own writes: those before the read-back's first request.
+        const int whole = int(port->writes.indexOf(QByteArray("version")));
+        QVERIFY(whole > 0);
+
+        port = FakeTransport::install();
+        port->goneAfterWrites = fromEnd < 0 ? 2 : whole - fromEnd;
+        delays.waits.clear();
+        run();
+        QCOMPARE(kiro.model->message(), QStringLiteral("Fail to write, Please retry."));
+        QVERIFY(kiro.model->portLost());
+        QVERIFY(!kiro.model->busy());
+        QCOMPARE(port->writes.size(), port->goneAfterWrites);
+        QCOMPARE(port->openCount, port->goneAfterWrites + 1);
+        QCOMPARE(delays.waits.count(500), 0);
     }
 
     void saveAndDelete()

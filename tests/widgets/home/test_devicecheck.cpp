@@ -10,6 +10,7 @@
 #include "common/TN.h"
 #include "device/DeviceSetting.h"
 #include "device/FirmwareDownload.h"
+#include "firmware/FirmUpdate.h"
 #include "home/DeviceCheck.h"
 #include "i18n/Translations.h"
 #include "platform/UserFiles.h"
@@ -124,6 +125,10 @@ private Q_SLOTS:
         // The button opens the firmware update screen on top.
         QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("firmwareUpdateButton")), Qt::LeftButton);
         QTRY_COMPARE(home.stack.top()->objectName(), QStringLiteral("firmUpdateScreen"));
+        auto *firmware = qobject_cast<FirmUpdate *>(home.stack.top());
+        QVERIFY(firmware);
+        QCOMPARE(firmware->portName(), sim.portName());
+        QCOMPARE(firmware->modelId(), QStringLiteral("qv-kiro"));
         home.stack.top()->finish();
         QTRY_COMPARE(home.stack.top(), home.list);
 

@@ -1,26 +1,20 @@
 // Build-time generator of the string catalogue: reads one text file per language
 // (translations/*.txt) and writes the C++ table that Translations serves from.
 // Usage: qv-stringgen <output.cpp> <base-locale.txt> <other-locale.txt>...
+#include "CatalogueReader.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <cstdio>
 
 namespace {
 
-struct SourceEntry
-{
-    QString before;   // text, or the part before the parameter
-    QString param;    // parameter name, empty for a fixed text
-    QString after;    // part after the parameter
-    int line = 0;
-};
-
-using Catalogue = QMap<QString, SourceEntry>; // flat key -> entry
+using qv::stringgen::Catalogue;
+using qv::stringgen::SourceEntry;
 
 [[noreturn]] void fail(const QString &message)
 {
@@ -28,77 +22,16 @@ using Catalogue = QMap<QString, SourceEntry>; // flat key -> entry
     std::exit(1);
 }
 
-// Splits "text {param} more" into its parts, resolving \n, \\ and \{ escapes.
-SourceEntry parseText(const QString &raw, const QString &where)
-{
-    SourceEntry entry;
-    QString *current = &entry.before;
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        const QChar c = raw.at(i);
-        if (c == u'\\') {
-            if (i + 1 >= raw.size())
-                fail(where + QStringLiteral(": a lone backslash at the end"));
-            const QChar next = raw.at(++i);
-            if (next == u'n')
-                current->append(u'\n');
-            else if (next == u'\\' || next == u'{' || next == u'}')
-                current->append(next);
-            else
-                fail(where + QStringLiteral(": unknown escape \\") + next);
-        } else if (c == u'{') {
-            const qsizetype close = raw.indexOf(u'}', i);
-            if (close < 0)
-                fail(where + QStringLiteral(": unclosed {"));
-            if (!entry.param.isEmpty())
-                fail(where + QStringLiteral(": more than one parameter"));
-            entry.param = raw.mid(i + 1, close - i - 1);
-            static const QRegularExpression identifier(QStringLiteral("^[A-Za-z][A-Za-z0-9]*$"));
-            if (!identifier.match(entry.param).hasMatch())
-                fail(where + QStringLiteral(": bad parameter name '") + entry.param + u'\'');
-            current = &entry.after;
-            i = close;
-        } else {
-            current->append(c);
-        }
-    }
-    return entry;
-}
-
 Catalogue readLanguage(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("cannot read ") + path);
-    const QString content = QString::fromUtf8(file.readAll());
-    Catalogue catalogue;
-    QString section;
-    int lineNo = 0;
-    static const QRegularExpression sectionLine(QStringLiteral("^\\[([A-Za-z][A-Za-z0-9]*)?\\]$"));
-    static const QRegularExpression entryName(QStringLiteral("^[A-Za-z][A-Za-z0-9.]*$"));
-    for (const QString &rawLine : content.split(u'\n')) {
-        ++lineNo;
-        const QString line = rawLine.trimmed();
-        const QString where = path + u':' + QString::number(lineNo);
-        if (line.isEmpty() || line.startsWith(u'#'))
-            continue;
-        if (const auto m = sectionLine.match(line); m.hasMatch()) {
-            section = m.captured(1);
-            continue;
-        }
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0)
-            fail(where + QStringLiteral(": expected 'name = text'"));
-        const QString name = line.left(eq).trimmed();
-        if (!entryName.match(name).hasMatch())
-            fail(where + QStringLiteral(": bad entry name '") + name + u'\'');
-        const QString key = section.isEmpty() ? name : section + u'.' + name;
-        if (catalogue.contains(key))
-            fail(where + QStringLiteral(": duplicate entry ") + key);
-        SourceEntry entry = parseText(line.mid(eq + 1).trimmed(), where);
-        entry.line = lineNo;
-        catalogue.insert(key, entry);
-    }
-    return catalogue;
+    QString error;
+    const std::optional<Catalogue> catalogue = qv::stringgen::readCatalogue(QString::fromUtf8(file.readAll()), path, &error);
+    if (!catalogue)
+        fail(error);
+    return *catalogue;
 }
 
 QString cppLiteral(const QString &text)

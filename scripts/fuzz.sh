@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets in build-fuzz/ (clang, address and undefined-behaviour sanitizers)
+# and runs each one: first over its kept inputs in fuzz/corpus/<target>/ (seeds and every input
+# that once crashed), then on new inputs.
+#   scripts/fuzz.sh                 smoke run: FUZZ_SECONDS (default 5) seconds per target
+#   scripts/fuzz.sh long            10^7 executions per target (FUZZ_RUNS to change), see fuzz/README.md
+#   scripts/fuzz.sh [mode] NAME...  only these targets
+# A crash leaves its input in build-fuzz/findings/; copy it into the target's corpus folder once fixed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mode=smoke
+if [ "${1:-}" = long ] || [ "${1:-}" = smoke ]; then mode=$1; shift; fi
+cxx=$(command -v clang++-14 || command -v clang++ || true)
+if [ -z "$cxx" ]; then
+  echo "fuzz: clang is not installed; skipped" >&2
+  exit 0
+fi
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+[ -f build-fuzz/CMakeCache.txt ] || cmake -S . -B build-fuzz "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER="$cxx" -DQV_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-fuzz --target fuzz_all
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=($(ls fuzz/corpus))
+mkdir -p build-fuzz/findings
+export QT_QPA_PLATFORM=offscreen
+for t in "${targets[@]}"; do
+  scratch=$(mktemp -d)
+  limit=(-max_total_time="${FUZZ_SECONDS:-5}")
+  [ "$mode" = long ] && limit=(-runs="${FUZZ_RUNS:-10000000}")
+  echo "fuzz: $t ($mode)"
+  log=build-fuzz/findings/"$t".log
+  status=0
+  # The kept inputs first, each on its own, so a regression names the file that brought it back;
+  # then new inputs, grown from them in a scratch folder.
+  build-fuzz/bin/"$t" -runs=0 -timeout=10 fuzz/corpus/"$t" >"$log" 2>&1 || status=$?
+  if [ "$status" -eq 0 ]; then
+    build-fuzz/bin/"$t" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 -detect_leaks=1 -print_final_stats=1 \
+      -artifact_prefix=build-fuzz/findings/"$t"- "$scratch" fuzz/corpus/"$t" >"$log" 2>&1 || status=$?
+  fi
+  rm -rf "$scratch"
+  grep -E "^stat::number_of_executed_runs|^Done|^SUMMARY" "$log" || true
+  if [ "$status" -ne 0 ]; then
+    tail -n 40 "$log" >&2
+    echo "fuzz: $t failed (exit $status); the input is in build-fuzz/findings/, the log in $log" >&2
+    exit 1
+  fi
+done

@@ -1,0 +1,78 @@
+#include "firmware/FirmwareFlash.h"
+
+#include <cstdio>
+
+namespace qv {
+
+namespace {
+
+void printLine(const QString &line)
+{
+    std::fputs(line.toLocal8Bit().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+QString FlashOutcome::messageKey() const
+{
+    switch (result) {
+    case Result::Completed:
+        return QStringLiteral("firm.completeUpdate");
+    case Result::UnknownModel:
+        return QStringLiteral("main2.writeError");
+    case Result::NoBootPort:
+        return QStringLiteral("firm.noBootPort");
+    case Result::ToolFailed:
+        break;
+    }
+    switch (run.end) {
+    case ToolRunResult::End::TimedOut:
+        return QStringLiteral("firm.toolTimedOut");
+    case ToolRunResult::End::FailedToStart:
+        return QStringLiteral("firm.toolNotStarted");
+    default:
+        return QStringLiteral("firm.toolFailed");
+    }
+}
+
+QCoro::Task<FlashOutcome> flashFirmware(FlashRequest request, std::function<void(int percent)> onProgress,
+                                        std::function<void(QString step)> onStep)
+{
+    FlashOutcome outcome;
+    const FlashTool tool = flashToolFor(request.modelId);
+    if (tool == FlashTool::None)
+        co_return outcome;
+
+    if (tool == FlashTool::DfuUtil) {
+        outcome.command = dfuCommand(request.updaterFolder, request.imagePath);
+    } else {
+        outcome.bootPort = request.bootPort;
+        if (outcome.bootPort.isEmpty()) {
+            if (onStep)
+                onStep(QStringLiteral("search"));
+            const BootPortSearch search = co_await findBootPort(request.portName, request.earlierBootPort, request.seams);
+            outcome.touchError = search.touchError;
+            if (!search.touchError.ok())
+                printLine(QStringLiteral("touch at 1200 baud failed on %1: %2").arg(request.portName, search.touchError.message));
+            if (search.found == BootPortSearch::Found::None) {
+                outcome.result = FlashOutcome::Result::NoBootPort;
+                co_return outcome;
+            }
+            outcome.bootPort = search.port;
+        }
+        outcome.command = avrdudeCommand(request.updaterFolder, outcome.bootPort, request.imagePath);
+    }
+
+    if (onStep)
+        onStep(QStringLiteral("flash"));
+    printLine(displayCommand(outcome.command));
+    outcome.run = co_await runFlashTool(outcome.command, tool, request.timeLimitMs, onProgress);
+    outcome.result = outcome.run.succeeded() ? FlashOutcome::Result::Completed : FlashOutcome::Result::ToolFailed;
+    if (!outcome.run.succeeded())
+        printLine(QStringLiteral("error: %1: %2").arg(outcome.command.program, outcome.run.describe()));
+    co_return outcome;
+}
+
+} // namespace qv

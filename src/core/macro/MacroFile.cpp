@@ -1,0 +1,55 @@
+#include "macro/MacroFile.h"
+
+#include <optional>
+
+namespace qv::MacroFile {
+
+namespace {
+
+const QChar LineBreak = QLatin1Char('\n');
+constexpr int FirstCommandLine = 4; // 0-based: the model id, iteration, mode, "0"
+
+std::optional<int> wholeNumber(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+} // namespace
+
+QString format(const QString &modelId, const Macro &macro)
+{
+    QStringList lines{modelId, QString::number(macro.iteration), QString::number(macro.macroMode),
+                      QStringLiteral("0")};
+    lines += macro.commands;
+    return lines.join(LineBreak);
+}
+
+ReadResult parse(const QString &text, const QString &modelId, const Macro &current)
+{
+    ReadResult result;
+    const QStringList lines = text.split(LineBreak);
+    if (text.isEmpty() || lines.size() < 3)
+        return result;
+    if (lines.at(0).toLower() != modelId.toLower()) {
+        result.status = ReadStatus::WrongDevice;
+        return result;
+    }
+    const std::optional<int> iteration = wholeNumber(lines.at(1));
+    const std::optional<int> mode = wholeNumber(lines.at(2));
+    if (!iteration || !mode)
+        return result;
+    result.status = ReadStatus::Loaded;
+    result.macro = current;
+    result.macro.iteration = *iteration;
+    result.macro.macroMode = *mode;
+    result.macro.commands.clear();
+    for (int i = FirstCommandLine; i < lines.size(); ++i) {
+        if (!lines.at(i).isEmpty())
+            result.macro.commands.append(lines.at(i));
+    }
+    return result;
+}
+
+} // namespace qv::MacroFile

@@ -1,0 +1,86 @@
+#include "macro/MacroStore.h"
+
+#include "platform/UserFiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSaveFile>
+
+namespace qv {
+
+MacroStore::MacroStore(QString folder)
+    : m_folder(std::move(folder))
+{
+}
+
+QString MacroStore::folderFor(const QString &userFolder, const QString &modelId)
+{
+    return userFolder + QStringLiteral("/macro/") + modelId;
+}
+
+QString MacroStore::slotFileName(int slot)
+{
+    return QString(QLatin1Char('0') + QString::number(slot)).right(2);
+}
+
+bool MacroStore::isSafeName(const QString &name)
+{
+    return !name.trimmed().isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QStringLiteral(".."))
+           && !name.contains(QChar(0));
+}
+
+bool MacroStore::ensureFolder() const
+{
+    return QDir().mkpath(m_folder);
+}
+
+QStringList MacroStore::list() const
+{
+    ensureFolder();
+    QStringList names;
+    QDirIterator entries(m_folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        names.append(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+    }
+    return names;
+}
+
+QString MacroStore::pathOf(const QString &name) const
+{
+    return m_folder + QLatin1Char('/') + name;
+}
+
+QString MacroStore::read(const QString &name) const
+{
+    if (!isSafeName(name))
+        return QString();
+    try {
+        return readFileText(pathOf(name));
+    } catch (const FileReadError &) {
+        return QString();
+    }
+}
+
+bool MacroStore::write(const QString &name, const QString &text) const
+{
+    if (!isSafeName(name) || !ensureFolder())
+        return false;
+    QSaveFile file(pathOf(name));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool MacroStore::remove(const QString &name) const
+{
+    return isSafeName(name) && QFile::remove(pathOf(name));
+}
+
+} // namespace qv

@@ -1,0 +1,343 @@
+#include "firmware/FirmUpdate.h"
+
+#include "common/AppFont.h"
+#include "catalog/ModelCatalog.h"
+#include "common/ColorButton.h"
+#include "common/DialogUtilsGeneral.h"
+#include "common/OverlayLoading.h"
+#include "common/TN.h"
+#include "common/Theme.h"
+#include "device/FirmwareDownload.h"
+#include "firmware/FirmwareFlash.h"
+#include "firmware/PreFlashBackup.h"
+#include "firmware/UpdaterTools.h"
+#include "i18n/Translations.h"
+#include "settings/DeviceBackup.h"
+#include "settings/MessageLine.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+const QColor updateRed{0xE5, 0x48, 0x48};
+constexpr int ListSize = 300;
+
+ColorButton *actionButton(const QString &objectName, const QColor &color)
+{
+    auto *button = new ColorButton(QString(), color);
+    button->setObjectName(objectName);
+    button->setFixedSize(160, 44);
+    button->setTextSize(15);
+    return button;
+}
+
+} // namespace
+
+FirmUpdate::FirmUpdate(const QString &portName, const QString &modelId, QWidget *parent)
+    : BaseFrame(parent)
+    , m_portName(portName)
+    , m_modelId(modelId)
+    , m_message(new MessageLine(this))
+{
+    setObjectName(QStringLiteral("firmUpdateScreen"));
+    setContent(buildBody());
+    // Over the body only: the title bar's back control stays usable during a long download.
+    m_overlay = new OverlayLoading(scrollArea());
+    connect(m_message, &MessageLine::changed, this, [this] { m_messageLabel->setText(m_message->text()); });
+    retranslate();
+    // Both start at once; neither waits for the other.
+    m_check = updaterCheck();
+    loadFiles();
+}
+
+QString FirmUpdate::message() const
+{
+    return m_message->text();
+}
+
+QWidget *FirmUpdate::buildBody()
+{
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("firmUpdate"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(40, 28, 40, 28);
+    column->setSpacing(0);
+
+    m_downloading = new TN(QString(), 16, QFont::Medium, Theme::nearBlack, body);
+    m_downloading->setObjectName(QStringLiteral("updaterDownloading"));
+    column->addWidget(m_downloading);
+
+    m_main = new QWidget(body);
+    auto *main = new QVBoxLayout(m_main);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(0);
+    column->addWidget(m_main);
+    column->addStretch(1);
+
+    m_missing = new TN(QString(), 14, QFont::Medium, Theme::errorRed, m_main);
+    m_missing->setObjectName(QStringLiteral("updaterMissing"));
+    m_missing->setWordWrap(true);
+    main->addWidget(m_missing);
+    // Where the tools belong, for a user who fetches them by hand.
+    m_missingFolder = new TN(updaterFolder(), 13, QFont::Normal, Theme::mutedText, m_main);
+    m_missingFolder->setObjectName(QStringLiteral("updaterFolder"));
+    m_missingFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    main->addWidget(m_missingFolder);
+    main->addSpacing(12);
+
+    m_heading = new TN(QString(), 18, QFont::DemiBold, Theme::nearBlack, m_main);
+    main->addWidget(m_heading);
+    main->addSpacing(6);
+    m_instruction = new TN(QString(), 14, QFont::Normal, Theme::mutedText, m_main);
+    m_instruction->setWordWrap(true);
+    main->addWidget(m_instruction);
+    main->addSpacing(12);
+
+    m_list = new QListWidget(m_main);
+    m_list->setObjectName(QStringLiteral("firmwareList"));
+    m_list->setFixedSize(ListSize, ListSize);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setFont(AppFont::font(14));
+    m_list->setStyleSheet(QStringLiteral("QListWidget { background: white; border: 1px solid %1; border-radius: 6px; }"
+                                         "QListWidget::item { padding: 6px 8px; color: %2; }"
+                                         "QListWidget::item:selected { background: %3; color: white; }")
+                              .arg(Theme::divider.name(), Theme::nearBlack.name(), Theme::lightBlue.name()));
+    main->addWidget(m_list);
+    main->addSpacing(12);
+
+    m_messageLabel = new TN(QString(), 15, QFont::Medium, Theme::errorRed, m_main);
+    m_messageLabel->setObjectName(QStringLiteral("messageLine"));
+    m_messageLabel->setWordWrap(true);
+    m_messageLabel->setMinimumHeight(2 * m_messageLabel->fontMetrics().lineSpacing());
+    m_messageLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    main->addWidget(m_messageLabel);
+    main->addSpacing(8);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(16);
+    m_update = actionButton(QStringLiteral("updateButton"), updateRed);
+    m_backHome = actionButton(QStringLiteral("backHomeButton"), Theme::cancelGrey);
+    buttons->addWidget(m_update);
+    buttons->addWidget(m_backHome);
+    buttons->addStretch(1);
+    main->addLayout(buttons);
+    main->addSpacing(20);
+
+    auto *backupRow = new QHBoxLayout;
+    backupRow->setSpacing(16);
+    m_backupNote = new TN(QString(), 13, QFont::Normal, Theme::nearBlack, m_main);
+    m_backupNote->setObjectName(QStringLiteral("backupNote"));
+    m_backupNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_restore = actionButton(QStringLiteral("restoreBackupButton"), Theme::panelBlue);
+    m_restore->setFixedWidth(200);
+    backupRow->addWidget(m_backupNote, 1);
+    backupRow->addWidget(m_restore, 0, Qt::AlignTop);
+    main->addLayout(backupRow);
+    main->addSpacing(12);
+
+    m_outputHeading = new TN(QString(), 14, QFont::DemiBold, Theme::nearBlack, m_main);
+    main->addWidget(m_outputHeading);
+    main->addSpacing(6);
+    m_output = new QPlainTextEdit(m_main);
+    m_output->setObjectName(QStringLiteral("toolOutput"));
+    m_output->setReadOnly(true);
+    m_output->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_output->setFixedSize(600, 160);
+    QFont mono(QStringLiteral("DejaVu Sans Mono"));
+    mono.setPixelSize(12);
+    m_output->setFont(mono);
+    m_output->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; border: 1px solid %1; border-radius: 6px; }")
+                                .arg(Theme::divider.name()));
+    main->addWidget(m_output);
+
+    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) { m_selectedIndex = row; });
+    connect(m_update, &QPushButton::clicked, this, [this] { update(); });
+    connect(m_backHome, &QPushButton::clicked, this, [this] { finish(); });
+    connect(m_restore, &QPushButton::clicked, this, [this] { restoreBackup(); });
+    return body;
+}
+
+void FirmUpdate::retranslate()
+{
+    setTitle(Translations::text(QStringLiteral("firm.title")));
+    m_downloading->setText(Translations::text(QStringLiteral("firm.updaterDownloading")));
+    m_missing->setText(Translations::text(QStringLiteral("firm.updaterMissing"), m_missingTools.join(QStringLiteral(", "))));
+    m_heading->setText(Translations::text(QStringLiteral("firm.files")));
+    m_instruction->setText(Translations::text(QStringLiteral("firm.instruction")));
+    m_outputHeading->setText(Translations::text(QStringLiteral("firm.toolOutput")));
+    m_update->setLabel(Translations::text(QStringLiteral("firm.update")));
+    m_backHome->setLabel(Translations::text(QStringLiteral("backHome")));
+    m_restore->setLabel(Translations::text(QStringLiteral("firm.restoreBackup")));
+    m_backupNote->setText(Translations::text(QStringLiteral("firm.backupSaved"), m_backupFolder));
+}
+
+void FirmUpdate::refresh()
+{
+    m_downloading->setVisible(m_downloadingUpdater);
+    m_main->setVisible(!m_downloadingUpdater);
+    m_missing->setVisible(!m_missingTools.isEmpty());
+    m_missingFolder->setVisible(!m_missingTools.isEmpty());
+    m_missing->setText(Translations::text(QStringLiteral("firm.updaterMissing"), m_missingTools.join(QStringLiteral(", "))));
+    m_backupNote->setVisible(!m_backupFolder.isEmpty());
+    m_backupNote->setText(Translations::text(QStringLiteral("firm.backupSaved"), m_backupFolder));
+    m_restore->setVisible(!m_backupFolder.isEmpty());
+    m_outputHeading->setVisible(!m_toolLines.isEmpty());
+    m_output->setVisible(!m_toolLines.isEmpty());
+    m_output->setPlainText(m_toolLines.join(QLatin1Char('\n')));
+}
+
+void FirmUpdate::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_overlay->setLoading(busy);
+}
+
+void FirmUpdate::showProgress(int percent)
+{
+    m_percent = percent;
+    m_overlay->setPercent(percent);
+}
+
+void FirmUpdate::textUpdate(const QString &text, int seconds)
+{
+    m_message->show(text, seconds * 1000);
+}
+
+void FirmUpdate::loadFiles()
+{
+    const QString folder = firmwareFolder(m_modelId);
+    QDir().mkpath(folder);
+    // Every entry, sub-folders and hidden ones too, in the order the folder gives them.
+    m_firmwareFiles = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                             QDir::Unsorted);
+    m_selectedIndex = -1;
+    m_list->clear();
+    m_list->addItems(m_firmwareFiles);
+    refresh();
+}
+
+QCoro::Task<void> FirmUpdate::updaterCheck()
+{
+    QPointer<FirmUpdate> self(this);
+    const auto onDownload = [self](int) {
+        if (!self)
+            return;
+        self->m_downloadingUpdater = true;
+        self->setBusy(true);
+        self->refresh();
+    };
+    const UpdaterReadiness readiness = co_await prepareUpdaterTools(updaterFolder(), onDownload);
+    if (!self)
+        co_return;
+    if (m_downloadingUpdater)
+        setBusy(false);
+    m_downloadingUpdater = false;
+    m_missingTools = readiness.missing;
+    refresh();
+}
+
+QCoro::Task<void> FirmUpdate::update()
+{
+    if (m_busy)
+        co_return;
+    if (m_selectedIndex < 0 || m_selectedIndex >= m_firmwareFiles.size()) {
+        textUpdate(Translations::text(QStringLiteral("main2.errFileSelect")), 5);
+        co_return;
+    }
+    QPointer<FirmUpdate> self(this);
+    setBusy(true);
+    m_percent = -1;
+    m_toolLines.clear();
+    m_backupFolder.clear();
+    refresh();
+    if (!co_await backupChannels()) {
+        if (self)
+            setBusy(false);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_overlay->setProgress(0, 0);
+
+    FlashRequest request;
+    request.portName = m_portName;
+    request.modelId = m_modelId;
+    request.imagePath = firmwareFolder(m_modelId) + QLatin1Char('/') + m_firmwareFiles.at(m_selectedIndex);
+    request.updaterFolder = updaterFolder();
+    request.earlierBootPort = m_bootPort;
+    request.timeLimitMs = m_timeLimitMs;
+    request.seams = m_seams;
+    const auto onProgress = [self](int percent) {
+        if (self)
+            self->showProgress(percent);
+    };
+    const FlashOutcome outcome = co_await flashFirmware(request, onProgress);
+    if (!self)
+        co_return;
+    if (!outcome.bootPort.isEmpty())
+        m_bootPort = outcome.bootPort;
+    if (outcome.result == FlashOutcome::Result::ToolFailed)
+        m_toolLines = outcome.run.lastLines;
+    // Once the new firmware runs, the channels can go back in.
+    if (outcome.result == FlashOutcome::Result::Completed)
+        m_backupFolder = m_takenBackup;
+    setBusy(false);
+    refresh();
+    textUpdate(Translations::text(outcome.messageKey()), outcome.messageSeconds());
+}
+
+QCoro::Task<bool> FirmUpdate::backupChannels()
+{
+    m_takenBackup.clear();
+    const ModelDescription *model = ModelCatalog::find(m_modelId);
+    if (!m_backupBeforeFlash || !model)
+        co_return true;
+    QPointer<FirmUpdate> self(this);
+    // A child of the screen: closing the screen stops the backup at its next step.
+    auto *backup = new DeviceBackup(*model, m_portName, this);
+    connect(backup, &DeviceBackup::progress, this, [this](int done, int total) { m_overlay->setProgress(done, total); });
+    const QString folder = preFlashBackupFolder(m_modelId, QDateTime::currentDateTime());
+    const BackupResult result = co_await backup->backup(folder);
+    if (!self)
+        co_return false;
+    backup->deleteLater();
+    if (result.ok()) {
+        m_takenBackup = result.folder;
+        co_return true;
+    }
+    m_overlay->setLoading(false);
+    const QString question = Translations::text(QStringLiteral("firm.backupFailedAsk"), result.message);
+    const std::optional<bool> goOn = co_await DialogUtilsGeneral::showEditingDialog(this, question);
+    if (!self)
+        co_return false;
+    m_overlay->setLoading(true);
+    co_return goOn.value_or(false);
+}
+
+QCoro::Task<void> FirmUpdate::restoreBackup()
+{
+    const ModelDescription *model = ModelCatalog::find(m_modelId);
+    if (m_busy || m_backupFolder.isEmpty() || !model)
+        co_return;
+    QPointer<FirmUpdate> self(this);
+    setBusy(true);
+    auto *backup = new DeviceBackup(*model, m_portName, this);
+    connect(backup, &DeviceBackup::progress, this, [this](int done, int total) { m_overlay->setProgress(done, total); });
+    const RestoreResult result = co_await backup->restore(m_backupFolder);
+    if (!self)
+        co_return;
+    backup->deleteLater();
+    setBusy(false);
+    textUpdate(result.summary(), 10);
+}
+
+} // namespace qv

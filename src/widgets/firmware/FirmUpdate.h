@@ -1,0 +1,104 @@
+#pragma once
+
+#include "common/BaseFrame.h"
+#include "firmware/BootPortSearch.h"
+#include "firmware/FlashToolRun.h"
+
+#include <QCoroTask>
+#include <QStringList>
+
+class QListWidget;
+class QPlainTextEdit;
+
+namespace qv {
+
+class ColorButton;
+class MessageLine;
+class OverlayLoading;
+class TN;
+
+// The firmware update screen. On opening it makes sure the updater tools are in the updater
+// folder (downloading the vendor's archive, a bounded number of times) and lists the model's
+// firmware folder. Update writes the chosen image with avrdude (after restarting the board into
+// its boot loader and finding the boot loader's port) or dfu-util, shows the tool's progress,
+// and reports the tool's real outcome; on a failure the tool's last lines stay on screen.
+// Opened with the device's port name and model id; everything else it finds itself.
+class FirmUpdate : public BaseFrame
+{
+    Q_OBJECT
+public:
+    FirmUpdate(const QString &portName, const QString &modelId, QWidget *parent = nullptr);
+
+    QString portName() const { return m_portName; }
+    QString modelId() const { return m_modelId; }
+    bool isBusy() const { return m_busy; }
+    bool isDownloadingUpdater() const { return m_downloadingUpdater; }
+    QStringList missingTools() const { return m_missingTools; }
+    QString bootPort() const { return m_bootPort; }
+    const QStringList &firmwareFiles() const { return m_firmwareFiles; }
+    int selectedIndex() const { return m_selectedIndex; }
+    QString message() const;
+    int progressPercent() const { return m_percent; }
+
+    // Tests replace the port list and the touch, and shorten the tool's time limit.
+    void setBootPortSeams(BootPortSeams seams) { m_seams = std::move(seams); }
+    void setTimeLimitMs(int ms) { m_timeLimitMs = ms; }
+    // Whether Update saves every channel first (on unless turned off, as qvtool's --no-backup).
+    void setBackupBeforeFlash(bool on) { m_backupBeforeFlash = on; }
+    // The backup the last successful update left; "" when none.
+    QString backupFolder() const { return m_backupFolder; }
+
+    QCoro::Task<void> updaterCheck();
+    void loadFiles();
+    QCoro::Task<void> update();
+    // Writes the backup taken before the last update back into the device.
+    QCoro::Task<void> restoreBackup();
+    void textUpdate(const QString &text, int seconds);
+
+protected:
+    void retranslate() override;
+
+private:
+    QWidget *buildBody();
+    void refresh();
+    void setBusy(bool busy);
+    void showProgress(int percent);
+    // The backup before flashing: true to go on (saved, or the user chose to go on without).
+    QCoro::Task<bool> backupChannels();
+
+    QString m_portName;
+    QString m_modelId;
+    bool m_busy = false;
+    bool m_downloadingUpdater = false;
+    QStringList m_missingTools;
+    QString m_bootPort;
+    QStringList m_firmwareFiles;
+    int m_selectedIndex = -1;
+    int m_percent = -1;
+    QStringList m_toolLines;
+    BootPortSeams m_seams;
+    int m_timeLimitMs = FlashTimeLimitMs;
+    bool m_backupBeforeFlash = true;
+    QString m_takenBackup;  // the backup of the update going on
+    QString m_backupFolder; // the backup offered for loading back
+    QCoro::Task<void> m_check;
+
+    MessageLine *m_message = nullptr;
+    OverlayLoading *m_overlay = nullptr;
+    QWidget *m_main = nullptr;
+    TN *m_downloading = nullptr;
+    TN *m_missing = nullptr;
+    TN *m_missingFolder = nullptr;
+    TN *m_heading = nullptr;
+    TN *m_instruction = nullptr;
+    QListWidget *m_list = nullptr;
+    TN *m_messageLabel = nullptr;
+    TN *m_outputHeading = nullptr;
+    QPlainTextEdit *m_output = nullptr;
+    TN *m_backupNote = nullptr;
+    ColorButton *m_restore = nullptr;
+    ColorButton *m_update = nullptr;
+    ColorButton *m_backHome = nullptr;
+};
+
+} // namespace qv

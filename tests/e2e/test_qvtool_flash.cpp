@@ -1,0 +1,179 @@
+// qvtool flash against the local vendor server and the stand-in tools of its updater archive
+// (which record their argument lists), and against the device simulator for the boot-port search.
+#include "LocalVendorServer.h"
+#include "QvtoolRun.h"
+#include "SimDevice.h"
+#include "StandInUpdater.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace qv::test;
+
+namespace {
+
+const QString archivePath = QStringLiteral("/product/updater/updater.zip");
+
+} // namespace
+
+class TestQvtoolFlash : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_scratch.isValid());
+        QVERIFY(m_server.start());
+        // The device's port must exist; with --model given it is never asked anything.
+        QVERIFY2(m_sim.start(), qPrintable(m_sim.errorText()));
+        m_server.setFile(archivePath, standInUpdaterArchive());
+        // Blanks and quotes in the documents folder and in the image's name.
+        m_docs = m_scratch.path() + QStringLiteral("/my docs/it's \"here\"");
+        m_image = m_scratch.path() + QStringLiteral("/images/QV-Kiro v31 'new'.hex");
+        QDir().mkpath(m_scratch.path() + QStringLiteral("/images"));
+        QFile image(m_image);
+        QVERIFY(image.open(QIODevice::WriteOnly));
+        image.write(":00000001FF\n");
+    }
+
+    void init() { QDir(m_docs).removeRecursively(); }
+
+    void flashes_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("lastErrLine");
+        const QString updater = QStringLiteral("%1/qvsettingtool/updater");
+        QTest::newRow("avrdude on the given boot port")
+            << QStringList{"--port", "PORT", "--model", "qv-kiro", "--boot-port", "/dev/ttyACM3", "--no-backup"} << QString()
+            << 0 << "avrdude" << "progress 100%";
+        QTest::newRow("dfu-util for Ravo")
+            << QStringList{"--port", "PORT", "--model", "qv-ravo", "--no-backup"} << QString() << 0 << "dfu-util"
+            << "progress 100%";
+        QTest::newRow("failing avrdude")
+            << QStringList{"--port", "PORT", "--model", "qv-tarn", "--boot-port", "/dev/ttyACM3", "--no-backup"} << "fail"
+            << 1 << "avrdude" << "  avrdude done.  Thank you.";
+        QTest::newRow("failing dfu-util")
+            << QStringList{"--port", "PORT", "--model", "qv-ravo", "--no-backup"} << "fail" << 1 << "dfu-util"
+            << "  dfu-util: No DFU capable USB device available";
+    }
+
+    void flashes()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, mode);
+        QFETCH(int, exitCode);
+        QFETCH(QString, tool);
+        QFETCH(QString, lastErrLine);
+        args.replaceInStrings(QStringLiteral("PORT"), m_sim.portName());
+        const QvtoolRun run = runQvtool(QStringList{"flash"} + args + QStringList{m_image}, {}, environment(mode), 120000);
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
+        const QStringList errLines = run.err.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(errLines.last(), lastErrLine);
+        QCOMPARE(errLines.first(), QStringLiteral("downloading the update tools (try 1 of 3)"));
+        if (exitCode == 0)
+            QVERIFY(run.out.contains(QStringLiteral("Update completed. Back to home and click reload button.")));
+        else
+            QVERIFY2(run.err.contains(QStringLiteral("qvtool flash: Error:The update failed.")), qPrintable(run.err));
+
+        const QString updater = m_docs + QStringLiteral("/qvsettingtool/updater");
+        const QStringList expected = tool == QLatin1String("avrdude")
+                                         ? QStringList{"-C" + updater + "/avrdude.conf", "-v", "-patmega32u4", "-cavr109",
+                                                       "-P/dev/ttyACM3", "-b57600", "-D", "-Uflash:w:" + m_image + ":i"}
+                                         : QStringList{"--device", "0x2341:0x0069,:0x0369", "-D", m_image, "-a0", "-Q"};
+        QCOMPARE(recordedCalls(updater, tool), QList<QStringList>{expected});
+    }
+
+    void usageErrors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("unknown model") << QStringList{"--port", "PORT", "--model", "qv-zeta", "IMAGE"}
+                                       << "qvtool flash: unknown model \"qv-zeta\" (models: qv-tarn, qv-vell, qv-kiro, qv-morv, qv-ravo)";
+        QTest::newRow("missing image") << QStringList{"--port", "PORT", "--model", "qv-kiro", "/nowhere/x.hex"}
+                                       << "qvtool flash: no image file \"/nowhere/x.hex\"";
+        QTest::newRow("no port") << QStringList{"--model", "qv-kiro", "IMAGE"} << "qvtool flash: --port NAME is required";
+        QTest::newRow("no image") << QStringList{"--port", "PORT"}
+                                  << "usage: qvtool flash --port P [--model ID] [--boot-port NAME] [--no-backup] IMAGE";
+    }
+
+    void usageErrors()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, line);
+        args.replaceInStrings(QStringLiteral("IMAGE"), m_image);
+        args.replaceInStrings(QStringLiteral("PORT"), m_sim.portName());
+        const QvtoolRun run = runQvtool(QStringList{"flash"} + args, {}, environment(QString()), 60000);
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.err.trimmed(), line);
+        QVERIFY(!QDir(m_docs + QStringLiteral("/qvsettingtool/updater")).exists());
+        QVERIFY(m_sim.receivedCommands().isEmpty());
+    }
+
+    void backsUpBeforeFlashing_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("saved, then flashed") << false;
+        QTest::newRow("device silent: nothing flashed") << true;
+    }
+
+    void backsUpBeforeFlashing()
+    {
+        QFETCH(bool, silent);
+        SimDevice sim(QStringLiteral("qv-kiro"), silent ? QStringList{"--silent"} : QStringList());
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        const QvtoolRun run = runQvtool({"flash", "--port", sim.portName(), "--model", "qv-kiro", "--boot-port", "/dev/ttyACM3", m_image},
+                                        {}, environment(QString()), 120000);
+        const QString updater = m_docs + QStringLiteral("/qvsettingtool/updater");
+        const QDir presets(m_docs + QStringLiteral("/qvsettingtool/preset/qv-kiro"));
+        if (silent) {
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(run.err.contains(QStringLiteral("(give --no-backup to update without a backup)")), qPrintable(run.err));
+            QVERIFY(recordedCalls(updater, QStringLiteral("avrdude")).isEmpty());
+            QVERIFY(presets.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+            return;
+        }
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QStringList backups = presets.entryList({"backup-*"}, QDir::Dirs);
+        QCOMPARE(backups.size(), 1);
+        QVERIFY(QFile::exists(presets.filePath(backups.first()) + QStringLiteral("/manifest.json")));
+        QVERIFY2(run.out.startsWith(QStringLiteral("Backup saved in ") + presets.filePath(backups.first())), qPrintable(run.out));
+        QVERIFY(run.err.contains(QStringLiteral("backup 2/2 channels")));
+        QCOMPARE(recordedCalls(updater, QStringLiteral("avrdude")).size(), 1);
+    }
+
+    // The model comes from the device; after the touch no boot port appears (a pseudo-terminal
+    // has none to offer), so avrdude is never started.
+    void noBootPortRunsNothing()
+    {
+        SimDevice sim(QStringLiteral("qv-kiro"));
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        const QvtoolRun run = runQvtool({"flash", "--port", sim.portName(), "--no-backup", m_image}, {}, environment(QString()), 120000);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("qvtool flash: Error:No boot loader port appeared after restarting the device.")),
+                 qPrintable(run.err));
+        QCOMPARE(sim.receivedCommands(), QStringList{"ready;"});
+        QVERIFY(recordedCalls(m_docs + QStringLiteral("/qvsettingtool/updater"), QStringLiteral("avrdude")).isEmpty());
+    }
+
+private:
+    QHash<QString, QString> environment(const QString &mode) const
+    {
+        return {{QStringLiteral("QV_DOCUMENTS_DIR"), m_docs},
+                {QStringLiteral("QV_VENDOR_BASE_URL"), m_server.baseUrl()},
+                {QStringLiteral("QV_STANDIN_MODE"), mode}};
+    }
+
+    QTemporaryDir m_scratch;
+    LocalVendorServer m_server;
+    SimDevice m_sim{QStringLiteral("qv-kiro")};
+    QString m_docs;
+    QString m_image;
+};
+
+QTEST_GUILESS_MAIN(TestQvtoolFlash)
+#include "test_qvtool_flash.moc"

@@ -1,0 +1,167 @@
+// qvtool macro against the device simulator: exit statuses, messages, what reached the device
+// (in order) and the slot file left behind.
+#include "QvtoolRun.h"
+#include "SimDevice.h"
+#include "macro/MacroStore.h"
+#include "platform/UserFiles.h"
+
+#include <QFile>
+#include <QTest>
+
+using qv::MacroStore;
+using qv::test::QvtoolRun;
+using qv::test::SimDevice;
+using qv::test::runQvtool;
+
+namespace {
+
+QvtoolRun qvtool(const QStringList &args)
+{
+    QvtoolRun run = runQvtool(args, {}, {}, 120000);
+    run.out = run.out.trimmed();
+    run.err = run.err.trimmed();
+    return run;
+}
+
+QString slotFile(const QString &model, int slot)
+{
+    return MacroStore(MacroStore::folderFor(qv::currentFolderPath(), model)).pathOf(MacroStore::slotFileName(slot));
+}
+
+} // namespace
+
+class TestQvtoolMacro : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_files;
+
+    QString macroFile(const QString &name, const QString &text)
+    {
+        const QString path = m_files.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+private Q_SLOTS:
+    void write_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("line"); // the start of the result (stdout) or the message (stderr)
+        QTest::addColumn<QStringList>("sent");
+
+        const QString kiroA = "qv-kiro\n1\n1\n0\nWrite Key => a";
+        QTest::newRow("kiro slot 2, model asked")
+            << "qv-kiro" << QStringList{} << kiroA << QStringList{"--slot", "2"} << 0 << "Macro has been written."
+            << QStringList{"ready;", "keyboard", "0501;", "0511;", "0533;", "05497;", "05510;", "056000;"};
+        QTest::newRow("release wait given")
+            << "qv-kiro" << QStringList{} << kiroA << QStringList{"--model", "qv-kiro", "--slot", "1", "--release-wait", "255"}
+            << 0 << "Macro has been written." << QStringList{"keyboard", "0001;", "0011;", "0033;", "00497;", "005255;", "006000;"};
+        QTest::newRow("ravo L-Click")
+            << "qv-ravo" << QStringList{} << "qv-ravo\n0\n0\n0\nPress Key => L-Click" << QStringList{"--model", "qv-ravo", "--slot", "60"}
+            << 0 << "Macro has been written."
+            << QStringList{"keyboard", "59500;", "59510;", "59531;", "595496;", "59551;", "5956000;"};
+        QTest::newRow("the device's layout decides the label")
+            << "qv-kiro" << QStringList{"--memory", "@azerty"} << "qv-kiro\n1\n1\n0\nWrite Key => é"
+            << QStringList{"--model", "qv-kiro", "--slot", "1"} << 0 << "Macro has been written."
+            << QStringList{"keyboard", "0001;", "0011;", "0033;", "00450;", "00510;", "006000;"};
+        QTest::newRow("label not in the layout")
+            << "qv-kiro" << QStringList{} << "qv-kiro\n1\n1\n0\nWrite Key => é" << QStringList{"--model", "qv-kiro", "--slot", "1"}
+            << 2 << "qvtool macro write: Error: \"Write Key => é\": this key is not in the current keyboard layout. Nothing was sent."
+            << QStringList{"keyboard"};
+        QTest::newRow("16 commands")
+            << "qv-kiro" << QStringList{} << "qv-kiro\n1\n1\n0" + QString("\nWait msec => 5").repeated(16)
+            << QStringList{"--model", "qv-kiro", "--slot", "1"} << 2
+            << "qvtool macro write: Error: Macro commands must be less than 15. Nothing was sent." << QStringList{"keyboard"};
+        QTest::newRow("a Vell file on a Kiro")
+            << "qv-kiro" << QStringList{} << "qv-vell\n1\n1\n0\nWrite Key => a" << QStringList{"--slot", "1"} << 2
+            << "qvtool macro write: " << QStringList{"ready;"};
+        QTest::newRow("slot out of range")
+            << "qv-kiro" << QStringList{} << kiroA << QStringList{"--model", "qv-kiro", "--slot", "13"} << 2
+            << "qvtool macro write: slot 13 is not one of Kiro's slots 1 to 12" << QStringList{};
+        QTest::newRow("tarn has no slots")
+            << "qv-tarn" << QStringList{} << "qv-tarn\n1\n1\n0\nWrite Key => a" << QStringList{"--slot", "1"} << 2
+            << "qvtool macro write: Tarn has no macro slots" << QStringList{"ready;"};
+        QTest::newRow("device lost mid-slot")
+            << "qv-kiro" << QStringList{"--vanish-after", "4"} << kiroA << QStringList{"--model", "qv-kiro", "--slot", "3"} << 1
+            << "qvtool macro write: Fail to write, Please retry." << QStringList{"keyboard", "3001;", "3011;", "3033;", "30497;"};
+        QTest::newRow("silent device")
+            << "qv-kiro" << QStringList{"--silent"} << kiroA << QStringList{"--slot", "1"} << 1
+            << "qvtool macro write: " << QStringList{};
+    }
+    void write()
+    {
+        QFETCH(QString, model);
+        QFETCH(QStringList, simArgs);
+        QFETCH(QString, file);
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, line);
+        QFETCH(QStringList, sent);
+
+        const int memory = int(simArgs.indexOf("@azerty"));
+        if (memory >= 0)
+            simArgs[memory] = macroFile("azerty.json", R"({"907": 2})");
+        SimDevice sim(model, simArgs);
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        const int slot = args.at(args.indexOf("--slot") + 1).toInt();
+        QFile::remove(slotFile(model, slot));
+
+        const QvtoolRun run = qvtool(QStringList{"macro", "write", "--port", sim.portName()} + args
+                                     + QStringList{macroFile("macro", file)});
+        QCOMPARE(run.exitCode, exitCode);
+        const QString &shown = exitCode == 0 ? run.out : run.err;
+        QVERIFY2(shown.startsWith(line), qPrintable(shown));
+        sim.waitForCommands(int(sent.size()), 2000);
+        QStringList received = sim.receivedCommands();
+        if (simArgs.contains("--silent"))
+            received.clear(); // it logs "ready;" again and again
+        QCOMPARE(received.join(" "), sent.join(" "));
+        QCOMPARE(QFile::exists(slotFile(model, slot)), exitCode == 0);
+    }
+
+    void showPrintsEveryText()
+    {
+        const QString path = macroFile("show", "qv-kiro\n0\n0\n0\nWait msec => 1000\nMacro => Macro.12");
+        const QvtoolRun run = qvtool({"macro", "show", "--slot", "2", path});
+        QCOMPARE(run.exitCode, 0);
+        const QStringList expected{"Kiro macro, slot 2, layout 0 (qwerty)",
+                                   "iteration 0 (endless), mode 0 (Momentary), release wait 10 ms",
+                                   "mode, iteration:", "  0500;", "  0510;",
+                                   "1. Wait msec => 1000", "  0534;", "  0543;", "  055255;",
+                                   "2. Macro => Macro.12", "  0566;", "  05711;", "  058000;",
+                                   "end:", "  059000;"};
+        QCOMPARE(run.out.split('\n'), expected);
+    }
+
+    void showRefusals_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("label of another layout") << QStringList{"--layout", "0"} << "qv-kiro\n1\n1\n0\nWrite Key => é"
+                                                 << "qvtool macro show: a write would be refused: Error: \"Write Key => é\"";
+        QTest::newRow("wait too long") << QStringList{} << "qv-ravo\n1\n1\n0\nWait sec => 65280"
+                                       << "qvtool macro show: a write would be refused: Error: \"Wait sec => 65280\"";
+        QTest::newRow("file of another model") << QStringList{"--model", "qv-morv"} << "qv-kiro\n1\n1\n0\nWrite Key => a"
+                                               << "qvtool macro show: ";
+        QTest::newRow("unknown layout") << QStringList{"--layout", "4"} << "qv-kiro\n1\n1\n0" << "qvtool macro show: --layout takes";
+    }
+    void showRefusals()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, text);
+        QFETCH(QString, error);
+        const QvtoolRun run = qvtool(QStringList{"macro", "show"} + args + QStringList{macroFile("refused", text)});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.startsWith(error), qPrintable(run.err));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQvtoolMacro)
+#include "test_qvtool_macro.moc"

@@ -1,0 +1,299 @@
+// The firmware update screen against the local vendor server and the stand-in tools of its
+// updater archive: the download state, the list, Update's outcomes and what the screen shows.
+#include "IdentificationFixture.h"
+#include "ScreenGrab.h"
+#include "SimDevice.h"
+#include "StandInUpdater.h"
+
+#include "common/BaseFrame.h"
+#include "common/GeneralDialog.h"
+#include "common/OverlayLoading.h"
+#include "common/ScreenStack.h"
+#include "common/TN.h"
+#include "device/FirmwareDownload.h"
+#include "firmware/FirmUpdate.h"
+#include "firmware/UpdaterTools.h"
+#include "i18n/Translations.h"
+#include "platform/Delay.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using namespace qv;
+using namespace qv::test;
+
+Q_DECLARE_METATYPE(qv::AppLocale)
+
+namespace {
+
+const QString archivePath = QStringLiteral("/product/updater/updater.zip");
+
+void makeFile(const QString &path)
+{
+    QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("image");
+}
+
+// The screen in a window above a stand-in home screen. The boot port "appears" after the touch.
+struct Window
+{
+    explicit Window(const QString &modelId, const QString &port = QStringLiteral("/dev/ttyACM0"), bool backup = false)
+    {
+        stack.resize(900, 760);
+        stack.addWidget(new BaseFrame(QStringLiteral("home"), new QWidget));
+        screen = new FirmUpdate(port, modelId);
+        screen->setBackupBeforeFlash(backup);
+        BootPortSeams seams;
+        seams.listPorts = [this] { return touched.isEmpty() ? QStringList{"/dev/ttyACM0"} : QStringList{"/dev/ttyACM0", "/dev/ttyACM1"}; };
+        seams.touch = [this](QString port) -> QCoro::Task<LinkError> {
+            touched << port;
+            co_return LinkError::none();
+        };
+        screen->setBootPortSeams(seams);
+        stack.open(screen);
+        stack.show();
+    }
+
+    QListWidget *list() const { return screen->findChild<QListWidget *>(QStringLiteral("firmwareList")); }
+    QPushButton *button(const char *name) const { return screen->findChild<QPushButton *>(QString::fromLatin1(name)); }
+    QWidget *widget(const char *name) const { return screen->findChild<QWidget *>(QString::fromLatin1(name)); }
+    OverlayLoading *overlay() const { return screen->findChild<OverlayLoading *>(); }
+    bool ready() const { return !screen->isDownloadingUpdater() && !screen->isBusy(); }
+    void choose(const QString &name)
+    {
+        const QList<QListWidgetItem *> items = list()->findItems(name, Qt::MatchExactly);
+        QVERIFY(!items.isEmpty());
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualItemRect(items.first()).center());
+    }
+
+    QStringList touched;
+    ScreenStack stack;
+    FirmUpdate *screen = nullptr;
+};
+
+} // namespace
+
+class TestFirmUpdate : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        Translations::instance().setLocale(AppLocale::en);
+        qunsetenv("QV_STANDIN_MODE");
+        m_fixture = std::make_unique<IdentificationFixture>();
+        QVERIFY(m_fixture->started());
+        m_fixture->server.setFile(archivePath, standInUpdaterArchive());
+    }
+    void cleanup() { m_fixture.reset(); }
+
+    void openingDownloadsTheToolsAndListsEveryEntry()
+    {
+        makeFile(firmwareFolder(QStringLiteral("qv-kiro")) + QStringLiteral("/QV-Kiro-v31.hex"));
+        makeFile(firmwareFolder(QStringLiteral("qv-kiro")) + QStringLiteral("/.hidden"));
+        QDir().mkpath(firmwareFolder(QStringLiteral("qv-kiro")) + QStringLiteral("/older"));
+        m_fixture->server.setReplyDelayMs(300);
+        Window window(QStringLiteral("qv-kiro"));
+        QVERIFY(window.screen->isDownloadingUpdater());
+        QVERIFY(window.widget("updaterDownloading")->isVisible());
+        QVERIFY(!window.list()->isVisible());
+        QVERIFY(window.overlay()->isLoading());
+        saveGrab(&window.stack, QStringLiteral("firm_update_downloading_en"));
+        Translations::instance().setLocale(AppLocale::ja);
+        QCOMPARE(window.screen->findChild<TN *>(QStringLiteral("updaterDownloading"))->text(),
+                 QStringLiteral("アップデートツールをダウンロードしています。"));
+        saveGrab(&window.stack, QStringLiteral("firm_update_downloading_ja"));
+        Translations::instance().setLocale(AppLocale::en);
+
+        QTRY_VERIFY_WITH_TIMEOUT(window.ready(), 20000);
+        QVERIFY(!window.overlay()->isLoading());
+        QVERIFY(window.screen->missingTools().isEmpty());
+        QVERIFY(!window.widget("updaterMissing")->isVisible());
+        QVERIFY(window.list()->isVisible());
+        QStringList listed = window.screen->firmwareFiles();
+        listed.sort();
+        QCOMPARE(listed, (QStringList{".hidden", "QV-Kiro-v31.hex", "older"}));
+        QCOMPARE(window.list()->count(), 3);
+        QCOMPARE(window.screen->selectedIndex(), -1);
+        QCOMPARE(m_fixture->server.requests().size(), 1);
+    }
+
+    void updateWithoutChoiceRunsNothing()
+    {
+        Window window(QStringLiteral("qv-kiro"));
+        QTRY_VERIFY_WITH_TIMEOUT(window.ready(), 20000);
+        window.button("updateButton")->click();
+        QCOMPARE(window.screen->message(), QStringLiteral("Error:Select target file."));
+        QVERIFY(window.touched.isEmpty());
+        QVERIFY(recordedCalls(updaterFolder(), QStringLiteral("avrdude")).isEmpty());
+    }
+
+    void successfulUpdateShowsCompletionAndFullProgress_data()
+    {
+        QTest::addColumn<AppLocale>("locale");
+        QTest::newRow("en") << AppLocale::en;
+        QTest::newRow("ja") << AppLocale::ja;
+    }
+
+    void successfulUpdateShowsCompletionAndFullProgress()
+    {
+        QFETCH(AppLocale, locale);
+        Translations::instance().setLocale(locale);
+        const QString image = firmwareFolder(QStringLiteral("qv-kiro")) + QStringLiteral("/QV-Kiro-v31.hex");
+        makeFile(image);
+        Window window(QStringLiteral("qv-kiro"));
+        QTRY_VERIFY_WITH_TIMEOUT(window.ready(), 20000);
+        window.choose(QStringLiteral("QV-Kiro-v31.hex"));
+        QCOMPARE(window.screen->selectedIndex(), 0);
+        const QString name = QStringLiteral("firm_update_idle_") + Translations::languageCode(locale);
+        saveGrab(&window.stack, name);
+
+        window.button("updateButton")->click();
+        QVERIFY(window.overlay()->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.screen->isBusy(), 30000);
+        QCOMPARE(window.screen->message(), Translations::text(QStringLiteral("firm.completeUpdate")));
+        QCOMPARE(window.screen->progressPercent(), 100);
+        QVERIFY(!window.overlay()->isLoading());
+        QVERIFY(!window.widget("toolOutput")->isVisible());
+        QCOMPARE(window.touched, QStringList{"/dev/ttyACM0"});
+        QCOMPARE(window.screen->bootPort(), QStringLiteral("/dev/ttyACM1"));
+        const QList<QStringList> calls = recordedCalls(updaterFolder(), QStringLiteral("avrdude"));
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().value(4), QStringLiteral("-P/dev/ttyACM1"));
+        QCOMPARE(calls.first().value(7), QStringLiteral("-Uflash:w:") + image + QStringLiteral(":i"));
+        saveGrab(&window.stack, QStringLiteral("firm_update_done_") + Translations::languageCode(locale));
+    }
+
+    // A tool that stops partway shows how far it came while it runs, and when it is stopped
+    // the failure and its last lines, never "completed".
+    void stalledToolShowsProgressThenFailure_data()
+    {
+        QTest::addColumn<AppLocale>("locale");
+        QTest::newRow("en") << AppLocale::en;
+        QTest::newRow("ja") << AppLocale::ja;
+    }
+
+    void stalledToolShowsProgressThenFailure()
+    {
+        QFETCH(AppLocale, locale);
+        Translations::instance().setLocale(locale);
+        const QString code = Translations::languageCode(locale);
+        qputenv("QV_STANDIN_MODE", "slow");
+        makeFile(firmwareFolder(QStringLiteral("qv-morv")) + QStringLiteral("/QV-Morv-v12.hex"));
+        Window window(QStringLiteral("qv-morv"));
+        window.screen->setTimeLimitMs(4000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.ready(), 20000);
+        window.choose(QStringLiteral("QV-Morv-v12.hex"));
+        window.button("updateButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(window.screen->progressPercent(), 20, 20000);
+        QVERIFY(window.screen->isBusy());
+        saveGrab(&window.stack, QStringLiteral("firm_update_progress_") + code);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!window.screen->isBusy(), 30000);
+        QCOMPARE(window.screen->message(), Translations::text(QStringLiteral("firm.toolTimedOut")));
+        auto *output = window.screen->findChild<QPlainTextEdit *>(QStringLiteral("toolOutput"));
+        QVERIFY(output->isVisible());
+        QVERIFY2(output->toPlainText().contains(QStringLiteral("Writing | ####################")), qPrintable(output->toPlainText()));
+        saveGrab(&window.stack, QStringLiteral("firm_update_failure_") + code);
+    }
+
+    void failingToolIsReportedAndTheBootPortIsKept()
+    {
+        makeFile(firmwareFolder(QStringLiteral("qv-tarn")) + QStringLiteral("/QV-Tarn-v9.hex"));
+        Window window(QStringLiteral("qv-tarn"));
+        QTRY_VERIFY_WITH_TIMEOUT(window.ready(), 20000);
+        window.choose(QStringLiteral("QV-Tarn-v9.hex"));
+        window.button("updateButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.screen->isBusy(), 30000);
+        QCOMPARE(window.screen->message(), QStringLiteral("Update completed.\nBack to home and click reload button."));
+
+        // The second update: the fake port list still holds the boot port, so no new port
+        // appears and the one found before is used; this time the tool fails.
+        qputenv("QV_STANDIN_MODE", "fail");
+        window.button("updateButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.screen->isBusy(), 30000);
+        QCOMPARE(window.screen->message(), Translations::text(QStringLiteral("firm.toolFailed")));
+        const QList<QStringList> calls = recordedCalls(updaterFolder(), QStringLiteral("avrdude"));
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls.last().value(4), QStringLiteral("-P/dev/ttyACM1"));
+        QVERIFY(window.screen->findChild<QPlainTextEdit *>(QStringLiteral("toolOutput"))->isVisible());
+    }
+
+    void missingToolsAreNamedAfterBoundedTries()
+    {
+        m_fixture->server.setFile(archivePath, standInUpdaterArchiveWithout({"dfu-util"}));
+        Window window(QStringLiteral("qv-ravo"));
+        QTRY_VERIFY_WITH_TIMEOUT(window.ready(), 30000);
+        QCOMPARE(window.screen->missingTools(), QStringList{"dfu-util"});
+        QCOMPARE(m_fixture->server.requests().size(), MaxUpdaterDownloads);
+        auto *missing = window.screen->findChild<TN *>(QStringLiteral("updaterMissing"));
+        QVERIFY(missing->isVisible());
+        QVERIFY(missing->text().contains(QStringLiteral("dfu-util")));
+        QCOMPARE(window.screen->findChild<TN *>(QStringLiteral("updaterFolder"))->text(), updaterFolder());
+        saveGrab(&window.stack, QStringLiteral("firm_update_missing_en"));
+        const QPointer<FirmUpdate> screen(window.screen);
+        window.button("backHomeButton")->click();
+        QTRY_VERIFY(window.stack.top() != screen.data());
+    }
+
+    // Every channel is saved in a dated folder of the preset folder before flashing; after the
+    // update the screen names the folder and loads it back on request.
+    void backupBeforeFlashingAndLoadBack()
+    {
+        // A channel dump ends by a quiet pause on the line: real waits here.
+        setDelaySource(nullptr);
+        SimDevice sim(QStringLiteral("qv-kiro"));
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        makeFile(firmwareFolder(QStringLiteral("qv-kiro")) + QStringLiteral("/QV-Kiro-v31.hex"));
+        Window window(QStringLiteral("qv-kiro"), sim.portName(), true);
+        QTRY_VERIFY_WITH_TIMEOUT(window.ready(), 20000);
+        window.choose(QStringLiteral("QV-Kiro-v31.hex"));
+        window.button("updateButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.screen->isBusy(), 60000);
+        QCOMPARE(window.screen->message(), Translations::text(QStringLiteral("firm.completeUpdate")));
+        const QString folder = window.screen->backupFolder();
+        QVERIFY2(folder.startsWith(currentFolderPath() + QStringLiteral("/preset/qv-kiro/backup-")), qPrintable(folder));
+        QVERIFY(QFile::exists(folder + QStringLiteral("/manifest.json")));
+        QVERIFY(window.widget("backupNote")->isVisible());
+        QVERIFY(window.button("restoreBackupButton")->isVisible());
+        QCOMPARE(recordedCalls(updaterFolder(), QStringLiteral("avrdude")).size(), 1);
+        saveGrab(&window.stack, QStringLiteral("firm_update_backup_en"));
+
+        window.button("restoreBackupButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.screen->isBusy(), 60000);
+        QVERIFY2(window.screen->message().startsWith(QStringLiteral("Restored channels: A, B")), qPrintable(window.screen->message()));
+    }
+
+    void failedBackupAsksBeforeFlashing()
+    {
+        makeFile(firmwareFolder(QStringLiteral("qv-kiro")) + QStringLiteral("/QV-Kiro-v31.hex"));
+        Window window(QStringLiteral("qv-kiro"), QStringLiteral("/dev/qv-no-such-port"), true);
+        QTRY_VERIFY_WITH_TIMEOUT(window.ready(), 20000);
+        window.choose(QStringLiteral("QV-Kiro-v31.hex"));
+        window.button("updateButton")->click();
+        GeneralDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = window.stack.findChild<GeneralDialog *>()) != nullptr, 30000);
+        saveGrab(&window.stack, QStringLiteral("firm_update_backup_failed_en"));
+        dialog->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.screen->isBusy(), 10000);
+        QVERIFY(window.touched.isEmpty());
+        QVERIFY(recordedCalls(updaterFolder(), QStringLiteral("avrdude")).isEmpty());
+        QVERIFY(window.screen->backupFolder().isEmpty());
+        QVERIFY(QDir(currentFolderPath() + QStringLiteral("/preset/qv-kiro")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    }
+
+private:
+    std::unique_ptr<IdentificationFixture> m_fixture;
+};
+
+QTEST_MAIN(TestFirmUpdate)
+#include "test_firm_update.moc"
