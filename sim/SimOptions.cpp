@@ -54,6 +54,7 @@ QString SimOptions::usage()
         "                     [--stick neutral|forward|fixed:X,Y] [--stick-noise N] [--stick-no-answer FIRST:COUNT]\n"
         "                     [--log FILE] [--port-file FILE] [--seed N]\n"
         "                     [--silent] [--garbage] [--split-bytes] [--chunk-gap MS] [--delay MS] [--vanish-after N]\n"
+        "                     [--stuck-cells ADDR,ADDR,...]\n"
         "models: %1").arg(SimModel::ids().join(QStringLiteral(", ")));
 }
 
@@ -115,6 +116,17 @@ bool SimOptions::parse(const QStringList &args, QString *error)
             ok = takeInt(args, i, delayMs, 0, error);
         } else if (arg == QLatin1String("--vanish-after")) {
             ok = takeInt(args, i, vanishAfter, 0, error);
+        } else if (arg == QLatin1String("--stuck-cells")) {
+            QString text;
+            ok = takeText(args, i, text, error);
+            for (const QString &item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                bool isNumber = false;
+                stuckCells.append(item.toInt(&isNumber));
+                if (ok && !isNumber) {
+                    *error = QStringLiteral("--stuck-cells: \"%1\" is not a list of addresses").arg(text);
+                    ok = false;
+                }
+            }
         } else {
             *error = QStringLiteral("unknown option \"%1\"").arg(arg);
             ok = false;

@@ -2,6 +2,7 @@
 
 #include "SimResponder.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,7 @@ struct SimOptions
     int chunkGapMs = -1; // -1: the default for the reply kind
     int delayMs = 0;
     int vanishAfter = -1;
+    QList<int> stuckCells; // writes to these cells are taken in but change nothing
 
     // Parses the arguments (program name first); false with `error` set on wrong usage.
     bool parse(const QStringList &arguments, QString *error);

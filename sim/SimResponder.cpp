@@ -114,6 +114,8 @@ bool SimResponder::writeCell(const QString &body)
     const qlonglong value = body.mid(m_model.addressWidth).toLongLong(&ok);
     if (!ok)
         return false;
+    if (m_stuckCells.contains(address))
+        return false;
     m_cells[address] = int(std::clamp<qlonglong>(value, 0, 1 << 30));
     return true;
 }

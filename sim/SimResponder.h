@@ -3,6 +3,7 @@
 #include "SimModel.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -44,6 +45,8 @@ public:
     SimResponder(const SimModel &model, int version, int direction, StickScenario stick, unsigned seed);
 
     QMap<int, int> &cells() { return m_cells; }
+    // Cells that keep their value whatever is written to them, as a worn memory cell does.
+    void setStuckCells(const QList<int> &addresses) { m_stuckCells = addresses; }
     const SimModel &model() const { return m_model; }
 
     // `command` is the raw text received, ";" included when it had one.
@@ -63,6 +66,7 @@ private:
     int m_stickRequests = 0;
     std::mt19937 m_random;
     QMap<int, int> m_cells;
+    QList<int> m_stuckCells;
 };
 
 } // namespace qv::sim

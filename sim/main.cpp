@@ -32,6 +32,7 @@ int main(int argc, char *argv[])
     const SimModel &model = *SimModel::find(options.model);
     SimResponder responder(model, options.version >= 0 ? options.version : model.defaultVersion,
                            options.direction, options.stick, options.seed);
+    responder.setStuckCells(options.stuckCells);
     if (!options.memoryFile.isEmpty() && !SimMemory::load(options.memoryFile, responder.cells(), &error)) {
         std::fprintf(stderr, "qv-device-sim: %s\n", qPrintable(error));
         return 2;

@@ -92,6 +92,16 @@ int failWith(const SettingsModel &settings, const QString &command)
     return deviceFailed(command, settings.message(), settings.portName());
 }
 
+// --verify: the channel read back; anything that did not take goes to standard error.
+QCoro::Task<bool> verified(SettingsModel &settings, QString command, QMap<QString, QString> assignments, QStringList paramKeys)
+{
+    const SettingsModel::ChannelCheck check = co_await settings.verifyChannel(assignments, paramKeys);
+    if (check.ok())
+        co_return true;
+    printError(QStringLiteral("qvtool %1: %2").arg(command, SettingsModel::checkMessage(check)));
+    co_return false;
+}
+
 QCoro::Task<int> runSetKey(CliArgs args)
 {
     const QString slot = args.value(QStringLiteral("slot"));
@@ -121,6 +131,14 @@ QCoro::Task<int> runSetKey(CliArgs args)
     const bool written = co_await settings.updateKey(slot, text, true);
     if (!written)
         co_return failWith(settings, args.command);
+    if (args.isSet(QStringLiteral("verify"))) {
+        QMap<QString, QString> meant;
+        meant.insert(slot, text);
+        const QStringList noParams;
+        const bool took = co_await verified(settings, args.command, meant, noParams);
+        if (!took)
+            co_return ExitDeviceFailed;
+    }
     printOut(settings.keyTexts().value(slot));
     co_return ExitOk;
 }
@@ -149,7 +167,13 @@ QCoro::Task<int> runClearKeys(CliArgs args)
         if (settings.keyTexts().value(slot) == slot + QStringLiteral(" : "))
             ++cleared;
     }
-    if (cleared != settings.model().slotCount())
+    // The keys were read back: any that kept an assignment is named by the message line. The
+    // device answered, so no link cause goes with it.
+    if (!settings.notTaken().isEmpty()) {
+        printError(QStringLiteral("qvtool %1: %2").arg(args.command, settings.message()));
+        co_return ExitDeviceFailed;
+    }
+    if (cleared != settings.model().slotCount() || !settings.message().isEmpty())
         co_return failWith(settings, args.command);
     printOut(QStringLiteral("cleared %1 keys on channel %2").arg(cleared).arg(session->channel));
     co_return ExitOk;
@@ -204,6 +228,13 @@ QCoro::Task<int> runSet(CliArgs args)
     // A value carried by the latest-value writer reports a failed write only in the message line.
     if (!written || settings.message() == writeError)
         co_return failWith(settings, command);
+    if (args.isSet(QStringLiteral("verify"))) {
+        const QMap<QString, QString> noKeys;
+        const QStringList keys{key};
+        const bool took = co_await verified(settings, command, noKeys, keys);
+        if (!took)
+            co_return ExitDeviceFailed;
+    }
     printOut(QStringLiteral("%1: %2").arg(key, entry));
     // What the screen shows after such a write, such as the note on Pad mode.
     if (settings.message() == SettingsTexts::text(QStringLiteral("main2.macPadMode")))
@@ -321,11 +352,12 @@ QCoro::Task<int> runPresetOnDevice(CliArgs args)
 void registerSettingsCommands(CommandTable &table)
 {
     const QStringList device{QStringLiteral("port="), QStringLiteral("model="), QStringLiteral("channel=")};
-    table.append({QStringLiteral("set-key"), QStringLiteral("set-key --port P [--model ID] --channel C --slot NAME TEXT"),
-                  device + QStringList{QStringLiteral("slot=")}, runSetKey});
+    table.append({QStringLiteral("set-key"), QStringLiteral("set-key --port P [--model ID] --channel C --slot NAME [--verify] TEXT"),
+                  device + QStringList{QStringLiteral("slot="), QStringLiteral("verify")}, runSetKey});
     table.append({QStringLiteral("clear-keys"), QStringLiteral("clear-keys --port P [--model ID] --channel C [--yes]"),
                   device + QStringList{QStringLiteral("yes")}, runClearKeys});
-    table.append({QStringLiteral("set"), QStringLiteral("set --port P [--model ID] --channel C KEY ENTRY"), device, runSet});
+    table.append({QStringLiteral("set"), QStringLiteral("set --port P [--model ID] --channel C [--verify] KEY ENTRY"),
+                  device + QStringList{QStringLiteral("verify")}, runSet});
     table.append({QStringLiteral("preset list"), QStringLiteral("preset list --model ID"), {QStringLiteral("model=")}, runPresetList});
     table.append({QStringLiteral("preset save-as"), QStringLiteral("preset save-as --port P [--model ID] --channel C NAME"), device,
                   runPresetOnDevice});

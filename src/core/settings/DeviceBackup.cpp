@@ -263,6 +263,8 @@ QCoro::Task<RestoreResult> DeviceBackup::restore(QString folder)
         }
         if (done)
             result.restored.append(channel);
+        else if (!settings.notTaken().isEmpty())
+            notRestored(channel, text("check.notTaken", settings.notTaken().join(QStringLiteral(", "))));
         else
             notRestored(channel, settings.message());
         Q_EMIT progress(index + 1, total);

@@ -130,6 +130,23 @@ public:
     // The preset text of the shown configuration.
     QString composePreset() const;
 
+    // Checked writes: reads the shown channel back with a reader of its own and compares it with
+    // what was meant: the assignment of each slot in `assignments`, and the value params now
+    // holds for each key in `paramKeys` that a read reports (others cannot be checked). notTaken() then names what differs; the message line
+    // is left to the caller.
+    struct ChannelCheck
+    {
+        bool read = false; // the read-back got an answer
+        QStringList notTaken;
+        bool ok() const { return read && notTaken.isEmpty(); }
+    };
+    QCoro::Task<ChannelCheck> verifyChannel(QMap<QString, QString> assignments, QStringList paramKeys);
+    // The slots and parameter keys that the last preset load, All Key Clear or verifyChannel
+    // found not written as meant (failed, skipped, or read back otherwise).
+    const QStringList &notTaken() const { return m_notTaken; }
+    // The message line's text for a check that found something (empty when it found nothing).
+    static QString checkMessage(const ChannelCheck &check);
+
     // Shows a message in the message line; it clears itself 5 seconds later.
     void textUpdate(const QString &text);
 
@@ -170,6 +187,7 @@ private:
     QString m_presetFolder;
     QStringList m_presetNames;
     int m_selectedIndex = -1;
+    QStringList m_notTaken;
     bool m_portLost = false;
     // The last read of the channel failed or came in incomplete: no preset is saved from it.
     bool m_readFailed = false;

@@ -125,11 +125,17 @@ QCoro::Task<bool> SettingsModel::allKeyClear()
     const int total = int(slotNames.size());
     int done = 0;
     Q_EMIT progress(done, total);
+    QStringList failed;
+    QMap<QString, QString> meant;
     for (const QString &slotName : slotNames) {
-        co_await updateKey(slotName, QString(), false);
+        const bool written = co_await updateKey(slotName, QString(), false);
         if (!self)
             co_return false;
         Q_EMIT progress(++done, total);
+        if (written)
+            meant.insert(slotName, QString());
+        else
+            failed.append(slotName);
         if (m_portLost)
             break;
     }
@@ -137,6 +143,20 @@ QCoro::Task<bool> SettingsModel::allKeyClear()
         co_await sendComplete();
         if (!self)
             co_return false;
+    }
+    // Read back, so a key that kept its assignment is named rather than shown as cleared.
+    ChannelCheck check;
+    if (!m_portLost) {
+        const QStringList noParams;
+        check = co_await verifyChannel(meant, noParams);
+        if (!self)
+            co_return false;
+    }
+    m_notTaken = failed + check.notTaken;
+    if (!m_portLost && (!m_notTaken.isEmpty() || !check.read)) {
+        ChannelCheck shown = check;
+        shown.notTaken = m_notTaken;
+        textUpdate(checkMessage(shown));
     }
     setBusy(false);
     co_return true;

@@ -220,6 +220,7 @@ QCoro::Task<bool> SettingsModel::readPresetFile()
 QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
 {
     QPointer<SettingsModel> self(this);
+    m_notTaken.clear();
     setBusy(true);
     if (!file.isFor(m_model.id)) {
         textUpdate(SettingsTexts::foreignPreset(m_model.family == AddressFamily::FourDigit));
@@ -244,6 +245,7 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
     // Each key line and each parameter is one step of the progress.
     QStringList skipped;
     QStringList failed;
+    QMap<QString, QString> meant; // the assignments written, for the read-back
     const int slotCount = m_model.slotCount();
     int stepsDone = 0;
     int total = slotCount + int(presetParamWrites({}).size());
@@ -259,6 +261,8 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
                 co_return false;
             if (!written)
                 failed.append(slotName);
+            else
+                meant.insert(slotName, *assignment);
         }
         Q_EMIT progress(++stepsDone, total);
     }
@@ -266,13 +270,16 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
     takePresetParams(file, skipped);
     const QStringList writes = presetParamWrites(skipped);
     total = slotCount + int(writes.size());
+    QStringList writtenParams;
     for (const QString &key : writes) {
         if (m_portLost)
             break;
         const bool written = co_await writePresetParam(key, param(key));
         if (!self)
             co_return false;
-        if (!written)
+        if (written)
+            writtenParams.append(key);
+        else
             failed.append(key);
         Q_EMIT progress(++stepsDone, total);
         co_await waitMs(PresetParamPauseMs);
@@ -280,10 +287,23 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
             co_return false;
     }
 
-    const bool complete = failed.isEmpty() && !m_portLost;
+    // What the device now holds is read back, so a write that did not take is never reported
+    // as loaded.
+    ChannelCheck check;
+    if (!m_portLost) {
+        check = co_await verifyChannel(meant, writtenParams);
+        if (!self)
+            co_return false;
+    }
+    m_notTaken = skipped + failed + check.notTaken;
+    m_notTaken.removeDuplicates();
+
+    const bool complete = failed.isEmpty() && !m_portLost && check.ok();
     QString done = complete ? text("main2.presetLoaded") : text("main2.writeError");
     if (!skipped.isEmpty())
         done += QLatin1Char('\n') + SettingsTexts::text(QStringLiteral("main2.presetSkipped"), skipped.join(QStringLiteral(", ")));
+    if (!m_portLost && !check.ok())
+        done += QLatin1Char('\n') + checkMessage(check);
     textUpdate(done);
     setBusy(false);
     co_return complete && skipped.isEmpty();

@@ -9,6 +9,7 @@
 #include "device/DeviceSetting.h"
 #include "firmware/FirmUpdate.h"
 #include "i18n/Translations.h"
+#include "link/PortStatus.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -98,8 +99,11 @@ QCoro::Task<void> DeviceCheck::deviceConfirm()
         co_return;
     m_running = false;
     m_identity = m_identification->identity();
+    // A port this user may not open is not a silent device: say how to get access instead.
     if (outcome == IdentificationOutcome::Silent)
-        m_errorKey = QStringLiteral("main.noAnswer");
+        m_errorKey = lastPortError(m_identification->portName()).kind == LinkError::Kind::PermissionDenied
+                         ? QStringLiteral("main.noPermission")
+                         : QStringLiteral("main.noAnswer");
     redraw();
     Q_EMIT loadingFinished();
 }

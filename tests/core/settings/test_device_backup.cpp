@@ -242,16 +242,28 @@ private Q_SLOTS:
     }
 
     // A channel that does not go in whole: what was restored and what was not is named.
+    void partialRestoreNamesTheChannels_data()
+    {
+        QTest::addColumn<QString>("slotOneOfB"); // the assignment of slot "1" in channel B's file
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("a label the layout lacks") << "NoSuchKey" << QStringList() << "Channel B: Not taken by the device: 1";
+        // Slot "2" of channel B is cell 201.
+        QTest::newRow("a worn cell") << "" << QStringList{"--stuck-cells", "201"} << "Channel B: Not taken by the device: 2";
+    }
     void partialRestoreNamesTheChannels()
     {
+        QFETCH(QString, slotOneOfB);
+        QFETCH(QStringList, simArgs);
+        QFETCH(QString, problem);
         SimPaceDelaySource delays;
         QTemporaryDir work;
         const ModelDescription &kiro = model("qv-kiro");
         writeValidBackup(work.path(), kiro);
         const QString channelB = work.filePath(BackupManifest::channelFileName("B"));
-        QVERIFY(writeFile(channelB, readText(channelB).replace("\n1 :_ \n", "\n1 :_ NoSuchKey\n").toUtf8()));
+        QVERIFY(writeFile(channelB, readText(channelB).replace("\n1 :_ \n", "\n1 :_ " + slotOneOfB + "\n").toUtf8()));
 
-        SimDevice sim("qv-kiro");
+        SimDevice sim("qv-kiro", simArgs);
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
         DeviceBackup restore(kiro, sim.portName());
         QSignalSpy progress(&restore, &DeviceBackup::progress);
@@ -262,7 +274,7 @@ private Q_SLOTS:
         const QStringList lines = result.summary().split('\n');
         QCOMPARE(lines.value(0), QStringLiteral("Restored channels: A"));
         QCOMPARE(lines.value(1), QStringLiteral("Not restored: B"));
-        QVERIFY2(lines.value(2).startsWith("Channel B: "), qPrintable(result.summary()));
+        QCOMPARE(lines.value(2), problem);
         QCOMPARE(progress.last(), QVariantList({2, 2}));
     }
 };

@@ -113,7 +113,7 @@ private Q_SLOTS:
         second.read(channel);
         QVERIFY(select(*second.model, "round trip"));
         delays.waits.clear();
-        QVERIFY(QCoro::waitFor(second.model->readPresetFile()));
+        QVERIFY2(QCoro::waitFor(second.model->readPresetFile()), qPrintable(second.model->message()));
         QCOMPARE(second.model->message(), QStringLiteral("Preset file loaded."));
         QVERIFY(!second.model->busy());
         QCOMPARE(second.received(1).value(0), QStringLiteral("00990;"));
@@ -161,8 +161,9 @@ private Q_SLOTS:
                                "1970;", "complete;", "1470;", "complete;", "196255;", "complete;", "1420;", "complete;",
                                "1980;", "complete;"};
         const QStringList received = kiro.received(1 + 41 * 3 + tail.size());
-        QCOMPARE(received.size(), 1 + 41 * 3 + tail.size());
-        QCOMPARE(received.mid(1 + 41 * 3), tail);
+        QCOMPARE(received.mid(1 + 41 * 3, tail.size()), tail);
+        // The load ends by reading the channel back.
+        QCOMPARE(received.last(), QStringLiteral("read100;"));
         QCOMPARE(kiro.model->param("senseFwd"), 0);
         QCOMPARE(kiro.model->param("mode"), 0);
     }
@@ -210,7 +211,7 @@ private Q_SLOTS:
         QVERIFY(!vell.model->busy());
         const QStringList expected{"00990;", "10097;", "1500;", "4000;", "complete;", "1030;", "1530;", "4030;",
                                    "complete;", "1040;", "1540;", "4040;", "complete;"};
-        QCOMPARE(vell.received(expected.size()), expected);
+        QCOMPARE(vell.received(expected.size()).mid(0, expected.size()), expected);
         QCOMPARE(vell.model->keyTexts().value("1"), QStringLiteral("1 : a"));
         QCOMPARE(vell.model->param("wheelVel"), 0);
 
@@ -229,7 +230,8 @@ private Q_SLOTS:
         const QStringList received = tarn.received(1 + 22 * 3 + 16);
         QVERIFY(!received.contains("1439;"));
         QCOMPARE(received.mid(1 + 22 * 3, 2), QStringList({"1440;", "complete;"}));
-        QCOMPARE(received.mid(1 + 22 * 3 + 14), QStringList({"1981;", "complete;"}));
+        QCOMPARE(received.mid(1 + 22 * 3 + 14, 2), QStringList({"1981;", "complete;"}));
+        QCOMPARE(received.last(), QStringLiteral("read100;"));
 
         // So is a speed outside the slider's range: it never reaches the device.
         SimSettings morv("qv-morv");
@@ -243,7 +245,7 @@ private Q_SLOTS:
         QVERIFY(select(*morv.model, "speed"));
         QVERIFY(!QCoro::waitFor(morv.model->readPresetFile()));
         QCOMPARE(morv.model->message(), QStringLiteral("Preset file loaded.\nSkipped: mouseVel"));
-        QCOMPARE(morv.received(1 + 31 * 3 + 2).mid(1 + 31 * 3), QStringList({"1422;", "complete;"}));
+        QCOMPARE(morv.received(1 + 31 * 3 + 2).mid(1 + 31 * 3, 2), QStringList({"1422;", "complete;"}));
         QCOMPARE(morv.model->param("mouseVel"), 50);
     }
 
@@ -369,9 +371,13 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([] { FakeTransport::uninstall(); });
         RecordingDelaySource delays;
         run();
-        if (operation == "load")
-            QCOMPARE(kiro.model->message(), QStringLiteral("Preset file loaded."));
-        const int whole = int(port->writes.size());
+        // This port never answers, so the read-back that ends the operation cannot confirm it.
+        QCOMPARE(kiro.model->message(),
+                 QStringLiteral("%1The device could not be read back to check the writes.")
+                     .arg(operation == "load" ? "Fail to write, Please retry.\n" : ""));
+        // The operation's own writes: those before the read-back's first request.
+        const int whole = int(port->writes.indexOf(QByteArray("version")));
+        QVERIFY(whole > 0);
 
         port = FakeTransport::install();
         port->goneAfterWrites = fromEnd < 0 ? 2 : whole - fromEnd;

@@ -139,7 +139,13 @@ private Q_SLOTS:
                 expected << Complete;
         }
         QTest::qWait(confirmed ? 0 : 200);
-        QCOMPARE(device.received(expected.size()), expected);
+        const QStringList received = device.received(expected.size());
+        QCOMPARE(received.mid(0, expected.size()), expected);
+        // Then the channel is read back (a request without ";" may be asked again).
+        if (confirmed)
+            QCOMPARE(received.last(), QStringLiteral("read100;"));
+        else
+            QCOMPARE(received, expected);
     }
 
     void parameters_data()

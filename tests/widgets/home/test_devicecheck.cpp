@@ -1,4 +1,5 @@
 // The identification card against the device simulator and the local vendor server.
+#include "FakeTransport.h"
 #include "IdentificationFixture.h"
 #include "ScreenGrab.h"
 #include "RecordingDelaySource.h"
@@ -207,6 +208,22 @@ private Q_SLOTS:
         QTRY_COMPARE(textOf(card, "errorMessage"), Translations::text(QStringLiteral("main.noAnswer")));
         QVERIFY(textOf(card, "errorMessage").contains(QStringLiteral("応答")));
         QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void portWithoutPermissionSaysHowToGetAccess()
+    {
+        const std::shared_ptr<qv::test::FakePort> port = qv::test::FakeTransport::install();
+        port->openError = qv::LinkError::make(qv::LinkError::Kind::PermissionDenied, QStringLiteral("Permission denied"));
+        Home home;
+        DeviceCheck *card = home.addCard(QStringLiteral("/dev/ttyACM7"));
+        QSignalSpy finished(card, &DeviceCheck::loadingFinished);
+        QVERIFY(finished.wait(40000));
+        qv::test::FakeTransport::uninstall();
+        QCOMPARE(textOf(card, "errorMessage"),
+                 QStringLiteral("No permission to open this port. Install the keypads' udev rules, or join the dialout group "
+                                "and log in again."));
+        qv::test::saveGrab(card, QStringLiteral("devicecheck-permission"));
+        QVERIFY(!home.overlay->isLoading());
     }
 
     void droppedCardStopsAndNeverTouchesItsPortAgain()
