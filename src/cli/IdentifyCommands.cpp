@@ -111,6 +111,10 @@ QCoro::Task<int> runIdentify(CliArgs args)
         printError(QStringLiteral("qvtool identify: ") + failureCause(port));
         co_return ExitDeviceFailed;
     }
+    if (!identity.knownModel) {
+        printError(QStringLiteral("qvtool identify: ") + unknownModelCause(port, identity.modelId));
+        co_return ExitDeviceFailed;
+    }
     printIdentity(identity, args.isSet(QStringLiteral("json")));
     co_return ExitOk;
 }
