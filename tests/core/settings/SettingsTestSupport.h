@@ -4,7 +4,7 @@
 #include "catalog/ModelCatalog.h"
 #include "platform/Delay.h"
 #include "settings/SettingsModel.h"
-#include "settings/SettingsPrompts.h"
+#include "ScriptedPrompts.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -31,26 +31,6 @@ public:
 
     static constexpr int DumpListenMs = 1500;
     QList<int> waits;
-};
-
-// Answers the settings questions as a test tells it, and counts them.
-class ScriptedPrompts : public SettingsPrompts
-{
-public:
-    QCoro::Task<bool> confirm(QString message) override
-    {
-        questions.append(message);
-        co_return confirmAnswer;
-    }
-    QCoro::Task<std::optional<QString>> askName(QString prompt) override
-    {
-        questions.append(prompt);
-        co_return nameAnswer;
-    }
-
-    bool confirmAnswer = false;
-    std::optional<QString> nameAnswer;
-    QStringList questions;
 };
 
 // A simulated device of one model with a settings model on its port.
