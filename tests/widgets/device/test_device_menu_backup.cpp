@@ -4,12 +4,15 @@
 #include "ScreenGrab.h"
 #include "ScriptedPrompts.h"
 #include "SettingsScreenWindow.h"
+#include "SimPaceDelaySource.h"
 #include "SimDevice.h"
 #include "common/OverlayLoading.h"
+#include "device/ScreenPrompts.h"
 #include "i18n/Translations.h"
 #include "settings/BackupManifest.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
@@ -86,6 +89,7 @@ private Q_SLOTS:
     {
         QFETCH(AppLocale, locale);
         const QString lang = localeName(locale);
+        SimPaceDelaySource delays; // the restore's pauses are skipped, the dumps still arrive
         SimDevice sim(QStringLiteral("qv-kiro"));
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
         SettingsScreenWindow window(QStringLiteral("qv-kiro"), QStringLiteral("std"), sim.portName());
@@ -183,6 +187,32 @@ private Q_SLOTS:
         QCOMPARE(sim.receivedCommands().size(), sent);
         QVERIFY(!window.settings()->busy());
         QVERIFY(!window.screen->overlay()->isVisible());
+    }
+
+    // The screen's folder question: a new backup is offered under its dated name, in a parent
+    // made for it; the answer is the path accepted, nothing when cancelled.
+    void folderDialogAnswers()
+    {
+        QTemporaryDir work;
+        QWidget host;
+        host.resize(900, 600);
+        host.show();
+        ScreenPrompts prompts(&host);
+        const QString offered = work.filePath(QStringLiteral("preset/qv-kiro/backup-2026-12-16-010203"));
+        QCoro::Task<std::optional<QString>> asked = prompts.chooseFolder(SettingsPrompts::FolderUse::NewBackup, offered);
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = host.findChild<QFileDialog *>()) && dialog->isVisible());
+        QVERIFY(QFileInfo(offered).absoluteDir().exists());
+        QCOMPARE(dialog->selectedFiles(), QStringList{offered});
+        saveGrab(dialog, QStringLiteral("backup-folder-dialog"));
+        static_cast<QDialog *>(dialog)->accept(); // as the dialog's own button does
+        QCOMPARE(QCoro::waitFor(std::move(asked)), std::optional<QString>(offered));
+
+        QCoro::Task<std::optional<QString>> chosen = prompts.chooseFolder(SettingsPrompts::FolderUse::ExistingBackup, work.path());
+        QTRY_VERIFY((dialog = host.findChild<QFileDialog *>()) && dialog->isVisible());
+        QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
+        dialog->reject();
+        QCOMPARE(QCoro::waitFor(std::move(chosen)), std::nullopt);
     }
 };
 
