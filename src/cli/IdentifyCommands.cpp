@@ -82,11 +82,8 @@ QCoro::Task<int> runIdentify(CliArgs args)
         printError(QStringLiteral("qvtool identify: ") + failureCause(port));
         co_return ExitDeviceFailed;
     }
-    // An answer that names none of the keypads (a reply cut to its first byte, another board)
-    // identifies nothing this tool could work on.
-    if (!ModelCatalog::byId(identity.modelId)) {
-        printError(QStringLiteral("qvtool identify: the device on %1 is \"%2\", not a known model")
-                       .arg(port, printable(identity.modelId)));
+    if (!identity.knownModel) {
+        printError(QStringLiteral("qvtool identify: ") + unknownModelCause(port, identity.modelId));
         co_return ExitDeviceFailed;
     }
     printIdentity(identity, args.isSet(QStringLiteral("json")));
