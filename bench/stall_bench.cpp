@@ -52,7 +52,7 @@ using namespace qv;
 namespace {
 
 constexpr double GoalMs = 16.0;
-constexpr int IdleMs = 3000;
+constexpr int IdleMs = 8000;
 constexpr int StepTimeoutMs = 120000;
 
 double threadCpuMs()
@@ -422,12 +422,26 @@ bool firmwareUpdate(Watchdog &watchdog, Row &row)
     return true;
 }
 
+// Met; over, but no further than the idle loop's own worst gap; or over while the tool itself
+// was hardly running (the machine's other load: the thread got little CPU in that gap and no
+// event took long); or over.
+const char *verdict(const Row &row, double floorMs)
+{
+    if (row.maxGapMs <= GoalMs)
+        return "met";
+    if (row.maxGapMs <= floorMs)
+        return "at floor";
+    if (row.maxGapCpuMs <= GoalMs / 4 && row.longestEventCpuMs <= GoalMs / 2)
+        return "over (load)";
+    return "over";
+}
+
 void printRow(const Row &row, double floorMs)
 {
     std::printf("| %s | %s | %.0f | %zu | %.1f | %.1f | %.1f | %d | %.1f | %.1f | %s |\n", qPrintable(row.name),
                 row.ok ? "yes" : "NO", row.durationMs, row.turns, row.maxGapMs, row.maxGapCpuMs, row.p999Ms, row.over16,
                 row.longestEventCpuMs, floorMs,
-                row.maxGapMs <= GoalMs ? "met" : (row.maxGapMs <= floorMs ? "at floor" : "over"));
+                verdict(row, floorMs));
 }
 
 } // namespace
