@@ -3,6 +3,7 @@
 #include "catalog/ModelCatalog.h"
 
 #include "platform/BuildSettings.h"
+#include "platform/ConsoleLine.h"
 #include "platform/UserFiles.h"
 
 #include <QCoroNetworkReply>
@@ -16,21 +17,9 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <cstdio>
 #include <memory>
 
 namespace qv {
-
-namespace {
-
-void printLine(const QString &line)
-{
-    std::fputs(line.toLocal8Bit().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-} // namespace
 
 QString latestFirmwareFileName(const QString &modelId, int latestVersion)
 {
