@@ -1,20 +1,13 @@
 #include "platform/CommandRunner.h"
 
+#include "platform/ConsoleLine.h"
+
 #include <QCoroSignal>
 #include <QProcess>
-
-#include <cstdio>
 
 namespace qv {
 
 namespace {
-
-void printLine(const QString &line)
-{
-    std::fputs(line.toLocal8Bit().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 
 QString quoteForDisplay(const QStringList &words)
 {

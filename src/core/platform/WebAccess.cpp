@@ -1,5 +1,7 @@
 #include "platform/WebAccess.h"
 
+#include "platform/ConsoleLine.h"
+
 #include <QCoreApplication>
 #include <QCoroSignal>
 #include <QElapsedTimer>
@@ -10,8 +12,6 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
-
-#include <cstdio>
 
 namespace qv {
 
@@ -32,12 +32,6 @@ QNetworkAccessManager &network()
     if (!manager)
         manager = new QNetworkAccessManager(QCoreApplication::instance());
     return *manager;
-}
-
-void printLine(const char *line)
-{
-    std::printf("%s\n", line);
-    std::fflush(stdout);
 }
 
 bool isConnectionFailure(QNetworkReply::NetworkError error)
@@ -145,7 +139,7 @@ QCoro::Task<QString> fetch(QString url, bool firstLine)
     });
     if (!answered) {
         reply->abort();
-        printLine("error timeout");
+        printLine(QStringLiteral("error timeout"));
         co_return QString();
     }
     QByteArray body;
@@ -172,7 +166,7 @@ QCoro::Task<QString> fetch(QString url, bool firstLine)
         if (cut)
             reply->abort();
         if (!cut && isConnectionFailure(reply->error())) {
-            printLine("error connection");
+            printLine(QStringLiteral("error connection"));
             co_return QString();
         }
     } else {
@@ -180,7 +174,7 @@ QCoro::Task<QString> fetch(QString url, bool firstLine)
         while (!watch.ended)
             co_await watch.next();
         if (isConnectionFailure(reply->error())) {
-            printLine("error connection");
+            printLine(QStringLiteral("error connection"));
             co_return QString();
         }
         body = reply->readAll();
