@@ -1,4 +1,4 @@
-#include "platform/FileDownload.h"
+#include "FileTransfer.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -11,9 +11,9 @@
 
 #include <chrono>
 
-namespace qv {
+namespace qv::net {
 
-QCoro::Task<FileDownloadResult> downloadToFile(QString url, QString path, DownloadLimits limits)
+QCoro::Task<FileDownloadResult> transferToFile(QString url, QString path, DownloadLimits limits)
 {
     FileDownloadResult result;
     // The coroutine resumes inside the reply's finished signal: both objects may only go later.
@@ -66,4 +66,4 @@ QCoro::Task<FileDownloadResult> downloadToFile(QString url, QString path, Downlo
     co_return result;
 }
 
-} // namespace qv
+} // namespace qv::net

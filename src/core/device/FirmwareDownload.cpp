@@ -3,21 +3,14 @@
 #include "catalog/ModelCatalog.h"
 
 #include "platform/BuildSettings.h"
+#include "platform/FileDownload.h"
 #include "platform/UserFiles.h"
 
-#include <QCoroNetworkReply>
 #include <QDir>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSaveFile>
-#include <QScopeGuard>
-#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
 #include <cstdio>
-#include <memory>
 
 namespace qv {
 
@@ -71,47 +64,23 @@ QCoro::Task<QString> downloadLatestFirmware(QString modelId, int latestVersion)
     query.addQueryItem(QStringLiteral("q"), QStringLiteral("{http}"));
     url.setQuery(query);
 
-    // The coroutine resumes inside the reply's finished signal: both objects may only go
-    // later, never while that signal is still being sent.
-    auto *network = new QNetworkAccessManager;
-    QNetworkReply *reply = network->get(QNetworkRequest(url));
-    const auto cleanup = qScopeGuard([network] { network->deleteLater(); });
-    // A body that never ends, or grows past any real image, is given up.
-    auto tooLarge = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
-        if (received > MaxFirmwareBytes || total > MaxFirmwareBytes) {
-            *tooLarge = true;
-            reply->abort();
-        }
-    });
-    QTimer::singleShot(FirmwareDownloadLimitMs, reply, [reply] { reply->abort(); });
-    co_await qCoro(reply).waitForFinished();
-    if (*tooLarge) {
-        printLine(QStringLiteral("firmware download failed: %1 (larger than %2 bytes)").arg(url.toString()).arg(MaxFirmwareBytes));
-        co_return QString();
-    }
-
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status != 200) {
-        printLine(QStringLiteral("firmware download failed: %1 (HTTP %2, %3)")
-                      .arg(url.toString(), QString::number(status), reply->errorString()));
-        co_return QString();
-    }
-    const QByteArray body = reply->readAll();
-    if (body.isEmpty()) {
-        printLine(QStringLiteral("firmware download failed: %1 (empty reply)").arg(url.toString()));
-        co_return QString();
-    }
-
     const QString folder = firmwareFolder(modelId);
+    const bool folderMade = !QDir(folder).exists();
     if (!QDir().mkpath(folder)) {
         printLine(QStringLiteral("firmware download failed: cannot make %1").arg(folder));
         co_return QString();
     }
+    // Written through a temporary file renamed into place, only for an HTTP 200 reply with a
+    // whole, non-empty body; a body that never ends or grows past any real image is given up.
     const QString path = folder + QLatin1Char('/') + fileName;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit()) {
-        printLine(QStringLiteral("firmware download failed: cannot write %1: %2").arg(path, file.errorString()));
+    DownloadLimits limits;
+    limits.totalMs = FirmwareDownloadLimitMs;
+    limits.maxBytes = MaxFirmwareBytes;
+    const FileDownloadResult result = co_await downloadToFile(url.toString(), path, limits);
+    if (!result.ok) {
+        if (folderMade)
+            QDir().rmdir(folder); // only if still empty
+        printLine(QStringLiteral("firmware download failed: %1 (%2)").arg(url.toString(), result.error));
         co_return QString();
     }
     co_return path;
