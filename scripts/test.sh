@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, builds and runs every test, then a smoke run of the fuzz targets. Ends with ctest's
-# summary. The whole suite under the address and undefined-behaviour sanitizers is
-# scripts/test-sanitizers.sh (a second build folder); QV_SANITIZERS=1 adds it to this run.
+# summary, then runs the whole suite again under the address and undefined-behaviour sanitizers
+# (scripts/test-sanitizers.sh, a second build folder). QV_SANITIZERS=0 leaves that out of a quick
+# local run; CI always has it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -10,6 +11,6 @@ bash scripts/build.sh
 # --- fuzzing: a smoke run of every libFuzzer target over its kept inputs (fuzz/README.md) ---
 bash scripts/fuzz.sh
 # --- end of fuzzing ---
-if [ "${QV_SANITIZERS:-0}" = 1 ]; then
+if [ "${QV_SANITIZERS:-1}" != 0 ]; then
   bash scripts/test-sanitizers.sh
 fi

@@ -204,12 +204,38 @@ void PtyServer::schedule(const QByteArray &reply, bool dump)
 void PtyServer::sendDue()
 {
     const Clock::time_point now = Clock::now();
-    while (!m_output.empty() && m_output.front().due <= now) {
-        const QByteArray &bytes = m_output.front().bytes;
-        if (::write(m_master, bytes.constData(), size_t(bytes.size())) < 0 && errno == EAGAIN)
+    while (!m_vanished && !m_output.empty() && m_output.front().due <= now) {
+        QByteArray &bytes = m_output.front().bytes;
+        qsizetype length = bytes.size();
+        const bool cutOff = m_options.vanishAfterBytes >= 0 && m_sentBytes + length >= m_options.vanishAfterBytes;
+        if (cutOff)
+            length = qsizetype(m_options.vanishAfterBytes - m_sentBytes);
+        const ssize_t written = length > 0 ? ::write(m_master, bytes.constData(), size_t(length)) : 0;
+        if (written < 0 && errno == EAGAIN)
             return; // the line is full: try again on the next turn
+        if (written > 0)
+            m_sentBytes += written;
+        if (written > 0 && written < length) {
+            bytes.remove(0, written);
+            continue;
+        }
+        if (cutOff) {
+            // Unplugged in the middle of a reply: a hang-up discards unread input, so give the
+            // client a moment to read what went out, then go.
+            waitUntilRead(500);
+            vanish();
+            return;
+        }
         m_output.pop_front();
     }
+}
+
+void PtyServer::waitUntilRead(int limitMs)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(limitMs);
+    int waiting = 0;
+    while (::ioctl(m_slave, TIOCINQ, &waiting) == 0 && waiting > 0 && Clock::now() < end)
+        ::usleep(2000);
 }
 
 void PtyServer::cancelReplies()

@@ -42,6 +42,7 @@ private:
     void cancelReplies();
     void logCommand(const QString &command);
     void vanish();
+    void waitUntilRead(int limitMs);
     int pollTimeoutMs() const;
 
     SimOptions m_options;
@@ -55,6 +56,7 @@ private:
     std::mt19937 m_random;
     QFile m_log;
     int m_commandCount = 0;
+    qint64 m_sentBytes = 0;
     int m_ownFlushes = 0;
     bool m_vanished = false;
 };

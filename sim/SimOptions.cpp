@@ -116,6 +116,8 @@ bool SimOptions::parse(const QStringList &args, QString *error)
             ok = takeInt(args, i, delayMs, 0, error);
         } else if (arg == QLatin1String("--vanish-after")) {
             ok = takeInt(args, i, vanishAfter, 0, error);
+        } else if (arg == QLatin1String("--vanish-after-bytes")) {
+            ok = takeInt(args, i, vanishAfterBytes, 0, error);
         } else if (arg == QLatin1String("--stuck-cells")) {
             QString text;
             ok = takeText(args, i, text, error);

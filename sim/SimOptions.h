@@ -30,6 +30,7 @@ struct SimOptions
     int chunkGapMs = -1; // -1: the default for the reply kind
     int delayMs = 0;
     int vanishAfter = -1;
+    int vanishAfterBytes = -1; // -1: never; else the port goes away once this many reply bytes went out
     QList<int> stuckCells; // writes to these cells are taken in but change nothing
 
     // Parses the arguments (program name first); false with `error` set on wrong usage.

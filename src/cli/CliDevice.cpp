@@ -62,6 +62,11 @@ QString failureCause(const QString &port)
     return QStringLiteral("the device on %1 does not answer").arg(port);
 }
 
+QString unknownModelCause(const QString &port, const QString &modelId)
+{
+    return QStringLiteral("the device on %1 is \"%2\", not a known model").arg(port, printable(modelId));
+}
+
 int deviceFailed(const QString &command, const QString &what, const QString &port)
 {
     printError(QStringLiteral("qvtool %1: %2 (%3)").arg(command, what, failureCause(port)));
@@ -100,8 +105,7 @@ QCoro::Task<DeviceTarget> openDevice(const CliArgs &args)
             printError(QStringLiteral("qvtool %1: %2").arg(args.command, failureCause(target.port)));
             target.exitCode = ExitDeviceFailed;
         } else if (!target.model) {
-            printError(QStringLiteral("qvtool %1: the device on %2 is \"%3\", not a known model")
-                           .arg(args.command, target.port, printable(id)));
+            printError(QStringLiteral("qvtool %1: %2").arg(args.command, unknownModelCause(target.port, id)));
             target.exitCode = ExitDeviceFailed;
         }
     }

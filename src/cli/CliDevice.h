@@ -36,6 +36,9 @@ QCoro::Task<DeviceTarget> openDevice(const CliArgs &args);
 // its fix, or no answer.
 QString failureCause(const QString &port);
 
+// The one-line cause for a device that named no model of the catalogue (a garbled first answer).
+QString unknownModelCause(const QString &port, const QString &modelId);
+
 // "qvtool <command>: <what> (<cause>)" on standard error; gives ExitDeviceFailed.
 int deviceFailed(const QString &command, const QString &what, const QString &port);
 

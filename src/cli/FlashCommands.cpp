@@ -1,6 +1,7 @@
 // qvtool flash: the firmware update of the firmware screen, over the same core workflow.
 #include "CliCommand.h"
 #include "CliDevice.h"
+#include "CliDiagnostics.h"
 
 #include "catalog/ModelDescription.h"
 #include "firmware/FirmwareFlash.h"
@@ -46,7 +47,12 @@ QCoro::Task<int> runFlash(CliArgs args)
     const auto onDownload = [](int attempt) {
         printError(QStringLiteral("downloading the update tools (try %1 of %2)").arg(attempt).arg(MaxUpdaterDownloads));
     };
-    const UpdaterReadiness readiness = co_await prepareUpdaterTools(folder, onDownload);
+    const bool verbose = args.isSet(QStringLiteral("verbose"));
+    UpdaterReadiness readiness;
+    {
+        DiagnosticsToStderr redirect(verbose);
+        readiness = co_await prepareUpdaterTools(folder, onDownload);
+    }
     if (!readiness.ready()) {
         printError(QStringLiteral("qvtool flash: update tools missing in %1: %2").arg(folder, readiness.missing.join(QStringLiteral(", "))));
         if (!readiness.lastError.isEmpty())
@@ -79,7 +85,11 @@ QCoro::Task<int> runFlash(CliArgs args)
         if (step == QLatin1String("search"))
             printError(QStringLiteral("restarting the device into its boot loader"));
     };
-    const FlashOutcome outcome = co_await flashFirmware(request, onProgress, onStep);
+    FlashOutcome outcome;
+    {
+        DiagnosticsToStderr redirect(verbose);
+        outcome = co_await flashFirmware(request, onProgress, onStep);
+    }
     const QString message = oneLine(Translations::text(outcome.messageKey()));
     switch (outcome.result) {
     case FlashOutcome::Result::Completed:

@@ -1,52 +1,23 @@
 // qvtool identify: the identification run of the home screen's cards, on one port.
 #include "CliCommand.h"
 #include "CliDevice.h"
+#include "CliDiagnostics.h"
 
+#include "catalog/ModelCatalog.h"
 #include "device/DeviceIdentification.h"
 #include "device/FirmwareDownload.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cstdio>
 #include <memory>
 #include <optional>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace qv::cli {
 
 namespace {
 
 const QString IdentifySynopsis = QStringLiteral("identify --port P [--json] [--verbose]");
-
-// Sends what the run prints as diagnostics (link, web, download) to standard error under
-// --verbose, and nowhere otherwise, while it lasts: standard output carries the result alone.
-class DiagnosticsToStderr
-{
-public:
-    explicit DiagnosticsToStderr(bool verbose)
-    {
-        std::fflush(stdout);
-        m_saved = ::dup(STDOUT_FILENO);
-        const int target = verbose ? STDERR_FILENO : ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (m_saved >= 0 && target >= 0)
-            ::dup2(target, STDOUT_FILENO);
-        if (target >= 0 && target != STDERR_FILENO)
-            ::close(target);
-    }
-    ~DiagnosticsToStderr()
-    {
-        std::fflush(stdout);
-        if (m_saved >= 0) {
-            ::dup2(m_saved, STDOUT_FILENO);
-            ::close(m_saved);
-        }
-    }
-
-private:
-    int m_saved = -1;
-};
 
 QString yesNo(bool value)
 {
@@ -109,6 +80,10 @@ QCoro::Task<int> runIdentify(CliArgs args)
     }
     if (outcome != IdentificationOutcome::Identified) {
         printError(QStringLiteral("qvtool identify: ") + failureCause(port));
+        co_return ExitDeviceFailed;
+    }
+    if (!identity.knownModel) {
+        printError(QStringLiteral("qvtool identify: ") + unknownModelCause(port, identity.modelId));
         co_return ExitDeviceFailed;
     }
     printIdentity(identity, args.isSet(QStringLiteral("json")));

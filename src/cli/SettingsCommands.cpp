@@ -43,6 +43,9 @@ public:
 
     QCoro::Task<std::optional<QString>> askName(QString) override { co_return m_name; }
 
+    // qvtool backup and restore take their folder as an argument.
+    QCoro::Task<std::optional<QString>> chooseFolder(FolderUse, QString) override { co_return std::nullopt; }
+
 private:
     bool m_yes;
     QString m_name;

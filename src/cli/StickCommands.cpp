@@ -4,6 +4,7 @@
 
 #include "catalog/ModelCatalog.h"
 #include "device/StickCalibration.h"
+#include "link/PortStatus.h"
 
 
 namespace qv::cli {
@@ -61,8 +62,9 @@ QCoro::Task<int> runStick(CliArgs args)
     case StickOutcome::WriteFailed:
         co_return deviceFailed(args.command, message, device.port);
     case StickOutcome::TooFewReadings:
-        // Not one reading answered: the device failed, the readings were not refused.
-        if (result.answered == 0) {
+        // Not one reading answered, or the device went away while it was read: the device
+        // failed, the readings were not refused.
+        if (result.answered == 0 || lastPortError(device.port).isFinal()) {
             co_return deviceFailed(args.command, message, device.port);
         }
         printError(QStringLiteral("qvtool stick: ") + message);

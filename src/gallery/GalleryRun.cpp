@@ -37,54 +37,6 @@ struct Language
 };
 const Language languages[] = {{AppLocale::en, "en"}, {AppLocale::ja, "ja"}};
 
-// A simulated device for one picture series; stopped when it goes out of scope.
-class Simulator
-{
-public:
-    Simulator(const QString &binary, const QString &modelId, bool flipped)
-    {
-        const QString portFile = m_dir.filePath(QStringLiteral("port"));
-        const QStringList args{QStringLiteral("--model"), modelId, QStringLiteral("--direction"),
-                               flipped ? QStringLiteral("1") : QStringLiteral("0"), QStringLiteral("--port-file"),
-                               portFile};
-        m_process.start(binary, args);
-        m_portFile = portFile;
-    }
-    ~Simulator()
-    {
-        m_process.kill();
-        m_process.waitForFinished(2000);
-    }
-
-    QCoro::Task<QString> port()
-    {
-        for (int i = 0; i < 100 && m_process.state() != QProcess::NotRunning; ++i) {
-            QFile file(m_portFile);
-            if (file.open(QIODevice::ReadOnly)) {
-                const QString name = QString::fromUtf8(file.readAll()).trimmed();
-                if (!name.isEmpty())
-                    co_return name;
-            }
-            co_await realWaitMs(100);
-        }
-        co_return QString();
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    QString m_portFile;
-};
-
-bool save(QWidget *window, const QString &outDir, const QString &name)
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const QString path = outDir + u'/' + name + QStringLiteral(".png");
-    const bool ok = window->grab().save(path);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-    return ok;
-}
-
 // The variants a model's screen tells apart: the normal one and one mirrored.
 QStringList variantsOf(const ScreenLayout &layout)
 {
@@ -206,6 +158,44 @@ QCoro::Task<int> renderHome(ScreenStack *window, const GalleryOptions &options)
 
 } // namespace
 
+Simulator::Simulator(const QString &binary, const QString &modelId, bool flipped)
+{
+    const QString portFile = m_dir.filePath(QStringLiteral("port"));
+    const QStringList args{QStringLiteral("--model"), modelId, QStringLiteral("--direction"),
+                           flipped ? QStringLiteral("1") : QStringLiteral("0"), QStringLiteral("--port-file"), portFile};
+    m_process.start(binary, args);
+    m_portFile = portFile;
+}
+
+Simulator::~Simulator()
+{
+    m_process.kill();
+    m_process.waitForFinished(2000);
+}
+
+QCoro::Task<QString> Simulator::port()
+{
+    for (int i = 0; i < 100 && m_process.state() != QProcess::NotRunning; ++i) {
+        QFile file(m_portFile);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QString name = QString::fromUtf8(file.readAll()).trimmed();
+            if (!name.isEmpty())
+                co_return name;
+        }
+        co_await realWaitMs(100);
+    }
+    co_return QString();
+}
+
+bool save(QWidget *window, const QString &outDir, const QString &name)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QString path = outDir + u'/' + name + QStringLiteral(".png");
+    const bool ok = window->grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
 QCoro::Task<int> renderGallery(GalleryOptions options)
 {
     int failures = 0;
@@ -224,6 +214,7 @@ QCoro::Task<int> renderGallery(GalleryOptions options)
             failures += co_await renderModel(window.get(), options, model, *layout, variant);
     }
     failures += co_await renderKeySelection(window.get(), options);
+    failures += co_await renderTools(window.get(), options);
     co_return failures;
 }
 

@@ -1,8 +1,16 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+
+class QWidget;
+
+namespace qv {
+class ScreenStack;
+}
 
 namespace qv::gallery {
 
@@ -17,5 +25,27 @@ struct GalleryOptions
 // (each with a simulated device behind it) and the key selection pages into outDir. Resumes with
 // the number of pictures that could not be made.
 QCoro::Task<int> renderGallery(GalleryOptions options);
+
+// The Device Menu's tools (macro editor, firmware update, stick adjustment) and the record
+// editor, in both languages, against one simulated device.
+QCoro::Task<int> renderTools(qv::ScreenStack *window, const GalleryOptions &options);
+
+// A simulated device for one picture series; stopped when it goes out of scope.
+class Simulator
+{
+public:
+    Simulator(const QString &binary, const QString &modelId, bool flipped);
+    ~Simulator();
+    // The simulator's port once it is up; "" when it did not start.
+    QCoro::Task<QString> port();
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QString m_portFile;
+};
+
+// Saves the window as OUTDIR/NAME.png and says so on standard output.
+bool save(QWidget *window, const QString &outDir, const QString &name);
 
 } // namespace qv::gallery

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <memory>
 
 namespace qv::net {
 
@@ -19,26 +20,37 @@ QCoro::Task<FileDownloadResult> transferToFile(QString url, QString path, Downlo
     // The coroutine resumes inside the reply's finished signal: both objects may only go later.
     auto *network = new QNetworkAccessManager;
     QPointer<QNetworkReply> reply = network->get(QNetworkRequest(QUrl(url)));
+    // The checks hold no reference into this frame, and go with it.
+    auto tooLarge = std::make_shared<bool>(false);
     const auto cleanup = qScopeGuard([network, reply] {
-        if (reply)
-            QObject::disconnect(reply, &QNetworkReply::downloadProgress, nullptr, nullptr);
+        if (reply) {
+            QObject::disconnect(reply, &QNetworkReply::metaDataChanged, nullptr, nullptr);
+            QObject::disconnect(reply, &QNetworkReply::readyRead, nullptr, nullptr);
+        }
         network->deleteLater();
     });
 
-    bool tooLarge = false;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limits, &tooLarge](qint64 received, qint64 total) {
-        if (received > limits.maxBytes || total > limits.maxBytes) {
-            tooLarge = true;
+    // A length announced past the cap is refused as soon as the headers are in; a body without a
+    // length as soon as what arrived passes it. (Qt holds back downloadProgress for a while, so a
+    // server that stalls after its headers would never be checked through it.)
+    auto checkSize = [reply, limits, tooLarge] {
+        if (!reply || *tooLarge)
+            return;
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (reply->bytesAvailable() > limits.maxBytes || (announced.isValid() && announced.toLongLong() > limits.maxBytes)) {
+            *tooLarge = true;
             reply->abort();
         }
-    });
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, checkSize);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, checkSize);
     const bool finished = co_await qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(limits.totalMs));
     if (!finished) {
         reply->abort();
-        result.error = QStringLiteral("no complete answer within %1 s").arg(limits.totalMs / 1000);
+        result.error = QStringLiteral("no complete answer within %1 s").arg(limits.totalMs / 1000.0);
         co_return result;
     }
-    if (tooLarge) {
+    if (*tooLarge) {
         result.error = QStringLiteral("the answer is larger than %1 bytes").arg(limits.maxBytes);
         co_return result;
     }

@@ -99,26 +99,32 @@ private Q_SLOTS:
 
     void failures_data()
     {
+        QTest::addColumn<QStringList>("simArgs");
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("err"); // the one line on standard error
-        QTest::newRow("silent device") << QStringList{"identify", "--port", "@silent"} << 1
-                                       << "qvtool identify: the device on @silent does not answer";
-        QTest::newRow("no port") << QStringList{"identify", "--json"} << 2 << "qvtool identify: --port NAME is required";
-        QTest::newRow("unknown option") << QStringList{"identify", "--port", "@silent", "--fast"} << 2
+        const QStringList silent{"--silent"};
+        QTest::newRow("silent device") << silent << QStringList{"identify", "--port", "@sim"} << 1
+                                       << "qvtool identify: the device on @sim does not answer";
+        // A slow device's first answer is cut at its first byte: no model of the catalogue.
+        QTest::newRow("model outside the tables") << QStringList{"--split-bytes"} << QStringList{"identify", "--json", "--port", "@sim"} << 1
+                                                  << "qvtool identify: the device on @sim is \"q\", not a known model";
+        QTest::newRow("no port") << silent << QStringList{"identify", "--json"} << 2 << "qvtool identify: --port NAME is required";
+        QTest::newRow("unknown option") << silent << QStringList{"identify", "--port", "@sim", "--fast"} << 2
                                         << "qvtool identify: unknown option \"--fast\"";
-        QTest::newRow("missing port") << QStringList{"identify", "--port", "/dev/qv-no-such-port"} << 1
+        QTest::newRow("missing port") << silent << QStringList{"identify", "--port", "/dev/qv-no-such-port"} << 1
                                       << "qvtool identify: no serial port named /dev/qv-no-such-port (is the device plugged in?)";
     }
     void failures()
     {
+        QFETCH(QStringList, simArgs);
         QFETCH(QStringList, args);
         QFETCH(int, status);
         QFETCH(QString, err);
-        SimDevice sim(QStringLiteral("qv-kiro"), {"--silent"});
+        SimDevice sim(QStringLiteral("qv-kiro"), simArgs);
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
-        args.replaceInStrings(QStringLiteral("@silent"), sim.portName());
-        err.replace(QStringLiteral("@silent"), sim.portName());
+        args.replaceInStrings(QStringLiteral("@sim"), sim.portName());
+        err.replace(QStringLiteral("@sim"), sim.portName());
         const QvtoolRun run = runQvtool(args);
         QCOMPARE(run.exitCode, status);
         QCOMPARE(run.out, QString());

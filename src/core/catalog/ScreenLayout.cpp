@@ -23,6 +23,13 @@ QStringList range(int first, int last)
     return row;
 }
 
+// Every model offers a backup and a restore of the whole device, in a row of their own.
+QList<QList<DeviceMenuAction>> withBackupRow(QList<QList<DeviceMenuAction>> rows)
+{
+    rows.append({Menu::BackUpDevice, Menu::RestoreDevice});
+    return rows;
+}
+
 QList<LayoutKey> keys(const QStringList &names, KeyColor color)
 {
     QList<LayoutKey> list;
@@ -77,7 +84,7 @@ ScreenLayout tarn()
     l.sideRowMirrors = false;
     l.normalVariant = QStringLiteral("std");
     l.hasModePanels = true;
-    l.deviceMenu = {{Menu::FirmwareUpdate, Menu::StickAdjustment}, {Menu::AllKeyClear}};
+    l.deviceMenu = withBackupRow({{Menu::FirmwareUpdate, Menu::StickAdjustment}, {Menu::AllKeyClear}});
     return l;
 }
 
@@ -89,7 +96,7 @@ ScreenLayout vell()
     l.mainRows = {range(1, 5)};
     l.mainRowHeight = 40;
     l.mirroredMainRowHeight = 40;
-    l.deviceMenu = {{Menu::FirmwareUpdate}, {Menu::MacroEditor, Menu::AllKeyClear}};
+    l.deviceMenu = withBackupRow({{Menu::FirmwareUpdate}, {Menu::MacroEditor, Menu::AllKeyClear}});
     return l;
 }
 
@@ -109,7 +116,7 @@ ScreenLayout kiro()
     l.hasModePanels = true;
     l.modePanel.rotationInMouse = true;
     l.modePanel.rotationInPad = true;
-    l.deviceMenu = {{Menu::FirmwareUpdate, Menu::StickAdjustment}, {Menu::MacroEditor, Menu::AllKeyClear}};
+    l.deviceMenu = withBackupRow({{Menu::FirmwareUpdate, Menu::StickAdjustment}, {Menu::MacroEditor, Menu::AllKeyClear}});
     return l;
 }
 
@@ -133,7 +140,7 @@ ScreenLayout morv()
     l.modePanel.sensePanel = false;
     l.modePanel.p1Button = false;
     l.modePanel.mouseSpeedOnRelease = true;
-    l.deviceMenu = {{Menu::FirmwareUpdate}, {Menu::MacroEditor, Menu::AllKeyClear}};
+    l.deviceMenu = withBackupRow({{Menu::FirmwareUpdate}, {Menu::MacroEditor, Menu::AllKeyClear}});
     return l;
 }
 
@@ -162,7 +169,7 @@ ScreenLayout ravo()
     l.hasModePanels = true;
     l.modePanel.rotationInMouse = true;
     l.modePanel.stickPictureInPadPanel = true;
-    l.deviceMenu = {{Menu::FirmwareUpdate, Menu::StickAdjustment}, {Menu::MacroEditor, Menu::AllKeyClear}};
+    l.deviceMenu = withBackupRow({{Menu::FirmwareUpdate, Menu::StickAdjustment}, {Menu::MacroEditor, Menu::AllKeyClear}});
     return l;
 }
 

@@ -56,7 +56,7 @@ struct SidePart
     bool stickPictureInPad = false; // the stick picture stands under this column in Pad mode
 };
 
-enum class DeviceMenuAction { FirmwareUpdate, StickAdjustment, MacroEditor, AllKeyClear };
+enum class DeviceMenuAction { FirmwareUpdate, StickAdjustment, MacroEditor, AllKeyClear, BackUpDevice, RestoreDevice };
 
 // Which pair of panels the mode shows.
 enum class ModePanelSet { GameWork, Mouse, Pad };

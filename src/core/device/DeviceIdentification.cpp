@@ -151,6 +151,7 @@ QCoro::Task<IdentificationOutcome> DeviceIdentification::run(std::shared_ptr<Sta
         }
         id.modelId = answer.toLower();
     }
+    id.knownModel = ModelCatalog::byId(id.modelId) != nullptr;
     id.minimumVersion = minimumFirmwareVersion(id.modelId);
 
     // Asks an integer question until it gets something else than the no-answer value.
@@ -197,6 +198,13 @@ QCoro::Task<IdentificationOutcome> DeviceIdentification::run(std::shared_ptr<Sta
     // Every exchange closed its port itself; nothing stays open here.
 
     id.iconPath = iconPathFor(id.modelId);
+
+    // A model this tool has no settings for is shown as it answered, and that is all: no update
+    // file, no firmware download under a garbled id, never usable.
+    if (!id.knownModel) {
+        printLine(QStringLiteral("%1: \"%2\" is not a known model").arg(port.name, QString::fromLatin1(QUrl::toPercentEncoding(id.modelId))));
+        co_return IdentificationOutcome::Identified;
+    }
 
     // The model update file. The model id comes from the device: one that cannot be a path
     // segment is not asked for.

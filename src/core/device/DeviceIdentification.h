@@ -16,6 +16,9 @@ struct DeviceIdentity
     QString variant;      // "lh", "rh", "flip", "std" or "Unknown"
     QString version;      // firmware version in decimal
     int minimumVersion = 0;
+    // The model id is one of the catalogue's. A device whose first answer came garbled or cut
+    // short ("q") is not: nothing is fetched or offered for it.
+    bool knownModel = false;
     bool usable = false;  // the model's settings may be opened
     QString iconPath = QStringLiteral("asset/img/no_image.png");
     int latestVersion = 0;
@@ -57,8 +60,8 @@ struct IdentificationOptions
 };
 
 // The identification run of one port (`deviceConfirm`): "ready;", "version;", "direction;",
-// then the model update file on the vendor's server and, when the device runs older firmware,
-// the download of the newer image. GUI-free: the card and `qvtool identify` both run it.
+// then, for a model of the catalogue, the model update file on the vendor's server and, when the
+// device runs older firmware, the download of the newer image. GUI-free: the card and `qvtool identify` both run it.
 //
 // The run's state lives apart from this object, so destroying it (a card dropped by a
 // refresh) stops the run safely: the run ends at its next step and never exchanges with the

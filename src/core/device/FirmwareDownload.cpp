@@ -3,7 +3,6 @@
 #include "catalog/ModelCatalog.h"
 
 #include "platform/BuildSettings.h"
-#include "platform/FileDownload.h"
 #include "platform/UserFiles.h"
 
 #include <QDir>
@@ -47,7 +46,7 @@ bool isSafeModelId(const QString &modelId)
     return isSingleEntryName(modelId) && !modelId.contains(QLatin1Char('\\'));
 }
 
-QCoro::Task<QString> downloadLatestFirmware(QString modelId, int latestVersion)
+QCoro::Task<QString> downloadLatestFirmware(QString modelId, int latestVersion, DownloadLimits limits)
 {
     if (modelId == QLatin1String("N/A"))
         co_return QString();
@@ -65,22 +64,19 @@ QCoro::Task<QString> downloadLatestFirmware(QString modelId, int latestVersion)
     url.setQuery(query);
 
     const QString folder = firmwareFolder(modelId);
-    const bool folderMade = !QDir(folder).exists();
+    const bool folderExisted = QDir(folder).exists();
     if (!QDir().mkpath(folder)) {
         printLine(QStringLiteral("firmware download failed: cannot make %1").arg(folder));
         co_return QString();
     }
-    // Written through a temporary file renamed into place, only for an HTTP 200 reply with a
-    // whole, non-empty body; a body that never ends or grows past any real image is given up.
     const QString path = folder + QLatin1Char('/') + fileName;
-    DownloadLimits limits;
-    limits.totalMs = FirmwareDownloadLimitMs;
-    limits.maxBytes = MaxFirmwareBytes;
-    const FileDownloadResult result = co_await downloadToFile(url.toString(), path, limits);
+    const QString target = url.toString(QUrl::FullyEncoded);
+    const FileDownloadResult result = co_await downloadToFile(target, path, limits);
     if (!result.ok) {
-        if (folderMade)
-            QDir().rmdir(folder); // only if still empty
-        printLine(QStringLiteral("firmware download failed: %1 (%2)").arg(url.toString(), result.error));
+        printLine(QStringLiteral("firmware download failed: %1 (%2)").arg(target, result.error));
+        // A failed download leaves nothing behind, not even the folder it made.
+        if (!folderExisted)
+            QDir().rmdir(folder);
         co_return QString();
     }
     co_return path;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileDownload.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -15,17 +17,24 @@ QString firmwareFolder(const QString &modelId);
 // so one holding "/" or being ".." must not lead a file write elsewhere.
 bool isSafeModelId(const QString &modelId);
 
-// Fetches vendor base URL + "/product/" + model id + "/firmware/" + file name (?q={http}) and
-// stores it in the model's firmware folder. The image is written only for an HTTP 200 reply
-// with a non-empty, complete body, through a temporary file renamed into place, so an error
-// page or a broken transfer never lies there under an image's name. Gives the path written,
-// or "" when nothing was written (model "N/A", an unsafe model id, any failure); failures
-// show only on the console.
-// The download is given up past MaxFirmwareBytes or after FirmwareDownloadLimitMs.
-QCoro::Task<QString> downloadLatestFirmware(QString modelId, int latestVersion);
-
 // Well above any real image (the largest are a few hundred kilobytes).
 inline constexpr qint64 MaxFirmwareBytes = 16 * 1024 * 1024;
 inline constexpr int FirmwareDownloadLimitMs = 120000;
+
+// The firmware download's bounds: a body that never ends, or grows past any real image, is
+// given up.
+inline DownloadLimits firmwareDownloadLimits()
+{
+    return DownloadLimits{FirmwareDownloadLimitMs, MaxFirmwareBytes};
+}
+
+// Fetches vendor base URL + "/product/" + model id + "/firmware/" + file name (?q={http}) and
+// stores it in the model's firmware folder. The image is written only for an HTTP 200 reply
+// with a non-empty, complete body within `limits`, through a temporary file renamed into place,
+// so an error page, a broken transfer or an endless body never lies there under an image's
+// name. Gives the path written, or "" when nothing was written (model "N/A", an unsafe model
+// id, any failure); failures show only on the console.
+QCoro::Task<QString> downloadLatestFirmware(QString modelId, int latestVersion,
+                                            DownloadLimits limits = firmwareDownloadLimits());
 
 } // namespace qv

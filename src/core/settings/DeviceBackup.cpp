@@ -1,7 +1,9 @@
 #include "settings/DeviceBackup.h"
 
 #include "keys/KeyTables.h"
+#include "platform/UserFiles.h"
 #include "settings/PresetFile.h"
+#include "settings/PresetStore.h"
 #include "settings/SettingsModel.h"
 #include "settings/SettingsTexts.h"
 
@@ -93,6 +95,11 @@ DeviceBackup::~DeviceBackup() = default;
 QString DeviceBackup::datedName(const QDateTime &when)
 {
     return QStringLiteral("backup-") + when.toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+}
+
+QString DeviceBackup::datedFolder(const QString &modelId, const QDateTime &when)
+{
+    return PresetStore::folderFor(currentFolderPath(), modelId) + QLatin1Char('/') + datedName(when);
 }
 
 QCoro::Task<BackupResult> DeviceBackup::backup(QString folder)

@@ -130,6 +130,19 @@ public:
     // The preset text of the shown configuration.
     QString composePreset() const;
 
+    // Whole-device backup (DeviceBackup) into a folder the prompts choose, `variant` going into
+    // the manifest. Busy while it runs; progress counts channels; the result is the message.
+    // False when nothing was chosen or the backup was not made.
+    QCoro::Task<bool> backUpDevice(QString variant);
+    // Restore from a backup folder the prompts choose: a folder DeviceBackup refuses is named in
+    // the message and nothing is written; otherwise it asks before writing, restores every
+    // channel (read back as a preset load is), reads the shown channel again and names the
+    // channels restored and not. True when every channel was restored.
+    QCoro::Task<bool> restoreDevice();
+    // Where the screen suggests a new backup: a dated folder in the model's preset folder, as
+    // before a firmware update.
+    QString suggestedBackupFolder() const;
+
     // Checked writes: reads the shown channel back with a reader of its own and compares it with
     // what was meant: the assignment of each slot in `assignments`, and the value params now
     // holds for each key in `paramKeys` that a read reports (others cannot be checked). notTaken() then names what differs; the message line

@@ -95,16 +95,21 @@ QCoro::Task<bool> SettingsModel::updateKey(QString slotName, QString text, bool 
         if (m_portLost)
             break;
     }
-    const bool allWritten = succeeded == writes.size();
+    bool allWritten = succeeded == writes.size();
     if (allWritten) {
         m_reader->setKeyText(slotName, slotName + QStringLiteral(" : ") + text);
         Q_EMIT changed();
     }
 
     if (interactive || m_model.completeAfterEveryKey) {
-        co_await sendComplete();
+        const bool completed = co_await sendComplete();
         if (!self)
             co_return false;
+        // Without "complete;" the device has not taken the key on.
+        if (!completed && allWritten) {
+            textUpdate(SettingsTexts::text(QStringLiteral("main2.writeError")));
+            allWritten = false;
+        }
     }
     if (interactive)
         setBusy(false);

@@ -76,24 +76,35 @@ QCoro::Task<bool> SettingsModel::writeParam(QString key, ParamValue value)
         setParam(key, value.stored);
         Q_EMIT changed();
     }
+    // The cell alone is not the change: the device takes it on with what follows, so a failed
+    // follow-up fails the write (a failed re-read shows its own read error).
+    bool followed = true;
+    bool reread = true;
     switch (param->followUp) {
     case ParamFollowUp::Complete:
-        co_await sendComplete();
+        followed = co_await sendComplete();
         break;
     case ParamFollowUp::ApplyLedColor:
-        co_await writeChecked(QStringLiteral("ledColor;"), param->waitMs);
+        followed = co_await writeChecked(QStringLiteral("ledColor;"), param->waitMs);
         break;
     case ParamFollowUp::ReadChannel:
-        co_await changeChannel(channelText());
+        reread = co_await changeChannel(channelText());
         break;
     case ParamFollowUp::CompleteThenReadChannel:
-        co_await sendComplete();
+        followed = co_await sendComplete();
         if (!self)
             co_return false;
-        co_await changeChannel(channelText());
+        if (followed)
+            reread = co_await changeChannel(channelText());
         break;
     }
     if (!self)
+        co_return false;
+    if (!followed) {
+        textUpdate(writeError());
+        co_return false;
+    }
+    if (!reread)
         co_return false;
     if (!param->noteEntry.isEmpty() && value.stored == param->choices.indexOf(param->noteEntry))
         textUpdate(SettingsTexts::text(param->noteKey));

@@ -20,6 +20,12 @@ public:
     // Asks for a preset file name. Nothing when the dialog was dismissed; "" counts as Cancel,
     // as the name dialog answers Cancel with the empty text.
     virtual QCoro::Task<std::optional<QString>> askName(QString prompt) = 0;
+
+    // Asks for a whole-device backup's folder: for NewBackup a folder to create, offered as
+    // `suggested` (a dated name in the default place); for ExistingBackup one to restore from,
+    // starting in `suggested`. Nothing when dismissed.
+    enum class FolderUse { NewBackup, ExistingBackup };
+    virtual QCoro::Task<std::optional<QString>> chooseFolder(FolderUse use, QString suggested) = 0;
 };
 
 } // namespace qv

@@ -18,6 +18,8 @@ Screen *open(DeviceMenuAction action, const DeviceToolContext &context)
     case DeviceMenuAction::MacroEditor:
         return new MacroEditor(context.portName, context.modelId, context.layoutLabels, context.params);
     case DeviceMenuAction::AllKeyClear:
+    case DeviceMenuAction::BackUpDevice:
+    case DeviceMenuAction::RestoreDevice:
         break;
     }
     return nullptr;
@@ -34,13 +36,24 @@ QString textKey(DeviceMenuAction action)
         return QStringLiteral("main2.macroEditor");
     case DeviceMenuAction::AllKeyClear:
         return QStringLiteral("main2.allKeyClear");
+    case DeviceMenuAction::BackUpDevice:
+        return QStringLiteral("backup.backUp");
+    case DeviceMenuAction::RestoreDevice:
+        return QStringLiteral("backup.restore");
     }
     return {};
 }
 
 QString objectName(DeviceMenuAction action)
 {
-    return textKey(action).mid(int(sizeof("main2.")) - 1);
+    switch (action) {
+    case DeviceMenuAction::BackUpDevice:
+        return QStringLiteral("backUpDevice");
+    case DeviceMenuAction::RestoreDevice:
+        return QStringLiteral("restoreDevice");
+    default:
+        return textKey(action).mid(int(sizeof("main2.")) - 1);
+    }
 }
 
 } // namespace DeviceTools

@@ -19,8 +19,8 @@ struct DeviceToolContext
     QMap<QString, int> params;
 };
 
-// The one place that makes the Device Menu's tool screens (All Key Clear is no screen: the
-// settings screen runs it).
+// The one place that makes the Device Menu's tool screens (All Key Clear, the backup and the
+// restore are no screens: the settings screen runs them through its settings model).
 namespace DeviceTools {
 
 Screen *open(DeviceMenuAction action, const DeviceToolContext &context);

@@ -253,9 +253,18 @@ void ModelSettingsScreen::runMenu(DeviceMenuAction action)
 {
     if (m_settings->busy())
         return;
-    if (action == DeviceMenuAction::AllKeyClear) {
+    switch (action) {
+    case DeviceMenuAction::AllKeyClear:
         m_settings->allKeyClear();
         return;
+    case DeviceMenuAction::BackUpDevice:
+        m_settings->backUpDevice(m_variant);
+        return;
+    case DeviceMenuAction::RestoreDevice:
+        m_settings->restoreDevice();
+        return;
+    default:
+        break;
     }
     ScreenStack *stack = ScreenStack::of(this);
     if (!stack)

@@ -2,6 +2,12 @@
 
 #include "common/DialogUtils.h"
 #include "common/DialogUtilsGeneral.h"
+#include "i18n/Translations.h"
+
+#include <QCoroSignal>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 
 namespace qv {
 
@@ -18,6 +24,41 @@ QCoro::Task<std::optional<QString>> ScreenPrompts::askName(QString prompt)
     if (!m_context)
         co_return std::nullopt;
     co_return co_await DialogUtils::showEditingDialog(m_context, prompt, QString());
+}
+
+QCoro::Task<std::optional<QString>> ScreenPrompts::chooseFolder(FolderUse use, QString suggested)
+{
+    if (!m_context)
+        co_return std::nullopt;
+    const bool create = use == FolderUse::NewBackup;
+    QPointer<QFileDialog> dialog = new QFileDialog(m_context->window());
+    dialog->setWindowTitle(Translations::text(create ? QStringLiteral("backup.chooseNew") : QStringLiteral("backup.chooseExisting")));
+    // Qt's own dialog: a platform dialog may run an event loop of its own.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setWindowModality(Qt::WindowModal);
+    if (create) {
+        // A new folder's name in a parent the user may change, offered in the default place.
+        const QFileInfo offered(suggested);
+        QDir().mkpath(offered.absolutePath());
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setDirectory(offered.absolutePath());
+        dialog->selectFile(offered.fileName());
+    } else {
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+        dialog->setDirectory(suggested);
+    }
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog)
+        co_return std::nullopt;
+    const QStringList chosen = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted || chosen.isEmpty())
+        co_return std::nullopt;
+    co_return chosen.first();
 }
 
 } // namespace qv

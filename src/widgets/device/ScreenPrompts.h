@@ -19,6 +19,8 @@ public:
 
     QCoro::Task<bool> confirm(QString message) override;
     QCoro::Task<std::optional<QString>> askName(QString prompt) override;
+    // A folder dialog, window-modal and awaited (no event loop of its own).
+    QCoro::Task<std::optional<QString>> chooseFolder(FolderUse use, QString suggested) override;
 
 private:
     QPointer<QWidget> m_context;

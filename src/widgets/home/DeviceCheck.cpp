@@ -104,6 +104,8 @@ QCoro::Task<void> DeviceCheck::deviceConfirm()
         m_errorKey = lastPortError(m_identification->portName()).kind == LinkError::Kind::PermissionDenied
                          ? QStringLiteral("main.noPermission")
                          : QStringLiteral("main.noAnswer");
+    else if (!m_identity.knownModel)
+        m_errorKey = QStringLiteral("main.unknownModel");
     redraw();
     Q_EMIT loadingFinished();
 }
@@ -153,6 +155,9 @@ void DeviceCheck::changeEvent(QEvent *event)
 
 void DeviceCheck::onTap()
 {
+    // Nothing to open for a device that named no known model: its red line already says why.
+    if (!m_identity.modelId.isEmpty() && !m_identity.knownModel)
+        return;
     if (!m_identity.usable) {
         updateErrMessage(QStringLiteral("main.needUpdate"));
         return;

@@ -167,6 +167,8 @@ private Q_SLOTS:
         QCOMPARE(layout->offers(DeviceMenuAction::MacroEditor), macro);
         QVERIFY(layout->offers(DeviceMenuAction::FirmwareUpdate));
         QVERIFY(layout->offers(DeviceMenuAction::AllKeyClear));
+        QVERIFY(layout->offers(DeviceMenuAction::BackUpDevice));
+        QVERIFY(layout->offers(DeviceMenuAction::RestoreDevice));
     }
 
     void modeChoosesPanels_data()

@@ -224,25 +224,42 @@ private Q_SLOTS:
         QVERIFY(identification.identity().usable);
     }
 
+    void modelOutsideTheTables_data()
+    {
+        QTest::addColumn<QByteArray>("ready");
+        QTest::addColumn<QString>("modelId");
+        // A slow device's answer is cut at its first byte: "QV-Kiro" arrives as "Q".
+        QTest::newRow("first byte of a slow answer") << QByteArray("Q") << "q";
+        QTest::newRow("a model this tool does not have") << QByteArray("BIN") << "bin";
+        QTest::newRow("a known name with more after it") << QByteArray("QV-Kiro?x") << "qv-kiro?x";
+        QTest::newRow("a path") << QByteArray("../QV-Kiro") << "../qv-kiro";
+    }
     void modelOutsideTheTables()
     {
-        const QHash<QByteArray, QByteArray> answers{{"ready;", "BIN"}, {"version;", "3\r\n"}, {"direction;", "0\r\n"}};
+        QFETCH(QByteArray, ready);
+        QFETCH(QString, modelId);
+        const QHash<QByteArray, QByteArray> answers{{"ready;", ready}, {"version;", "3\r\n"}, {"direction;", "0\r\n"}};
         setTransportFactory([answers](const QString &name, LinkError *) -> std::unique_ptr<Transport> {
             return std::make_unique<ScriptedTransport>(name, answers);
         });
         const auto restore = qScopeGuard([] { setTransportFactory({}); });
-        m_server->setModelLatestVersion(QStringLiteral("bin"), 5);
-        m_server->setFile(QStringLiteral("/product/bin/firmware/bin"), image);
+        // Were the id looked up on the server, it would find newer firmware there.
+        m_server->setModelLatestVersion(modelId, 5);
+        m_server->setFile(QStringLiteral("/product/%1/firmware/bin").arg(modelId), image);
 
         DeviceIdentification identification(QStringLiteral("/dev/cu.scripted"));
         QCOMPARE(runConfirm(identification), IdentificationOutcome::Identified);
         const DeviceIdentity &id = identification.identity();
-        QCOMPARE(id.modelId, QStringLiteral("bin"));
-        QCOMPARE(id.minimumVersion, 0);
+        QCOMPARE(id.modelId, modelId);
+        QCOMPARE(id.version, QStringLiteral("3"));
         QCOMPARE(id.variant, QStringLiteral("std"));
-        QVERIFY(id.needsUpdate);
-        QVERIFY(id.usable);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(currentFolderPath() + QStringLiteral("/firmware/bin/bin")), 10000);
+        QVERIFY(!id.knownModel);
+        QVERIFY(!id.usable);
+        QVERIFY(!id.needsUpdate);
+        // Nothing is asked of the server and nothing is stored under the id.
+        QTest::qWait(200);
+        QCOMPARE(m_server->requests(), QStringList());
+        QVERIFY(!QDir(currentFolderPath() + QStringLiteral("/firmware")).exists());
     }
 
     void silentDeviceIsGivenUp()

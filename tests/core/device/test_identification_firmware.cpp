@@ -8,7 +8,11 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 using namespace qv;
@@ -28,7 +32,80 @@ QByteArray readAll(const QString &path)
 
 const QByteArray image = ":100000000C94C9000C94F1000C94F1000C94F10044\n:00000001FF\n";
 
+// How the firmware server answers the download.
+enum class Body {
+    Endless,        // no length, bytes without end
+    AnnouncedLarge, // a length one byte past the cap, then nothing
+    Trickle,        // a small length, one byte every 20 ms
+    Silent,         // takes the request and never answers
+    ExactlyTheCap,  // a whole body of exactly the cap
+};
+
+// A firmware server that answers every request as `Body` says; exported as the vendor base URL.
+class FirmwareServer : public QObject
+{
+public:
+    explicit FirmwareServer(Body body) : m_body(body)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });
+        });
+    }
+    bool start()
+    {
+        if (!m_server.listen(QHostAddress::LocalHost))
+            return false;
+        qputenv("QV_VENDOR_BASE_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(m_server.serverPort()));
+        return true;
+    }
+
+private:
+    void answer(QTcpSocket *socket)
+    {
+        if (socket->property("answered").toBool() || !socket->readAll().contains("\r\n\r\n"))
+            return;
+        socket->setProperty("answered", true);
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n";
+        switch (m_body) {
+        case Body::Endless: {
+            socket->write(head + "\r\n");
+            const QByteArray chunk(256 * 1024, 'x');
+            auto more = [socket, chunk] {
+                if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < chunk.size())
+                    socket->write(chunk);
+            };
+            connect(socket, &QTcpSocket::bytesWritten, socket, more);
+            more();
+            break;
+        }
+        case Body::AnnouncedLarge:
+            socket->write(head + "Content-Length: " + QByteArray::number(MaxFirmwareBytes + 1) + "\r\n\r\n" + image);
+            break;
+        case Body::Trickle: {
+            socket->write(head + "Content-Length: 1000\r\n\r\n");
+            auto *timer = new QTimer(socket);
+            connect(timer, &QTimer::timeout, socket, [socket] { socket->write("x"); });
+            timer->start(20);
+            break;
+        }
+        case Body::Silent:
+            break;
+        case Body::ExactlyTheCap:
+            socket->write(head + "Content-Length: " + QByteArray::number(MaxFirmwareBytes) + "\r\n\r\n");
+            socket->write(QByteArray(MaxFirmwareBytes, 'x'));
+            socket->disconnectFromHost();
+            break;
+        }
+    }
+
+    Body m_body;
+    QTcpServer m_server;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Body)
 
 class TestIdentificationFirmware : public QObject
 {
@@ -151,6 +228,43 @@ private Q_SLOTS:
         QCOMPARE(runDownload(QStringLiteral("qv-kiro"), 31), QString());
         const QDir folder(firmwareFolder(QStringLiteral("qv-kiro")));
         QVERIFY(folder.entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    // Each failing row would run into the test's own deadline (60 s) without its bound: the
+    // endless and the announced bodies are stopped by the size cap alone (the time limit stays at
+    // its real two minutes), the trickle and the silent server by a short time limit.
+    void downloadStaysWithinItsBounds_data()
+    {
+        QTest::addColumn<Body>("body");
+        QTest::addColumn<int>("totalMs");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("body without end") << Body::Endless << FirmwareDownloadLimitMs << false;
+        QTest::newRow("length past the cap") << Body::AnnouncedLarge << FirmwareDownloadLimitMs << false;
+        QTest::newRow("trickle past the time limit") << Body::Trickle << 500 << false;
+        QTest::newRow("silent server") << Body::Silent << 500 << false;
+        QTest::newRow("exactly the cap") << Body::ExactlyTheCap << FirmwareDownloadLimitMs << true;
+    }
+    void downloadStaysWithinItsBounds()
+    {
+        QFETCH(Body, body);
+        QFETCH(int, totalMs);
+        QFETCH(bool, stored);
+        FirmwareServer server(body);
+        QVERIFY(server.start());
+        DownloadLimits limits = firmwareDownloadLimits();
+        QCOMPARE(limits.maxBytes, 16 * 1024 * 1024);
+        limits.totalMs = totalMs;
+
+        const QString written = qv::test::runTask(downloadLatestFirmware(QStringLiteral("qv-kiro"), 31, limits), 60000);
+        const QString folder = firmwareFolder(QStringLiteral("qv-kiro"));
+        if (stored) {
+            QCOMPARE(written, folder + QStringLiteral("/QV-Kiro-v31.hex"));
+            QCOMPARE(QFileInfo(written).size(), MaxFirmwareBytes);
+        } else {
+            QCOMPARE(written, QString());
+            // Nothing is left behind, not even the folder.
+            QVERIFY(!QDir(folder).exists());
+        }
     }
 
     void failedDownloadKeepsAnEarlierImage()

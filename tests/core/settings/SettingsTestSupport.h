@@ -4,7 +4,8 @@
 #include "catalog/ModelCatalog.h"
 #include "platform/Delay.h"
 #include "settings/SettingsModel.h"
-#include "settings/SettingsPrompts.h"
+#include "ScriptedPrompts.h"
+#include "SimPaceDelaySource.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -13,45 +14,6 @@
 #include <memory>
 
 namespace qv::test {
-
-// Records every wait and skips it, except the dump's listening time, which the simulator needs
-// to deliver the dump (the pause after the dump is skipped too).
-class SimPaceDelaySource : public DelaySource
-{
-public:
-    SimPaceDelaySource() { setDelaySource(this); }
-    ~SimPaceDelaySource() override { setDelaySource(nullptr); }
-
-    QCoro::Task<void> wait(int ms) override
-    {
-        const bool listening = ms == DumpListenMs && (waits.isEmpty() || waits.last() != DumpListenMs);
-        waits.append(ms);
-        co_await realWaitMs(listening ? ms : 0);
-    }
-
-    static constexpr int DumpListenMs = 1500;
-    QList<int> waits;
-};
-
-// Answers the settings questions as a test tells it, and counts them.
-class ScriptedPrompts : public SettingsPrompts
-{
-public:
-    QCoro::Task<bool> confirm(QString message) override
-    {
-        questions.append(message);
-        co_return confirmAnswer;
-    }
-    QCoro::Task<std::optional<QString>> askName(QString prompt) override
-    {
-        questions.append(prompt);
-        co_return nameAnswer;
-    }
-
-    bool confirmAnswer = false;
-    std::optional<QString> nameAnswer;
-    QStringList questions;
-};
 
 // A simulated device of one model with a settings model on its port.
 struct SimSettings

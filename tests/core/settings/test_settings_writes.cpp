@@ -1,7 +1,9 @@
 // Key assignment, All Key Clear and parameter writes against the device simulator: the exact
 // commands the device receives, in order, and the waits asked for.
+#include "FakeTransport.h"
 #include "SettingsTestSupport.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <map>
@@ -332,6 +334,43 @@ private Q_SLOTS:
         QVERIFY(!QCoro::waitFor(ravo.ledColorUpdate("ledG", 70.2)));
         QCOMPARE(ravo.param("ledG"), 70);
         QCOMPARE(ravo.message(), QStringLiteral("Fail to write, Please retry."));
+    }
+
+    // The device goes away once the cells are in, so what makes it take them on ("complete;",
+    // "ledColor;") finds no port: the change failed and must not be reported as made.
+    void lostFollowUpFailsTheWrite_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("key"); // a slot name, or a parameter
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<bool>("returnsResult"); // a slider's latest-value write reports in the message line only
+        QTest::newRow("key, then complete") << "qv-kiro" << "1" << "L-Shift + a" << QStringList{"10097;", "150129;", "4000;"} << true;
+        QTest::newRow("mode, then complete") << "qv-kiro" << "mode" << "Mouse" << QStringList{"1982;"} << true;
+        QTest::newRow("colour, then ledColor") << "qv-ravo" << "ledR" << "63.5" << QStringList{"010264;"} << false;
+    }
+    void lostFollowUpFailsTheWrite()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QStringList, sent);
+        QFETCH(bool, returnsResult);
+        std::shared_ptr<FakePort> port = FakeTransport::install();
+        const auto restore = qScopeGuard([] { FakeTransport::uninstall(); });
+        port->goneAfterWrites = int(sent.size());
+        SimPaceDelaySource delays;
+        SettingsModel settings(*ModelCatalog::find(model), QStringLiteral("/dev/ttyFAKE0"));
+        const bool isKey = settings.model().functions.contains(key);
+        const bool written = QCoro::waitFor(isKey ? settings.updateKey(key, value, true) : settings.change(key, value));
+        if (returnsResult)
+            QVERIFY(!written);
+        QCOMPARE(settings.message(), QStringLiteral("Fail to write, Please retry."));
+        QStringList writes;
+        for (const QByteArray &bytes : port->writes)
+            writes << QString::fromLatin1(bytes);
+        QCOMPARE(writes, sent);
+        QVERIFY(!settings.busy());
     }
 };
 

@@ -1,6 +1,7 @@
 // The model settings screen driven through its widgets, against simulated devices: key rows,
 // mode panels, drop-downs, sliders, key selection, presets, the Device Menu and the overlay.
 #include "ScreenGrab.h"
+#include "SettingsScreenWindow.h"
 #include "SimDevice.h"
 #include "common/BaseFrame.h"
 #include "common/DropdownItem.h"
@@ -32,68 +33,11 @@
 #include <memory>
 
 using namespace qv;
+using qv::test::SettingsScreenWindow;
 using qv::test::SimDevice;
+using qv::test::ReadTimeoutMs;
 
 namespace {
-
-constexpr int ReadTimeoutMs = 20000;
-
-// A window holding one device screen, as the home screen opens it.
-struct Window
-{
-    Window(const QString &modelId, const QString &variant, const QString &portName)
-    {
-        stack.resize(1400, 980);
-        stack.addWidget(new BaseFrame(QStringLiteral("home"), new QWidget));
-        frame = new DeviceSetting(modelId, variant, portName);
-        stack.open(frame);
-        stack.show();
-        screen = frame->findChild<ModelSettingsScreen *>();
-    }
-
-    SettingsModel *settings() const { return screen->settings(); }
-    DropdownItem *dropdown(const QString &key) const
-    {
-        // The visible one: sensitivity selectors stand in all three mode panels.
-        for (DropdownItem *item : screen->findChildren<DropdownItem *>(QStringLiteral("dropdown_") + key)) {
-            if (item->isVisibleTo(screen))
-                return item;
-        }
-        return nullptr;
-    }
-    void pick(const QString &key, const QString &entry) const
-    {
-        DropdownItem *item = dropdown(key);
-        QVERIFY2(item, qPrintable(key));
-        const int index = item->comboBox()->findText(entry);
-        QVERIFY2(index >= 0, qPrintable(entry));
-        Q_EMIT item->comboBox()->activated(index);
-    }
-    KeyButton *key(const QString &slot) const
-    {
-        for (KeyButton *button : screen->keyButtons(slot)) {
-            if (button->isVisibleTo(screen))
-                return button;
-        }
-        return nullptr;
-    }
-    // Waits until the first read has filled the screen.
-    bool read() const
-    {
-        return QTest::qWaitFor([this] { return settings()->message() == QStringLiteral("Key contents have been updated."); },
-                               ReadTimeoutMs)
-               && QTest::qWaitFor([this] { return !settings()->busy(); }, ReadTimeoutMs);
-    }
-    bool visible(const char *name) const
-    {
-        const QWidget *w = screen->findChild<QWidget *>(QLatin1String(name));
-        return w && w->isVisibleTo(screen);
-    }
-
-    ScreenStack stack;
-    QPointer<DeviceSetting> frame;
-    QPointer<ModelSettingsScreen> screen;
-};
 
 // The key buttons of one part of the screen, row by row as shown, left to right.
 QList<QStringList> shownRows(QWidget *part)
@@ -166,7 +110,7 @@ private Q_SLOTS:
         QFETCH(QString, variant);
         QFETCH(QList<QStringList>, rows);
         QFETCH(int, height);
-        Window window(modelId, variant, QStringLiteral("/nonexistent/port"));
+        SettingsScreenWindow window(modelId, variant, QStringLiteral("/nonexistent/port"));
         QVERIFY(QTest::qWaitForWindowExposed(&window.stack));
         QWidget *mainRows = window.screen->findChild<QWidget *>(QStringLiteral("mainRows"));
         QCOMPARE(shownRows(mainRows), rows);
@@ -176,7 +120,7 @@ private Q_SLOTS:
     // The side columns run the other way on a mirrored Kiro, its Z-row too.
     void mirroredKiroSideRow()
     {
-        Window window(QStringLiteral("qv-kiro"), QStringLiteral("flip"), QStringLiteral("/nonexistent/port"));
+        SettingsScreenWindow window(QStringLiteral("qv-kiro"), QStringLiteral("flip"), QStringLiteral("/nonexistent/port"));
         QVERIFY(QTest::qWaitForWindowExposed(&window.stack));
         const auto x = [&](const char *slot) { return window.key(QLatin1String(slot))->mapTo(window.screen, QPoint()).x(); };
         QVERIFY(x("P3") < x("Up"));
@@ -204,7 +148,7 @@ private Q_SLOTS:
         QFETCH(QString, mouseWrite);
         SimDevice sim(modelId);
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
-        Window window(modelId, QStringLiteral("std"), sim.portName());
+        SettingsScreenWindow window(modelId, QStringLiteral("std"), sim.portName());
         QVERIFY(window.read());
         QVERIFY(window.visible("modeGW"));
         QVERIFY(!window.visible("modeMouse"));
@@ -246,7 +190,7 @@ private Q_SLOTS:
         }
         SimDevice sim(modelId, {"--memory", memory});
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
-        Window window(modelId, modelId == "qv-morv" ? QStringLiteral("rh") : QStringLiteral("std"), sim.portName());
+        SettingsScreenWindow window(modelId, modelId == "qv-morv" ? QStringLiteral("rh") : QStringLiteral("std"), sim.portName());
         QVERIFY(window.read());
         // The LED cells come at the end of the dump.
         QTRY_COMPARE_WITH_TIMEOUT(window.dropdown(QStringLiteral("ledColor"))->selected(), QStringLiteral("Green"),
@@ -264,7 +208,7 @@ private Q_SLOTS:
     {
         SimDevice sim(QStringLiteral("qv-ravo"));
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
-        Window window(QStringLiteral("qv-ravo"), QStringLiteral("std"), sim.portName());
+        SettingsScreenWindow window(QStringLiteral("qv-ravo"), QStringLiteral("std"), sim.portName());
         QVERIFY(window.read());
         auto *slider = window.screen->findChild<QSlider *>(QStringLiteral("slider_ledR"));
         QVERIFY(slider);
@@ -293,7 +237,7 @@ private Q_SLOTS:
         QFETCH(int, key);
         SimDevice sim(QStringLiteral("qv-kiro"));
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
-        Window window(QStringLiteral("qv-kiro"), QStringLiteral("std"), sim.portName());
+        SettingsScreenWindow window(QStringLiteral("qv-kiro"), QStringLiteral("std"), sim.portName());
         QVERIFY(window.read());
         KeyButton *button = window.key(QStringLiteral("2"));
         button->setFocus();
@@ -318,7 +262,7 @@ private Q_SLOTS:
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
         writePreset(QStringLiteral("qv-vell"), QStringLiteral("letters"),
                     QStringLiteral("qv-vell\n1 :_ a\n2 :_ b\n3 :_ L-Ctrl + c\n4 :_ \n5 :_ e\nwheelVel :_ 3"));
-        Window window(QStringLiteral("qv-vell"), QStringLiteral("std"), sim.portName());
+        SettingsScreenWindow window(QStringLiteral("qv-vell"), QStringLiteral("std"), sim.portName());
         QVERIFY(window.read());
         auto *list = window.screen->findChild<QListWidget *>(QStringLiteral("presetList"));
         QTRY_COMPARE(list->count(), 1);
@@ -351,26 +295,27 @@ private Q_SLOTS:
     {
         SimDevice sim(QStringLiteral("qv-tarn"), {"--vanish-after", "1"});
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
-        Window window(QStringLiteral("qv-tarn"), QStringLiteral("std"), sim.portName());
+        SettingsScreenWindow window(QStringLiteral("qv-tarn"), QStringLiteral("std"), sim.portName());
         QTRY_COMPARE_WITH_TIMEOUT(window.settings()->message(), QStringLiteral("Fail to read, Please retry."), 60000);
         QVERIFY(!window.settings()->busy());
         QVERIFY(!window.screen->overlay()->isVisible());
     }
 
-    // The Device Menu offers what the model has; each button opens its tool on top.
+    // The Device Menu offers what the model has (backup and restore on every model); each tool
+    // button opens its tool on top.
     void deviceMenu_data()
     {
         QTest::addColumn<QString>("modelId");
         QTest::addColumn<QStringList>("buttons");
         QTest::addColumn<QStringList>("absent");
-        QTest::newRow("tarn") << "qv-tarn" << QStringList{"firmwareUpdate", "stickAdjustment", "allKeyClear"}
+        QTest::newRow("tarn") << "qv-tarn" << QStringList{"firmwareUpdate", "stickAdjustment", "allKeyClear", "backUpDevice", "restoreDevice"}
                               << QStringList{"macroEditor"};
-        QTest::newRow("vell") << "qv-vell" << QStringList{"firmwareUpdate", "macroEditor", "allKeyClear"}
+        QTest::newRow("vell") << "qv-vell" << QStringList{"firmwareUpdate", "macroEditor", "allKeyClear", "backUpDevice", "restoreDevice"}
                               << QStringList{"stickAdjustment"};
-        QTest::newRow("morv") << "qv-morv" << QStringList{"firmwareUpdate", "macroEditor", "allKeyClear"}
+        QTest::newRow("morv") << "qv-morv" << QStringList{"firmwareUpdate", "macroEditor", "allKeyClear", "backUpDevice", "restoreDevice"}
                               << QStringList{"stickAdjustment"};
         QTest::newRow("ravo") << "qv-ravo"
-                              << QStringList{"firmwareUpdate", "stickAdjustment", "macroEditor", "allKeyClear"}
+                              << QStringList{"firmwareUpdate", "stickAdjustment", "macroEditor", "allKeyClear", "backUpDevice", "restoreDevice"}
                               << QStringList{};
     }
     void deviceMenu()
@@ -378,7 +323,7 @@ private Q_SLOTS:
         QFETCH(QString, modelId);
         QFETCH(QStringList, buttons);
         QFETCH(QStringList, absent);
-        Window window(modelId, QStringLiteral("std"), QStringLiteral("/nonexistent/port"));
+        SettingsScreenWindow window(modelId, QStringLiteral("std"), QStringLiteral("/nonexistent/port"));
         QVERIFY(QTest::qWaitForWindowExposed(&window.stack));
         QWidget *menu = window.screen->findChild<QWidget *>(QStringLiteral("deviceMenu"));
         for (const QString &name : buttons)
@@ -408,7 +353,7 @@ private Q_SLOTS:
     {
         SimDevice sim(QStringLiteral("qv-vell"));
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
-        Window window(QStringLiteral("qv-vell"), QStringLiteral("std"), sim.portName());
+        SettingsScreenWindow window(QStringLiteral("qv-vell"), QStringLiteral("std"), sim.portName());
         QVERIFY(window.read());
         auto *clear = window.screen->findChild<QPushButton *>(QStringLiteral("allKeyClear"));
         const qsizetype before = sim.receivedCommands().size();
@@ -434,7 +379,7 @@ private Q_SLOTS:
     // A change of language reaches every text of the screen at once.
     void languageChange()
     {
-        Window window(QStringLiteral("qv-kiro"), QStringLiteral("std"), QStringLiteral("/nonexistent/port"));
+        SettingsScreenWindow window(QStringLiteral("qv-kiro"), QStringLiteral("std"), QStringLiteral("/nonexistent/port"));
         QVERIFY(QTest::qWaitForWindowExposed(&window.stack));
         auto *button = window.screen->findChild<QPushButton *>(QStringLiteral("allKeyClear"));
         QCOMPARE(button->text(), QStringLiteral("All Key Clear"));

@@ -193,6 +193,32 @@ private Q_SLOTS:
         QTRY_COMPARE(textOf(card, "errorMessage"), QStringLiteral("非対応バージョンです。ファームウェアのアップデートをお願いします。"));
     }
 
+    void modelOutsideTheTablesIsShownButOpensNothing()
+    {
+        // A slow device's first answer is cut at its first byte: the model id reads "q".
+        m_server->setModelLatestVersion(QStringLiteral("q"), 99);
+        qv::test::SimDevice sim(QStringLiteral("qv-kiro"), {"--split-bytes"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        Home home;
+        DeviceCheck *card = home.addCard(sim.portName());
+        QSignalSpy finished(card, &DeviceCheck::loadingFinished);
+        QVERIFY(finished.wait(40000));
+        QVERIFY(!home.overlay->isLoading());
+        QCOMPARE(textOf(card, "deviceTitle"), QStringLiteral("Q-(STD) ver.3"));
+        QCOMPARE(textOf(card, "errorMessage"), QStringLiteral("This tool has no settings for this model. Reconnect the device and click reload."));
+        QVERIFY(!updateButtonShown(card));
+        QVERIFY(!card->identity().usable);
+        qv::test::saveGrab(card, QStringLiteral("devicecheck-unknown-model"));
+
+        QTest::mouseClick(card, Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(home.stack.top(), home.list);
+        QCOMPARE(textOf(card, "errorMessage"), Translations::text(QStringLiteral("main.unknownModel")));
+        Translations::instance().setLocale(AppLocale::ja);
+        QTRY_COMPARE(textOf(card, "errorMessage"), QStringLiteral("このツールが対応していない機種です。接続し直して再読み込みをクリックして下さい。"));
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
     void silentDeviceIsGivenUpAndTheOverlayGoes()
     {
         qv::test::SimDevice sim(QStringLiteral("qv-kiro"), {"--silent"});

@@ -1,0 +1,84 @@
+// Whole-device backup and restore from the settings screen's Device Menu.
+#include "settings/SettingsModel.h"
+
+#include "device/ChannelReader.h"
+#include "settings/DeviceBackup.h"
+#include "settings/SettingsPrompts.h"
+#include "settings/SettingsTexts.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace qv {
+
+QString SettingsModel::suggestedBackupFolder() const
+{
+    return DeviceBackup::datedFolder(m_model.id, QDateTime::currentDateTime());
+}
+
+QCoro::Task<bool> SettingsModel::backUpDevice(QString variant)
+{
+    QPointer<SettingsModel> self(this);
+    if (m_busy || !m_prompts)
+        co_return false;
+    const std::optional<QString> folder =
+        co_await m_prompts->chooseFolder(SettingsPrompts::FolderUse::NewBackup, suggestedBackupFolder());
+    if (!self || !folder || folder->isEmpty() || m_busy)
+        co_return false;
+
+    setBusy(true);
+    DeviceBackup backup(m_model, m_portName);
+    backup.setVariant(variant);
+    connect(&backup, &DeviceBackup::progress, this, &SettingsModel::progress);
+    const BackupResult result = co_await backup.backup(*folder);
+    if (!self)
+        co_return false;
+    textUpdate(result.message);
+    setBusy(false);
+    co_return result.ok();
+}
+
+QCoro::Task<bool> SettingsModel::restoreDevice()
+{
+    QPointer<SettingsModel> self(this);
+    if (m_busy || !m_prompts)
+        co_return false;
+    const QString start = QFileInfo(suggestedBackupFolder()).absolutePath();
+    const std::optional<QString> folder = co_await m_prompts->chooseFolder(SettingsPrompts::FolderUse::ExistingBackup, start);
+    if (!self || !folder || folder->isEmpty() || m_busy)
+        co_return false;
+
+    // A folder that is no backup of this model is refused before anything is asked or written.
+    QString refusal;
+    if (!DeviceBackup::inspect(*folder, m_model, &refusal)) {
+        textUpdate(refusal);
+        co_return false;
+    }
+    const QString question = SettingsTexts::text(QStringLiteral("backup.confirmRestore"), QDir::toNativeSeparators(*folder));
+    const bool confirmed = co_await m_prompts->confirm(question);
+    if (!self || !confirmed || m_busy)
+        co_return false;
+
+    setBusy(true);
+    DeviceBackup backup(m_model, m_portName);
+    connect(&backup, &DeviceBackup::progress, this, &SettingsModel::progress);
+    const RestoreResult result = co_await backup.restore(*folder);
+    if (!self)
+        co_return false;
+    // The device now holds other settings than the screen shows: read the shown channel again,
+    // with the overlay kept up until the result is named (a plain channel read lifts it at its
+    // first key line).
+    const ChannelReadResult reread = co_await m_reader->changeChannel(channelText());
+    if (!self)
+        co_return false;
+    m_readFailed = !reread.ok();
+    if (reread.ok())
+        m_portLost = false;
+    textUpdate(result.summary());
+    setBusy(false);
+    co_return result.ok();
+}
+
+} // namespace qv

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "settings/SettingsPrompts.h"
+
+#include <QCoroTask>
+#include <QStringList>
+
+#include <optional>
+
+namespace qv::test {
+
+// Answers the settings questions as a test tells it, and records them.
+class ScriptedPrompts : public SettingsPrompts
+{
+public:
+    QCoro::Task<bool> confirm(QString message) override
+    {
+        questions.append(message);
+        co_return confirmAnswer;
+    }
+    QCoro::Task<std::optional<QString>> askName(QString prompt) override
+    {
+        questions.append(prompt);
+        std::optional<QString> answer = nameAnswer; // g++ 12 moves a member named in `co_return`
+        co_return answer;
+    }
+    QCoro::Task<std::optional<QString>> chooseFolder(FolderUse use, QString suggested) override
+    {
+        folderUses.append(use);
+        suggestedFolders.append(suggested);
+        // g++ 12 moves a member named in `co_return`, so a second question would get "".
+        std::optional<QString> answer = folderAnswer;
+        co_return answer;
+    }
+
+    bool confirmAnswer = false;
+    std::optional<QString> nameAnswer;
+    std::optional<QString> folderAnswer;
+    QStringList questions;
+    QList<FolderUse> folderUses;
+    QStringList suggestedFolders;
+};
+
+} // namespace qv::test

@@ -1,0 +1,220 @@
+// The Device Menu's "Back up device" and "Restore device" on the settings screen, against a
+// simulated device. The folder and the confirmation are answered through the settings model's
+// prompts, so no real dialog opens.
+#include "ScreenGrab.h"
+#include "ScriptedPrompts.h"
+#include "SettingsScreenWindow.h"
+#include "SimPaceDelaySource.h"
+#include "SimDevice.h"
+#include "common/OverlayLoading.h"
+#include "device/ScreenPrompts.h"
+#include "i18n/Translations.h"
+#include "settings/BackupManifest.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+constexpr int RestoreTimeoutMs = 120000;
+
+// What the overlay's bar showed while the screen's model worked.
+struct BarWatch
+{
+    explicit BarWatch(const SettingsScreenWindow &window)
+        : bar(window.frame->findChild<QProgressBar *>(QStringLiteral("overlayProgress")))
+    {
+        QObject::connect(window.settings(), &SettingsModel::progress, bar, [this] {
+            totals.append(bar->maximum());
+            most = qMax(most, bar->value());
+        });
+    }
+    void reset()
+    {
+        totals.clear();
+        most = 0;
+    }
+    QProgressBar *bar;
+    QList<int> totals;
+    int most = 0;
+};
+
+// Clicks a Device Menu button and waits until the work it started is over; grabs the screen
+// once while the overlay is up.
+bool runMenu(SettingsScreenWindow &window, const char *button, const QString &grabName, int timeoutMs)
+{
+    auto *menuButton = window.screen->findChild<QPushButton *>(QLatin1String(button));
+    if (!menuButton)
+        return false;
+    menuButton->click();
+    if (!QTest::qWaitFor([&] { return window.settings()->busy(); }, timeoutMs))
+        return false;
+    const auto *bar = window.frame->findChild<QProgressBar *>(QStringLiteral("overlayProgress"));
+    if (QTest::qWaitFor([&] { return window.screen->overlay()->isVisible() && bar->isVisible() && bar->value() > 0; }, timeoutMs))
+        saveGrab(&window.stack, grabName);
+    return QTest::qWaitFor([&] { return !window.settings()->busy(); }, timeoutMs);
+}
+
+QString localeName(AppLocale locale)
+{
+    return locale == AppLocale::ja ? QStringLiteral("ja") : QStringLiteral("en");
+}
+
+} // namespace
+
+class TestDeviceMenuBackup : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { Translations::instance().setLocale(AppLocale::en); }
+
+    // Back up a Kiro from the menu, change a key, restore: a declined confirmation writes
+    // nothing, an accepted one brings the key back and names the channels restored. The bar
+    // counts channels and the overlay is gone at the end of each.
+    void backUpThenRestore_data()
+    {
+        QTest::addColumn<AppLocale>("locale");
+        QTest::newRow("English") << AppLocale::en;
+        QTest::newRow("Japanese") << AppLocale::ja;
+    }
+    void backUpThenRestore()
+    {
+        QFETCH(AppLocale, locale);
+        const QString lang = localeName(locale);
+        SimPaceDelaySource delays; // the restore's pauses are skipped, the dumps still arrive
+        SimDevice sim(QStringLiteral("qv-kiro"));
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        SettingsScreenWindow window(QStringLiteral("qv-kiro"), QStringLiteral("std"), sim.portName());
+        QVERIFY(window.read());
+        Translations::instance().setLocale(locale);
+        ScriptedPrompts prompts;
+        window.settings()->setPrompts(&prompts);
+        BarWatch watch(window);
+        saveGrab(&window.stack, QStringLiteral("backup-menu-") + lang);
+
+        QTemporaryDir work;
+        const QString folder = work.filePath(QStringLiteral("kiro backup"));
+        prompts.folderAnswer = folder;
+        QVERIFY(runMenu(window, "backUpDevice", QStringLiteral("backup-progress-") + lang, RestoreTimeoutMs));
+        QCOMPARE(window.settings()->message(), Translations::text(QStringLiteral("backup.saved"), folder));
+        saveGrab(&window.stack, QStringLiteral("backup-result-") + lang);
+        QCOMPARE(prompts.folderUses, QList<SettingsPrompts::FolderUse>{SettingsPrompts::FolderUse::NewBackup});
+        const QFileInfo suggested(prompts.suggestedFolders.value(0));
+        QCOMPARE(suggested.absolutePath(), window.settings()->presetFolder());
+        QVERIFY2(suggested.fileName().startsWith(QStringLiteral("backup-")), qPrintable(suggested.fileName()));
+        for (const QString &file : {BackupManifest::FileName, QStringLiteral("channel-A"), QStringLiteral("channel-B")})
+            QVERIFY2(QFile::exists(folder + u'/' + file), qPrintable(file));
+        QCOMPARE(watch.totals.value(0), 2);
+        QCOMPARE(watch.most, 2);
+        QVERIFY(!window.screen->overlay()->isVisible());
+
+        const QString before = window.key(QStringLiteral("1"))->assignment();
+        const qsizetype beforeKey = sim.receivedCommands().size();
+        QVERIFY(QCoro::waitFor(window.settings()->updateKey(QStringLiteral("1"), QStringLiteral("z"), false)));
+        QCOMPARE(window.key(QStringLiteral("1"))->assignment(), QStringLiteral("z"));
+
+        // Once the key's three cells are in, a declined restore sends nothing.
+        QTRY_COMPARE(sim.receivedCommands().size(), beforeKey + 3);
+        const qsizetype sent = sim.receivedCommands().size();
+        window.screen->findChild<QPushButton *>(QStringLiteral("restoreDevice"))->click();
+        QTRY_COMPARE(prompts.questions.size(), 1);
+        QVERIFY2(prompts.questions.first().contains(QDir::toNativeSeparators(folder)), qPrintable(prompts.questions.first()));
+        QTest::qWait(200);
+        QCOMPARE(sim.receivedCommands().size(), sent);
+        QVERIFY(!window.settings()->busy());
+
+        prompts.confirmAnswer = true;
+        watch.reset();
+        QVERIFY(runMenu(window, "restoreDevice", QStringLiteral("restore-progress-") + lang, RestoreTimeoutMs));
+        QCOMPARE(prompts.folderUses.last(), SettingsPrompts::FolderUse::ExistingBackup);
+        QCOMPARE(window.settings()->message(), Translations::text(QStringLiteral("backup.restored"), QStringLiteral("A, B")));
+        saveGrab(&window.stack, QStringLiteral("restore-result-") + lang);
+        QCOMPARE(window.key(QStringLiteral("1"))->assignment(), before);
+        QCOMPARE(watch.totals.value(0), 2);
+        QVERIFY(!window.screen->overlay()->isVisible());
+    }
+
+    // A folder that is no backup of this model is refused in one line before anything is asked
+    // or written.
+    void refusedFolderSaysWhy_data()
+    {
+        QTest::addColumn<QString>("manifestModel"); // "" for no manifest at all
+        QTest::addColumn<QString>("reasonKey");
+        QTest::addColumn<AppLocale>("locale");
+        QTest::newRow("no manifest") << "" << "backup.noManifest" << AppLocale::en;
+        QTest::newRow("another model") << "qv-tarn" << "backup.otherModel" << AppLocale::ja;
+    }
+    void refusedFolderSaysWhy()
+    {
+        QFETCH(QString, manifestModel);
+        QFETCH(QString, reasonKey);
+        QFETCH(AppLocale, locale);
+        QTemporaryDir work;
+        if (!manifestModel.isEmpty()) {
+            BackupManifest manifest;
+            manifest.modelId = manifestModel;
+            manifest.channels = {QStringLiteral("A"), QStringLiteral("B")};
+            QFile file(work.filePath(BackupManifest::FileName));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(manifest.toJson());
+        }
+        SimDevice sim(QStringLiteral("qv-kiro"));
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        SettingsScreenWindow window(QStringLiteral("qv-kiro"), QStringLiteral("std"), sim.portName());
+        QVERIFY(window.read());
+        Translations::instance().setLocale(locale);
+        ScriptedPrompts prompts;
+        prompts.confirmAnswer = true;
+        prompts.folderAnswer = work.path();
+        window.settings()->setPrompts(&prompts);
+
+        const qsizetype sent = sim.receivedCommands().size();
+        window.screen->findChild<QPushButton *>(QStringLiteral("restoreDevice"))->click();
+        const QString reason = Translations::text(reasonKey, manifestModel.isEmpty() ? work.path() : manifestModel);
+        QTRY_COMPARE(window.settings()->message(), reason);
+        saveGrab(&window.stack, QStringLiteral("restore-refused-") + localeName(locale));
+        QVERIFY(!reason.contains(u'\n'));
+        QCOMPARE(prompts.questions, QStringList());
+        QTest::qWait(200);
+        QCOMPARE(sim.receivedCommands().size(), sent);
+        QVERIFY(!window.settings()->busy());
+        QVERIFY(!window.screen->overlay()->isVisible());
+    }
+
+    // The screen's folder question: a new backup is offered under its dated name, in a parent
+    // made for it; the answer is the path accepted, nothing when cancelled.
+    void folderDialogAnswers()
+    {
+        QTemporaryDir work;
+        QWidget host;
+        host.resize(900, 600);
+        host.show();
+        ScreenPrompts prompts(&host);
+        const QString offered = work.filePath(QStringLiteral("preset/qv-kiro/backup-2026-12-16-010203"));
+        QCoro::Task<std::optional<QString>> asked = prompts.chooseFolder(SettingsPrompts::FolderUse::NewBackup, offered);
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = host.findChild<QFileDialog *>()) && dialog->isVisible());
+        QVERIFY(QFileInfo(offered).absoluteDir().exists());
+        QCOMPARE(dialog->selectedFiles(), QStringList{offered});
+        saveGrab(dialog, QStringLiteral("backup-folder-dialog"));
+        static_cast<QDialog *>(dialog)->accept(); // as the dialog's own button does
+        QCOMPARE(QCoro::waitFor(std::move(asked)), std::optional<QString>(offered));
+
+        QCoro::Task<std::optional<QString>> chosen = prompts.chooseFolder(SettingsPrompts::FolderUse::ExistingBackup, work.path());
+        QTRY_VERIFY((dialog = host.findChild<QFileDialog *>()) && dialog->isVisible());
+        QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
+        dialog->reject();
+        QCOMPARE(QCoro::waitFor(std::move(chosen)), std::nullopt);
+    }
+};
+
+QTEST_MAIN(TestDeviceMenuBackup)
+#include "test_device_menu_backup.moc"
