@@ -126,14 +126,23 @@ QCoro::Task<void> compareSingleValue(QString port, int runs)
     std::fflush(stdout);
 }
 
+// Where the stick samples' time goes: the readings and the waits, each sample apart.
+QList<double> g_stickReadingMs;
+QList<double> g_stickWaitMs;
+
 // The stick calibration's pattern: a reading, then its prescribed 10 ms, twenty times.
 QCoro::Task<bool> stickSamples(PortHandle handle)
 {
     bool all = true;
+    QElapsedTimer clock;
     for (int i = 0; i < 20; ++i) {
         const QString request = i % 2 ? QStringLiteral("ySTK;") : QStringLiteral("xSTK;");
+        clock.start();
         all = co_await paramUpdate(handle, request) != NoAnswer && all;
+        g_stickReadingMs << double(clock.nsecsElapsed()) / 1e6;
+        clock.start();
         co_await waitMs(10);
+        g_stickWaitMs << double(clock.nsecsElapsed()) / 1e6;
     }
     co_return all;
 }
@@ -188,6 +197,9 @@ QCoro::Task<int> runBench(int runScale)
                     failures ? qPrintable(QStringLiteral("  (%1 failed)").arg(failures)) : "");
         std::fflush(stdout);
     }
+    std::printf("\nstick samples, each of %d: reading mean %.2f ms (median %.2f, p95 %.2f), wait mean %.2f ms (median %.2f)\n",
+                int(g_stickReadingMs.size()), mean(g_stickReadingMs), percentile(g_stickReadingMs, 0.5),
+                percentile(g_stickReadingMs, 0.95), mean(g_stickWaitMs), percentile(g_stickWaitMs, 0.5));
     co_await compareSingleValue(port, 100 * runScale);
     sim.terminate();
     sim.waitForFinished(5000);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,8 @@ using Clock = std::chrono::steady_clock;
 struct Sample
 {
     double ms = 0;
+    double cpuMs = 0; // the main thread's time on a processor until the map
+    long faults = 0;  // page faults until the map
     long rssAtMapKb = 0;
     long rssSettledKb = 0;
 };
@@ -46,6 +49,37 @@ long rssKb(pid_t pid)
             return std::atol(line.c_str() + 6);
     }
     return -1;
+}
+
+// The main thread's time on a processor so far (ns in /proc/PID/schedstat). Unlike the wall time
+// it hardly moves with what else the machine runs.
+double cpuMs(pid_t pid)
+{
+    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+    double ns = 0;
+    schedstat >> ns;
+    return ns / 1e6;
+}
+
+// Minor and major page faults so far (/proc/PID/stat fields 10 and 12).
+long pageFaults(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t end = all.rfind(')');
+    if (end == std::string::npos)
+        return -1;
+    std::vector<std::string> fields;
+    size_t at = end + 2;
+    while (at < all.size()) {
+        const size_t next = all.find(' ', at);
+        fields.push_back(all.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        if (next == std::string::npos)
+            break;
+        at = next + 1;
+    }
+    // fields[0] is field 3 (state): minflt is field 10, majflt field 12.
+    return fields.size() > 9 ? std::atol(fields[7].c_str()) + std::atol(fields[9].c_str()) : -1;
 }
 
 // Waits for a MapNotify of a top-level window (one the root's substructure reports).
@@ -88,6 +122,8 @@ bool runOnce(xcb_connection_t *x, const std::string &program, int settleMs, Samp
         return false;
     const bool mapped = waitForMap(x, 30000);
     sample.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    sample.cpuMs = cpuMs(pid);
+    sample.faults = pageFaults(pid);
     sample.rssAtMapKb = rssKb(pid);
     std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
     sample.rssSettledKb = rssKb(pid);
@@ -116,7 +152,7 @@ struct Series
 {
     const char *name;
     std::string program;
-    std::vector<double> ms, rssMapMb, rssSettledMb;
+    std::vector<double> ms, cpuMs, faults, rssMapMb, rssSettledMb;
 };
 
 } // namespace
@@ -151,8 +187,8 @@ int main(int argc, char *argv[])
     if (!std::getenv("QV_VENDOR_BASE_URL"))
         ::setenv("QV_VENDOR_BASE_URL", "https://127.0.0.1:9", 1);
 
-    Series series[2] = {{"bare Qt window", besideMe("bare_window"), {}, {}, {}},
-                        {"qv-setting-tool", besideMe("qv-setting-tool"), {}, {}, {}}};
+    Series series[2] = {{"bare Qt window", besideMe("bare_window"), {}, {}, {}, {}, {}},
+                        {"qv-setting-tool", besideMe("qv-setting-tool"), {}, {}, {}, {}, {}}};
     // One unmeasured start of each first, so both find their files in the page cache.
     for (Series &s : series) {
         Sample warm;
@@ -167,20 +203,22 @@ int main(int argc, char *argv[])
             if (!runOnce(x, s.program, settleMs, sample))
                 std::fprintf(stderr, "startup_bench: %s showed no window in run %d\n", s.name, i + 1);
             s.ms.push_back(sample.ms);
+            s.cpuMs.push_back(sample.cpuMs);
+            s.faults.push_back(double(sample.faults));
             s.rssMapMb.push_back(double(sample.rssAtMapKb) / 1024.0);
             s.rssSettledMb.push_back(double(sample.rssSettledKb) / 1024.0);
         }
     }
-    std::printf("%-18s %5s %14s %14s %16s %18s\n", "program", "runs", "mapped mean ms", "median ms", "RSS at map MB",
-                "RSS settled MB");
+    std::printf("%-18s %5s %14s %10s %11s %11s %14s %15s\n", "program", "runs", "mapped mean ms", "median ms",
+                "CPU ms (med)", "page faults", "RSS at map MB", "RSS settled MB");
     for (const Series &s : series)
-        std::printf("%-18s %5d %14.1f %14.1f %16.1f %18.1f\n", s.name, runs, mean(s.ms), median(s.ms),
-                    median(s.rssMapMb), median(s.rssSettledMb));
+        std::printf("%-18s %5d %14.1f %10.1f %11.1f %11.0f %14.1f %15.1f\n", s.name, runs, mean(s.ms), median(s.ms),
+                    median(s.cpuMs), median(s.faults), median(s.rssMapMb), median(s.rssSettledMb));
     const Series &bare = series[0];
     const Series &tool = series[1];
-    std::printf("\nratio to the bare window: time %.2f (median %.2f, goal <= 1.3), memory settled %.2f, at map %.2f "
-                "(goal <= 1.5)\n",
-                mean(tool.ms) / mean(bare.ms), median(tool.ms) / median(bare.ms),
+    std::printf("\nratio to the bare window: time %.2f (median %.2f, goal <= 1.3; processor time until the map %.2f), "
+                "memory settled %.2f, at map %.2f (goal <= 1.5)\n",
+                mean(tool.ms) / mean(bare.ms), median(tool.ms) / median(bare.ms), median(tool.cpuMs) / median(bare.cpuMs),
                 median(tool.rssSettledMb) / median(bare.rssSettledMb), median(tool.rssMapMb) / median(bare.rssMapMb));
     ::rmdir(home);
     xcb_disconnect(x);

@@ -24,6 +24,9 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=($(ls fuzz/corpus))
 mkdir -p build-fuzz/findings
 export QT_QPA_PLATFORM=offscreen
+# The archive target writes a scratch folder per input: on a memory file system it runs about
+# fifteen times as fast.
+[ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 for t in "${targets[@]}"; do
   scratch=$(mktemp -d)
   limit=(-max_total_time="${FUZZ_SECONDS:-5}")

@@ -5,9 +5,11 @@
 
 #include <QCoroSignal>
 #include <QMetaObject>
+#include <QSocketNotifier>
 
 #include <chrono>
 
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -33,8 +35,14 @@ PortReader::~PortReader()
 
 void PortReader::start()
 {
-    if (m_worker.joinable())
+    if (m_started)
         return;
+    m_started = true;
+    if (const int fd = m_transport.descriptor(); fd >= 0) {
+        m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &PortReader::readReady);
+        return;
+    }
     // Without an eventfd the worker still ends, one poll after stop().
     if (m_wakeFd < 0)
         m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -71,6 +79,38 @@ void PortReader::run()
     }, Qt::QueuedConnection);
 }
 
+void PortReader::readReady()
+{
+    if (m_finished)
+        return;
+    QByteArray chunk;
+    const LinkError error = m_transport.readWaiting(chunk);
+    if (!error.ok()) {
+        finishWith(error);
+        return;
+    }
+    if (!chunk.isEmpty()) {
+        m_events.push_back(Event{chunk, {}});
+        Q_EMIT arrived();
+        return;
+    }
+    // Readable with nothing to read: the end of a port that was hung up (a pseudo-terminal whose
+    // other side closed reads as end of file), which would otherwise wake the loop for ever.
+    pollfd pfd{m_transport.descriptor(), POLLIN, 0};
+    if (::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        finishWith(LinkError::make(LinkError::Kind::DeviceGone,
+                                   QStringLiteral("%1 was hung up").arg(m_transport.portName())));
+}
+
+void PortReader::finishWith(LinkError error)
+{
+    m_notifier->setEnabled(false);
+    m_events.push_back(Event{{}, std::move(error)});
+    m_finished = true;
+    // arrived() alone: a second signal here would resume an awaiting next() twice.
+    Q_EMIT arrived();
+}
+
 void PortReader::post(Event event)
 {
     // Queued to this object: if it is destroyed first, Qt drops the pending call with it.
@@ -82,6 +122,13 @@ void PortReader::post(Event event)
 
 QCoro::Task<void> PortReader::stop()
 {
+    if (m_notifier) {
+        // Nothing more is read (before the exchange closes the port); what came stays to be taken.
+        delete m_notifier;
+        m_notifier = nullptr;
+        m_finished = true;
+        co_return;
+    }
     m_stopRequested = true;
     wakeWorker();
     if (!m_worker.joinable())
@@ -94,7 +141,7 @@ QCoro::Task<void> PortReader::stop()
 QCoro::Task<std::optional<PortReader::Event>> PortReader::next(int timeoutMs)
 {
     if (m_events.empty()) {
-        if (m_finished || !m_worker.joinable())
+        if (m_finished || !m_started)
             co_return std::nullopt;
         // Whichever comes first: a chunk, the worker's end, or the time limit.
         EventWait wait(timeoutMs);

@@ -16,6 +16,7 @@ public:
     QString portName() const override { return m_name; }
     LinkError open(OpenMode mode) override;
     bool isOpen() const override { return m_fd >= 0; }
+    int descriptor() const override { return m_fd; }
     void close() override;
     QString usbProduct() const override { return m_product; }
     LinkError configure(const PortSettings &settings) override;

@@ -175,6 +175,14 @@ LinkError SerialPortTransport::waitForInputOrWake(int ms, int wakeFd)
     return LinkError::none();
 }
 
+int SerialPortTransport::descriptor() const
+{
+    int fd = -1;
+    if (!m_open || sp_get_port_handle(m_port, &fd) != SP_OK)
+        return -1;
+    return fd;
+}
+
 LinkError SerialPortTransport::readWaiting(QByteArray &out)
 {
     // sp_wait also returns on a time-out: what is waiting decides.

@@ -28,6 +28,7 @@ public:
     LinkError waitForInput(int ms) override;
     LinkError waitForInputOrWake(int ms, int wakeFd) override;
     LinkError readWaiting(QByteArray &out) override;
+    int descriptor() const override;
 
 private:
     SerialPortTransport(QString portName, sp_port *port);

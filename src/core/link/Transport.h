@@ -48,6 +48,9 @@ public:
     }
     // Appends every byte that is waiting now to `out` (possibly none).
     virtual LinkError readWaiting(QByteArray &out) = 0;
+    // The open port's file descriptor, which the reader then watches on the event loop instead
+    // of polling it from a worker thread; -1 when there is none to watch.
+    virtual int descriptor() const { return -1; }
 };
 
 } // namespace qv

@@ -5,7 +5,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
-#include <zip.h>
+#include "platform/ZipLibrary.h"
 
 #include <cerrno>
 #include <cstring>
@@ -28,11 +28,11 @@ struct Entry
     quint32 permissions = PlainFilePermissions;
 };
 
-quint32 storedMode(zip_t *archive, zip_uint64_t index)
+quint32 storedMode(const ZipLibrary &z, zip_t *archive, zip_uint64_t index)
 {
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0 || system != ZIP_OPSYS_UNIX)
+    if (z.getExternalAttributes(archive, index, 0, &system, &attributes) != 0 || system != ZIP_OPSYS_UNIX)
         return 0;
     return attributes >> 16;
 }
@@ -43,12 +43,12 @@ QString systemError(const QString &what)
 }
 
 // Writes one entry's bytes to `path`, which must not exist yet.
-QString writeEntry(zip_t *archive, const Entry &entry, const QString &path)
+QString writeEntry(const ZipLibrary &z, zip_t *archive, const Entry &entry, const QString &path)
 {
-    zip_file_t *in = zip_fopen_index(archive, entry.index, 0);
+    zip_file_t *in = z.fopenIndex(archive, entry.index, 0);
     if (!in)
-        return QStringLiteral("cannot read %1: %2").arg(entry.name, QString::fromUtf8(zip_strerror(archive)));
-    const auto closeIn = qScopeGuard([in] { zip_fclose(in); });
+        return QStringLiteral("cannot read %1: %2").arg(entry.name, QString::fromUtf8(z.strerror(archive)));
+    const auto closeIn = qScopeGuard([&z, in] { z.fclose(in); });
 
     const QByteArray local = QFile::encodeName(path);
     const int fd = ::open(local.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, entry.permissions);
@@ -58,9 +58,9 @@ QString writeEntry(zip_t *archive, const Entry &entry, const QString &path)
 
     char buffer[16384];
     for (;;) {
-        const zip_int64_t got = zip_fread(in, buffer, sizeof buffer);
+        const zip_int64_t got = z.fread(in, buffer, sizeof buffer);
         if (got < 0)
-            return QStringLiteral("damaged entry %1: %2").arg(entry.name, QString::fromUtf8(zip_file_strerror(in)));
+            return QStringLiteral("damaged entry %1: %2").arg(entry.name, QString::fromUtf8(z.fileStrerror(in)));
         if (got == 0)
             break;
         for (zip_int64_t done = 0; done < got;) {
@@ -141,21 +141,25 @@ QString archiveEntryProblem(const QString &name, quint32 mode)
 ArchiveExtraction extractArchive(const QString &archivePath, const QString &folder)
 {
     ArchiveExtraction result;
+    const ZipLibrary *library = ZipLibrary::get(&result.error);
+    if (!library)
+        return result;
+    const ZipLibrary &z = *library;
     int openError = 0;
-    zip_t *archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &openError);
+    zip_t *archive = z.open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &openError);
     if (!archive) {
         zip_error_t error;
-        zip_error_init_with_code(&error, openError);
-        result.error = QStringLiteral("not a readable archive: %1").arg(QString::fromUtf8(zip_error_strerror(&error)));
-        zip_error_fini(&error);
+        z.errorInitWithCode(&error, openError);
+        result.error = QStringLiteral("not a readable archive: %1").arg(QString::fromUtf8(z.errorStrerror(&error)));
+        z.errorFini(&error);
         return result;
     }
-    const auto closeArchive = qScopeGuard([archive] { zip_discard(archive); });
+    const auto closeArchive = qScopeGuard([&z, archive] { z.discard(archive); });
 
     QList<Entry> entries;
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    const zip_int64_t count = z.getNumEntries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char *rawName = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        const char *rawName = z.getName(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         if (!rawName) {
             result.error = QStringLiteral("entry %1 has no readable name").arg(i);
             return result;
@@ -164,7 +168,7 @@ ArchiveExtraction extractArchive(const QString &archivePath, const QString &fold
         entry.index = zip_uint64_t(i);
         entry.name = QString::fromUtf8(rawName);
         result.entries << entry.name;
-        const quint32 mode = storedMode(archive, entry.index);
+        const quint32 mode = storedMode(z, archive, entry.index);
         if (const QString problem = archiveEntryProblem(entry.name, mode); !problem.isEmpty()) {
             result.error = problem;
             return result;
@@ -200,7 +204,7 @@ ArchiveExtraction extractArchive(const QString &archivePath, const QString &fold
         } else {
             problem = makeFolders(root, steps.mid(0, steps.size() - 1).join(QLatin1Char('/')));
             if (problem.isEmpty())
-                problem = writeEntry(archive, entry, root + QLatin1Char('/') + relative);
+                problem = writeEntry(z, archive, entry, root + QLatin1Char('/') + relative);
         }
         if (!problem.isEmpty()) {
             result.error = problem;

@@ -3,6 +3,7 @@
 #include "common/AppFont.h"
 #include "common/BusySpinner.h"
 #include "common/TN.h"
+#include "common/Theme.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -29,10 +30,6 @@ OverlayLoading::OverlayLoading(QWidget *parent)
     m_progress->setFormat(QStringLiteral("%v / %m"));
     m_progress->setAlignment(Qt::AlignCenter);
     m_progress->setFont(AppFont::font(13, QFont::Medium));
-    m_progress->setStyleSheet(QStringLiteral("QProgressBar { background: rgba(255,255,255,40); color: white;"
-                                             " border: 1px solid rgba(255,255,255,160); border-radius: 11px; }"
-                                             "QProgressBar::chunk { background: %1; border-radius: 10px; }")
-                                  .arg(Theme::lightBlue.name()));
     m_progress->hide();
 
     auto *layout = new QVBoxLayout(this);
@@ -71,7 +68,7 @@ void OverlayLoading::setProgress(int done, int total)
     m_progress->setFormat(QStringLiteral("%v / %m"));
     m_progress->setRange(0, total);
     m_progress->setValue(qBound(0, done, total));
-    m_progress->show();
+    showProgress();
 }
 
 void OverlayLoading::setPercent(int percent)
@@ -83,6 +80,19 @@ void OverlayLoading::setPercent(int percent)
     m_progress->setFormat(QStringLiteral("%p%"));
     m_progress->setRange(0, 100);
     m_progress->setValue(qMin(percent, 100));
+    showProgress();
+}
+
+void OverlayLoading::showProgress()
+{
+    // Styled when first shown: a style sheet set at construction would bring Qt's style sheet
+    // machinery into the app's start, where the home screen's overlay never shows a bar.
+    if (m_progress->styleSheet().isEmpty()) {
+        m_progress->setStyleSheet(QStringLiteral("QProgressBar { background: rgba(255,255,255,40); color: white;"
+                                                 " border: 1px solid rgba(255,255,255,160); border-radius: 11px; }"
+                                                 "QProgressBar::chunk { background: %1; border-radius: 10px; }")
+                                      .arg(Theme::lightBlue.name()));
+    }
     m_progress->show();
 }
 

@@ -30,6 +30,8 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    void showProgress();
+
     QProgressBar *m_progress;
 };
 

@@ -22,7 +22,6 @@ int runApplication(int argc, char *argv[])
     // Where QSettings keeps the one preference, "language".
     QCoreApplication::setOrganizationName(QStringLiteral("QV-Device"));
     QCoreApplication::setApplicationName(QStringLiteral("qvsettingtool"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/asset/img/app-icon.png")));
     // Lets the desktop match the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(QV_APP_ID));
     AppFont::registerFaces();
@@ -34,7 +33,13 @@ int runApplication(int argc, char *argv[])
 
     ScreenStack window;
     WindowSetup::setupWindow(&window, qEnvironmentVariable("QV_SCALE_FACTOR").toDouble());
-    window.addWidget(new ExampleApp({}, {}, nullptr, ExampleApp::ChecksStart::AfterFirstPaint));
+    auto *home = new ExampleApp({}, {}, nullptr, ExampleApp::ChecksStart::AfterFirstPaint);
+    // The icon (decoding it loads Qt's picture format plugins) only matters to the desktop's task
+    // list: it follows the first frame.
+    QObject::connect(home, &ExampleApp::firstPainted, &window, [] {
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/asset/img/app-icon.png")));
+    });
+    window.addWidget(home);
     window.show();
 
     if (ScreenshotOnStart::requested())

@@ -38,23 +38,64 @@ QString textOf(const char *key)
     return Translations::text(QString::fromLatin1(key));
 }
 
-QAbstractButton *makeRefreshButton()
+// The round refresh button at the bottom right. Painted here instead of through a style sheet,
+// which would bring Qt's style sheet machinery into the app's start.
+class RefreshButton : public QToolButton
 {
-    auto *button = new QToolButton;
-    button->setObjectName(QStringLiteral("refreshButton"));
-    button->setFixedSize(56, 56);
-    button->setCursor(Qt::PointingHandCursor);
-    QIcon icon(QStringLiteral(":/asset/img/refresh.png"));
-    if (icon.isNull())
-        button->setText(QStringLiteral("↻"));
-    button->setIcon(icon);
-    button->setIconSize(QSize(26, 26));
-    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: white; border: none;"
-                                         " border-radius: 28px; font-size: 24px; }"
-                                         "QToolButton:hover { background: %2; }")
-                              .arg(Theme::panelBlue.name(), Theme::lightBlue.name()));
-    return button;
-}
+public:
+    RefreshButton()
+    {
+        setObjectName(QStringLiteral("refreshButton"));
+        setFixedSize(56, 56);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        QIcon icon(QStringLiteral(":/asset/img/refresh.png"));
+        if (icon.isNull())
+            setText(QStringLiteral("↻"));
+        setIcon(icon);
+        setIconSize(QSize(26, 26));
+        QFont glyph = font();
+        glyph.setPixelSize(24);
+        setFont(glyph);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(underMouse() ? Theme::lightBlue : Theme::panelBlue);
+        p.drawEllipse(QRectF(rect()));
+        if (!icon().isNull()) {
+            const QSize size = iconSize();
+            icon().paint(&p, QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+        } else {
+            p.setPen(Qt::white);
+            p.drawText(rect(), Qt::AlignCenter, text());
+        }
+    }
+};
+
+// The white, rounded box around the language selector (painted, for the same reason).
+class WhiteBox : public QFrame
+{
+public:
+    explicit WhiteBox(QWidget *parent)
+        : QFrame(parent)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Theme::nearBlack, 1));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    }
+};
 
 } // namespace
 
@@ -76,7 +117,7 @@ ExampleApp::ExampleApp(PortLister listPorts, CardMaker makeCard, QWidget *parent
     layout->addStretch(1);
     setContent(content);
 
-    QAbstractButton *refreshButton = makeRefreshButton();
+    QAbstractButton *refreshButton = new RefreshButton;
     connect(refreshButton, &QAbstractButton::clicked, this, [this] { [[maybe_unused]] auto task = refresh(); });
     setFloatingButton(refreshButton);
 
@@ -117,7 +158,10 @@ void ExampleApp::firstPaintSeen()
         return;
     m_checksPending = false;
     // Queued, so this paint reaches the screen before the enumeration runs.
-    QTimer::singleShot(0, this, &ExampleApp::startChecks);
+    QTimer::singleShot(0, this, [this] {
+        Q_EMIT firstPainted();
+        startChecks();
+    });
 }
 
 void ExampleApp::startChecks()
@@ -187,12 +231,9 @@ QWidget *ExampleApp::buildPanel()
     column->addWidget(caption, 0, Qt::AlignHCenter);
     column->addSpacing(6);
 
-    auto *languageBox = new QFrame(panel);
+    auto *languageBox = new WhiteBox(panel);
     languageBox->setObjectName(QStringLiteral("languageBox"));
     languageBox->setFixedSize(180, 50);
-    languageBox->setStyleSheet(QStringLiteral("#languageBox { background: white; border: 1px solid %1;"
-                                              " border-radius: 8px; }")
-                                   .arg(Theme::nearBlack.name()));
     auto *boxLayout = new QVBoxLayout(languageBox);
     boxLayout->setContentsMargins(2, 0, 2, 0);
     const QStringList languages = LanguagePreference::arrayLanguage();

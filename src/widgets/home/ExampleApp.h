@@ -55,6 +55,9 @@ public:
 Q_SIGNALS:
     // The enumeration has been done and drawn (tests and screenshots wait for it).
     void portsShown();
+    // The first paint has happened (with ChecksStart::AfterFirstPaint), just before the checks
+    // begin: the moment for start-up work the first frame does not need.
+    void firstPainted();
 
 protected:
     void retranslate() override;

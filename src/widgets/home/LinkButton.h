@@ -14,7 +14,14 @@ public:
 
     QString url() const { return m_url; }
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
+    static constexpr int kRadius = 8;
+    static constexpr int kPaddingLeft = 14;
+    static constexpr int kIconGap = 6;
+
     void openUrl();
 
     QString m_url;
