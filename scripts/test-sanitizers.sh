@@ -22,6 +22,8 @@ cd build-asan
 # Leaks are not checked: Qt and the font libraries keep some memory until exit on purpose.
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# The sanitizer's report is the stack trace; QtTest's own (through gdb) takes minutes here.
+export QTEST_DISABLE_STACKTRACE=1
 started=$SECONDS
 status=0
 ctest --output-on-failure --parallel 2 --timeout 900 || status=$?

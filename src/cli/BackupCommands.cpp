@@ -35,35 +35,49 @@ QCoro::Task<QString> askVariant(QString portName, QString modelId)
     co_return QString();
 }
 
-void printProgress(const QString &command, int done, int total)
+// What backup and restore start with: one folder besides the options, then the device. When
+// `device` is not ok, `exitCode` says how the command ends (the reason is printed).
+struct BackupStart
 {
-    printError(QStringLiteral("qvtool %1: %2/%3 channels").arg(command).arg(done).arg(total));
+    QString folder;
+    DeviceTarget device;
+    int exitCode = ExitOk;
+    bool ok() const { return device.ok(); }
+};
+
+QCoro::Task<BackupStart> openBackup(const CliArgs &args)
+{
+    BackupStart start;
+    if (args.positional.size() != 1) {
+        printError(QStringLiteral("qvtool %1: give --port P and one DIR").arg(args.command));
+        start.exitCode = ExitUsage;
+        co_return start;
+    }
+    start.folder = args.positional.first();
+    start.device = co_await openDevice(args);
+    start.exitCode = start.device.exitCode;
+    co_return start;
 }
 
-// One folder argument besides the options; prints the usage problem otherwise.
-bool hasOneFolder(const CliArgs &args)
+// The channels done, on standard error as they come.
+void reportProgress(DeviceBackup &backup, const QString &command)
 {
-    if (args.positional.size() == 1)
-        return true;
-    printError(QStringLiteral("qvtool %1: give --port P and one DIR").arg(args.command));
-    return false;
+    QObject::connect(&backup, &DeviceBackup::progress, [command](int done, int total) {
+        printError(QStringLiteral("qvtool %1: %2/%3 channels").arg(command).arg(done).arg(total));
+    });
 }
 
 QCoro::Task<int> runBackup(CliArgs args)
 {
-    const QString command = args.command;
-    if (!hasOneFolder(args))
-        co_return ExitUsage;
-    const QString folder = args.positional.first();
-    const DeviceTarget device = co_await openDevice(args);
-    if (!device.ok())
-        co_return device.exitCode;
-    const ModelDescription *model = device.model;
-    DeviceBackup backup(*model, device.port);
-    const QString variant = co_await askVariant(device.port, model->id);
+    const BackupStart start = co_await openBackup(args);
+    if (!start.ok())
+        co_return start.exitCode;
+    const ModelDescription *model = start.device.model;
+    DeviceBackup backup(*model, start.device.port);
+    const QString variant = co_await askVariant(start.device.port, model->id);
     backup.setVariant(variant);
-    QObject::connect(&backup, &DeviceBackup::progress, [command](int done, int total) { printProgress(command, done, total); });
-    const BackupResult result = co_await backup.backup(folder);
+    reportProgress(backup, args.command);
+    const BackupResult result = co_await backup.backup(start.folder);
     switch (result.status) {
     case BackupResult::Status::Saved:
         printOut(result.message);
@@ -79,16 +93,12 @@ QCoro::Task<int> runBackup(CliArgs args)
 
 QCoro::Task<int> runRestore(CliArgs args)
 {
-    const QString command = args.command;
-    if (!hasOneFolder(args))
-        co_return ExitUsage;
-    const QString folder = args.positional.first();
-    const DeviceTarget device = co_await openDevice(args);
-    if (!device.ok())
-        co_return device.exitCode;
-    DeviceBackup backup(*device.model, device.port);
-    QObject::connect(&backup, &DeviceBackup::progress, [command](int done, int total) { printProgress(command, done, total); });
-    const RestoreResult result = co_await backup.restore(folder);
+    const BackupStart start = co_await openBackup(args);
+    if (!start.ok())
+        co_return start.exitCode;
+    DeviceBackup backup(*start.device.model, start.device.port);
+    reportProgress(backup, args.command);
+    const RestoreResult result = co_await backup.restore(start.folder);
     if (!result.refusal.isEmpty()) {
         printError(QStringLiteral("qvtool restore: ") + result.refusal);
         co_return ExitUsage;

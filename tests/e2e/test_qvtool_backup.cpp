@@ -9,16 +9,13 @@
 
 using qv::test::QvtoolRun;
 using qv::test::SimDevice;
-using qv::test::runQvtool;
+using qv::test::runQvtoolOnDevice;
 
 namespace {
 
 QvtoolRun qvtool(const QStringList &args)
 {
-    QvtoolRun run = runQvtool(args, {}, {}, 180000);
-    run.out = run.out.trimmed();
-    run.err = run.err.trimmed();
-    return run;
+    return runQvtoolOnDevice(args);
 }
 
 QString lastLine(const QString &text)

@@ -11,16 +11,13 @@
 using qv::MacroStore;
 using qv::test::QvtoolRun;
 using qv::test::SimDevice;
-using qv::test::runQvtool;
+using qv::test::runQvtoolOnDevice;
 
 namespace {
 
 QvtoolRun qvtool(const QStringList &args)
 {
-    QvtoolRun run = runQvtool(args, {}, {}, 120000);
-    run.out = run.out.trimmed();
-    run.err = run.err.trimmed();
-    return run;
+    return runQvtoolOnDevice(args);
 }
 
 QString slotFile(const QString &model, int slot)

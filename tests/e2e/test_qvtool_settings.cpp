@@ -8,17 +8,14 @@
 
 using qv::test::QvtoolRun;
 using qv::test::SimDevice;
-using qv::test::runQvtool;
+using qv::test::runQvtoolOnDevice;
 
 namespace {
 
 // Runs qvtool with the output trimmed; writes to the device simulator run in real time.
 QvtoolRun qvtool(const QStringList &args, const QByteArray &input = {})
 {
-    QvtoolRun run = runQvtool(args, input, {}, 120000);
-    run.out = run.out.trimmed();
-    run.err = run.err.trimmed();
-    return run;
+    return runQvtoolOnDevice(args, input);
 }
 
 // The commands after the channel reads, which every command that writes makes first.

@@ -7,16 +7,13 @@
 
 using qv::test::QvtoolRun;
 using qv::test::SimDevice;
-using qv::test::runQvtool;
+using qv::test::runQvtoolOnDevice;
 
 namespace {
 
 QvtoolRun qvtool(const QStringList &args, const QHash<QString, QString> &env = {})
 {
-    QvtoolRun run = runQvtool(args, {}, env, 120000);
-    run.out = run.out.trimmed();
-    run.err = run.err.trimmed();
-    return run;
+    return runQvtoolOnDevice(args, {}, env);
 }
 
 QStringList withoutReadings(QStringList commands)

@@ -29,4 +29,12 @@ QvtoolRun runQvtool(const QStringList &args, const QByteArray &input, const QHas
     return run;
 }
 
+QvtoolRun runQvtoolOnDevice(const QStringList &args, const QByteArray &input, const QHash<QString, QString> &env)
+{
+    QvtoolRun run = runQvtool(args, input, env, 180000);
+    run.out = run.out.trimmed();
+    run.err = run.err.trimmed();
+    return run;
+}
+
 } // namespace qv::test

@@ -23,4 +23,9 @@ struct QvtoolRun
 QvtoolRun runQvtool(const QStringList &args, const QByteArray &input = {}, const QHash<QString, QString> &env = {},
                     int timeoutMs = 60000);
 
+// runQvtool for a command on the device simulator, which runs in real time (up to 3 minutes),
+// with standard output and error trimmed.
+QvtoolRun runQvtoolOnDevice(const QStringList &args, const QByteArray &input = {},
+                            const QHash<QString, QString> &env = {});
+
 } // namespace qv::test

@@ -4,25 +4,6 @@
 
 namespace qv {
 
-QString deviceMenuLabelKey(DeviceMenuItem item)
-{
-    switch (item) {
-    case DeviceMenuItem::FirmwareUpdate:
-        return QStringLiteral("main2.firmwareUpdate");
-    case DeviceMenuItem::StickAdjustment:
-        return QStringLiteral("main2.stickAdjustment");
-    case DeviceMenuItem::MacroEditor:
-        return QStringLiteral("main2.macroEditor");
-    case DeviceMenuItem::AllKeyClear:
-        return QStringLiteral("main2.allKeyClear");
-    case DeviceMenuItem::BackUpDevice:
-        return QStringLiteral("backup.backUp");
-    case DeviceMenuItem::RestoreDevice:
-        return QStringLiteral("backup.restore");
-    }
-    return {};
-}
-
 const MemoryMap &ModelDescription::memoryMap() const
 {
     static const ThreeDigitMemoryMap threeDigit;
@@ -111,15 +92,6 @@ bool ModelDescription::hasModifierCells(int slot) const
 QString ModelDescription::pictureFor(const QString &variant) const
 {
     return pictures.value(variant, pictures.value(QString()));
-}
-
-bool ModelDescription::hasMenuItem(DeviceMenuItem item) const
-{
-    for (const QList<DeviceMenuItem> &row : deviceMenu) {
-        if (row.contains(item))
-            return true;
-    }
-    return false;
 }
 
 const ModelDescription *ModelCatalog::byId(const QString &modelId)

@@ -47,19 +47,6 @@ struct DumpParamRule
     ReadConversion conversion = ReadConversion::AsIs;
 };
 
-// The buttons of the Device Menu on a settings screen.
-enum class DeviceMenuItem {
-    FirmwareUpdate,
-    StickAdjustment,
-    MacroEditor,
-    AllKeyClear,
-    BackUpDevice,
-    RestoreDevice,
-};
-
-// The catalogue key of a Device Menu button's text: "main2.firmwareUpdate", "backup.restore", ...
-QString deviceMenuLabelKey(DeviceMenuItem item);
-
 // The keys a model's device-control block offers on the key selection's number-pad page.
 struct DeviceControlKeys
 {
@@ -133,9 +120,6 @@ struct ModelDescription
     // The macro slots: the address of each slot's first cell, slot 1 first; empty without macros.
     QList<int> macroSlots;
 
-    // The Device Menu of the settings screen, row by row.
-    QList<QList<DeviceMenuItem>> deviceMenu;
-
     // The device-control keys of the key selection; none on Vell.
     DeviceControlKeys deviceControlKeys;
 
@@ -178,7 +162,6 @@ struct ModelDescription
     QString variantFromDirection(int answer) const { return answer == 1 ? mirroredVariant : normalVariant; }
     // The asset path of the device picture for a variant; "" when the variant has none.
     QString pictureFor(const QString &variant) const;
-    bool hasMenuItem(DeviceMenuItem item) const;
 };
 
 } // namespace qv

@@ -44,14 +44,6 @@ QList<DumpParamRule> ledRules()
     };
 }
 
-using Menu = DeviceMenuItem;
-
-// Every model offers a backup and a restore of the whole device, in a row of their own.
-QList<QList<DeviceMenuItem>> deviceMenu(QList<DeviceMenuItem> first, QList<DeviceMenuItem> second)
-{
-    return {first, second, {Menu::BackUpDevice, Menu::RestoreDevice}};
-}
-
 QList<ParamDefault> commonParams(int keyboardLength)
 {
     return {{QStringLiteral("channel"), 0},
@@ -95,7 +87,6 @@ ModelDescription tarn()
     m.firmwareSuffix = QStringLiteral(".hex");
     m.pictureHeight = 200;
     m.pictures = {{QString(), QStringLiteral("asset/tarn/img/tarnKey.png")}};
-    m.deviceMenu = deviceMenu({Menu::FirmwareUpdate, Menu::StickAdjustment}, {Menu::AllKeyClear});
     m.deviceControlKeys = {DeviceControlKeys::Channel::Toggle, true, false, true};
     m.parameters = tarnParameters();
     return m;
@@ -122,7 +113,6 @@ ModelDescription vell()
     m.pictureHeight = 240;
     m.pictures = {{QString(), QStringLiteral("asset/vell/img/VellKey.jpg")}};
     m.macroSlots = vellMacroAddress();
-    m.deviceMenu = deviceMenu({Menu::FirmwareUpdate}, {Menu::MacroEditor, Menu::AllKeyClear});
     m.parameters = vellParameters();
     return m;
 }
@@ -162,7 +152,6 @@ ModelDescription kiro()
     m.pictures = {{QStringLiteral("std"), QStringLiteral("asset/kiro/img/KeyStd.png")},
                   {QStringLiteral("flip"), QStringLiteral("asset/kiro/img/KeyFlip.png")}};
     m.macroSlots = kiroMacroAddress();
-    m.deviceMenu = deviceMenu({Menu::FirmwareUpdate, Menu::StickAdjustment}, {Menu::MacroEditor, Menu::AllKeyClear});
     m.deviceControlKeys = {DeviceControlKeys::Channel::Toggle, true, false, true};
     m.parameters = kiroParameters();
     return m;
@@ -209,7 +198,6 @@ ModelDescription morv()
     m.pictures = {{QStringLiteral("rh"), QStringLiteral("asset/morv/img/KeyRH.png")},
                   {QStringLiteral("lh"), QStringLiteral("asset/morv/img/KeyLH.png")}};
     m.macroSlots = morvMacroAddress();
-    m.deviceMenu = deviceMenu({Menu::FirmwareUpdate}, {Menu::MacroEditor, Menu::AllKeyClear});
     m.deviceControlKeys = {DeviceControlKeys::Channel::None, false, true, true};
     m.parameters = morvParameters();
     return m;
@@ -269,7 +257,6 @@ ModelDescription ravo()
     m.pictures = {{QStringLiteral("std"), QStringLiteral("asset/ravo/img/KeyStd.png")},
                   {QStringLiteral("flip"), QStringLiteral("asset/ravo/img/KeyFlip.png")}};
     m.macroSlots = ravoMacroAddress();
-    m.deviceMenu = deviceMenu({Menu::FirmwareUpdate, Menu::StickAdjustment}, {Menu::MacroEditor, Menu::AllKeyClear});
     m.deviceControlKeys = {DeviceControlKeys::Channel::Numbered, true, true, true};
     m.parameters = ravoParameters();
     return m;

@@ -5,13 +5,12 @@
 #include "link/PortStatus.h"
 #include "link/SerialOps.h"
 #include "platform/BuildSettings.h"
+#include "platform/ConsoleLine.h"
 #include "platform/Delay.h"
 #include "platform/WebAccess.h"
 
 #include <QElapsedTimer>
 #include <QUrl>
-
-#include <cstdio>
 
 namespace qv {
 
@@ -19,13 +18,6 @@ namespace {
 
 // The pause after every question, as the device expects.
 constexpr int askPauseMs = 100;
-
-void printLine(const QString &line)
-{
-    std::fputs(line.toLocal8Bit().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 
 } // namespace
 

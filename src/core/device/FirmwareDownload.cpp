@@ -3,26 +3,14 @@
 #include "catalog/ModelCatalog.h"
 
 #include "platform/BuildSettings.h"
+#include "platform/ConsoleLine.h"
 #include "platform/UserFiles.h"
 
 #include <QDir>
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <cstdio>
-
 namespace qv {
-
-namespace {
-
-void printLine(const QString &line)
-{
-    std::fputs(line.toLocal8Bit().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-} // namespace
 
 QString latestFirmwareFileName(const QString &modelId, int latestVersion)
 {

@@ -1,19 +1,8 @@
 #include "firmware/FirmwareFlash.h"
 
-#include <cstdio>
+#include "platform/ConsoleLine.h"
 
 namespace qv {
-
-namespace {
-
-void printLine(const QString &line)
-{
-    std::fputs(line.toLocal8Bit().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-} // namespace
 
 QString FlashOutcome::messageKey() const
 {

@@ -2,6 +2,7 @@
 
 #include "platform/ArchiveExtract.h"
 #include "platform/BuildSettings.h"
+#include "platform/ConsoleLine.h"
 #include "platform/FileDownload.h"
 #include "platform/UserFiles.h"
 
@@ -9,20 +10,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <cstdio>
-
 namespace qv {
-
-namespace {
-
-void printLine(const QString &line)
-{
-    std::fputs(line.toLocal8Bit().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-} // namespace
 
 QStringList updaterToolNames()
 {

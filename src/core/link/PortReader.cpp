@@ -1,6 +1,7 @@
 #include "link/PortReader.h"
 
 #include "link/Transport.h"
+#include "platform/EventWait.h"
 
 #include <QCoroSignal>
 #include <QMetaObject>
@@ -143,8 +144,10 @@ QCoro::Task<std::optional<PortReader::Event>> PortReader::next(int timeoutMs)
         if (m_finished || !m_started)
             co_return std::nullopt;
         // Whichever comes first: a chunk, the worker's end, or the time limit.
-        QObject::connect(this, &PortReader::finished, this, &PortReader::arrived, Qt::UniqueConnection);
-        co_await qCoro(this, &PortReader::arrived, std::chrono::milliseconds(timeoutMs));
+        EventWait wait(timeoutMs);
+        QObject::connect(this, &PortReader::arrived, &wait, &EventWait::wake);
+        QObject::connect(this, &PortReader::finished, &wait, &EventWait::wake);
+        co_await wait.ended();
     }
     if (m_events.empty())
         co_return std::nullopt;

@@ -3,7 +3,6 @@
 #include "platform/UserFiles.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QSaveFile>
 
@@ -38,13 +37,7 @@ bool MacroStore::ensureFolder() const
 QStringList MacroStore::list() const
 {
     ensureFolder();
-    QStringList names;
-    QDirIterator entries(m_folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (entries.hasNext()) {
-        const QString path = entries.next();
-        names.append(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
-    }
-    return names;
+    return entryNames(m_folder);
 }
 
 QString MacroStore::pathOf(const QString &name) const

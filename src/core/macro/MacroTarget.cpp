@@ -2,7 +2,6 @@
 
 #include "catalog/ModelCatalog.h"
 #include "keys/KeyCatalog.h"
-#include "keys/MacroSlots.h"
 
 namespace qv {
 
@@ -14,7 +13,7 @@ std::optional<MacroTarget> MacroTarget::forModel(const QString &modelId, const Q
     const int codeSpace = int(model->codeSpace);
     MacroTarget target;
     target.modelId = modelId;
-    target.slotAddresses = macroSlotAddresses(modelId);
+    target.slotAddresses = model->macroSlots;
     target.codes = KeyCatalog::codes(codeSpace);
     target.labels = labels.isEmpty() ? KeyCatalog::labels(0, codeSpace) : labels;
     target.functionFlag = model->codeSpace == CodeSpace::Extended;

@@ -1,20 +1,13 @@
 #include "platform/CommandRunner.h"
 
+#include "platform/ConsoleLine.h"
+
 #include <QCoroSignal>
 #include <QProcess>
-
-#include <cstdio>
 
 namespace qv {
 
 namespace {
-
-void printLine(const QString &line)
-{
-    std::fputs(line.toLocal8Bit().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 
 QString quoteForDisplay(const QStringList &words)
 {
@@ -23,6 +16,30 @@ QString quoteForDisplay(const QStringList &words)
         shown << (word.isEmpty() || word.contains(QLatin1Char(' ')) ? QLatin1Char('\'') + word + QLatin1Char('\'') : word);
     return shown.join(QLatin1Char(' '));
 }
+
+// Tells once that a process is no longer running: it ended, or it never started. QCoro cannot
+// await QProcess::stateChanged itself: the signal is private, and QCoro binds a reference to
+// its private tag, which Qt passes as a null pointer (undefined behaviour, caught by UBSan).
+class ProcessEnd : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ProcessEnd(QProcess *process)
+    {
+        connect(process, &QProcess::stateChanged, this, [this](QProcess::ProcessState state) {
+            if (state == QProcess::NotRunning && !m_told) {
+                m_told = true;
+                Q_EMIT ended();
+            }
+        });
+    }
+
+Q_SIGNALS:
+    void ended();
+
+private:
+    bool m_told = false;
+};
 
 } // namespace
 
@@ -120,11 +137,12 @@ QCoro::Task<QList<CommandResult>> runCommandLines(QString script)
         process.setProgram(result.program);
         process.setArguments(result.arguments);
         process.setProcessChannelMode(QProcess::SeparateChannels);
+        ProcessEnd end(&process);
         process.start(QIODevice::ReadOnly);
         // No time limit: a flashing tool may run for long and ends by itself. Waiting on the
         // state covers a program that never starts as well as one that ends.
-        while (process.state() != QProcess::NotRunning)
-            co_await qCoro(&process, &QProcess::stateChanged);
+        if (process.state() != QProcess::NotRunning)
+            co_await qCoro(&end, &ProcessEnd::ended);
         if (process.error() == QProcess::FailedToStart)
             throw CommandError(QStringLiteral("%1: %2").arg(result.program, process.errorString()).toStdString());
         result.standardOutput = process.readAllStandardOutput();
@@ -164,3 +182,5 @@ QCoro::Task<QString> terminalProcessString()
 }
 
 } // namespace qv
+
+#include "CommandRunner.moc"

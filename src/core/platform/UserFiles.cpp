@@ -2,6 +2,8 @@
 
 #include "platform/BuildSettings.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -69,6 +71,17 @@ QCoro::Task<QString> getCurrentFolder()
 QCoro::Task<QString> ReadFile(QString path)
 {
     co_return readFileText(path);
+}
+
+QStringList entryNames(const QString &folder)
+{
+    QStringList names;
+    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        names.append(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+    }
+    return names;
 }
 
 } // namespace qv

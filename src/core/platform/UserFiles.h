@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -30,6 +31,10 @@ QCoro::Task<QString> ReadFile(QString path);
 // Whether `name` names one entry directly inside a folder: not empty, not "." or "..", and
 // holding no "/" or NUL, so it cannot lead a file operation out of that folder.
 bool isSingleEntryName(const QString &name);
+
+// The names of every entry of `folder` (hidden ones too), in the order the file system lists
+// them; the preset and macro lists show them so.
+QStringList entryNames(const QString &folder);
 
 // Synchronous forms for code that is not a coroutine (same results).
 QString currentFolderPath();

@@ -1,11 +1,10 @@
 #include "platform/WebAccess.h"
 
+#include "platform/ConsoleLine.h"
 #include "platform/NetworkAccess.h"
 
 #include <QStringDecoder>
 #include <QUrl>
-
-#include <cstdio>
 
 namespace qv {
 
@@ -17,26 +16,20 @@ UrlOpener &urlOpener()
     return opener;
 }
 
-void printLine(const char *line)
-{
-    std::printf("%s\n", line);
-    std::fflush(stdout);
-}
-
 QCoro::Task<QString> fetch(QString url, bool firstLine)
 {
     const NetworkFunctions *network = networkFunctions();
     if (!network) {
-        printLine("error connection");
+        printLine(QStringLiteral("error connection"));
         co_return QString();
     }
     const WebFetch got = co_await network->fetch(url, firstLine);
     if (got.outcome == WebFetch::Outcome::TimedOut) {
-        printLine("error timeout");
+        printLine(QStringLiteral("error timeout"));
         co_return QString();
     }
     if (got.outcome == WebFetch::Outcome::ConnectionFailed) {
-        printLine("error connection");
+        printLine(QStringLiteral("error connection"));
         co_return QString();
     }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -3,7 +3,6 @@
 #include "platform/UserFiles.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QSaveFile>
 
@@ -22,13 +21,7 @@ QString PresetStore::folderFor(const QString &userFolder, const QString &modelId
 QStringList PresetStore::list() const
 {
     QDir().mkpath(m_folder);
-    QStringList names;
-    QDirIterator entries(m_folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (entries.hasNext()) {
-        const QString path = entries.next();
-        names.append(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
-    }
-    return names;
+    return entryNames(m_folder);
 }
 
 bool PresetStore::isSafeName(const QString &name)

@@ -98,8 +98,7 @@ private Q_SLOTS:
     }
 
     // The facts each model brings besides its tables, read by identification, firmware, macros
-    // and the screens. The Device Menu rows follow the model table; the stick adjustment is
-    // offered exactly where the menu shows it.
+    // and the screens.
     void modelFacts_data()
     {
         QTest::addColumn<QString>("id");
@@ -107,17 +106,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("firmware31");
         QTest::addColumn<QStringList>("variants"); // normal, mirrored
         QTest::addColumn<int>("macroSlots");
-        QTest::addColumn<QStringList>("menu");     // one text per row
-        QTest::newRow("tarn") << "qv-tarn" << 4 << "QV-Tarn-v31.hex" << QStringList{"std", "flip"} << 0
-                              << QStringList{"firmware stick", "clear", "backup restore"};
-        QTest::newRow("vell") << "qv-vell" << 4 << "QV-Vell-v31.hex" << QStringList{"std", "flip"} << 12
-                              << QStringList{"firmware", "macro clear", "backup restore"};
-        QTest::newRow("kiro") << "qv-kiro" << 28 << "QV-Kiro-v31.hex" << QStringList{"std", "flip"} << 12
-                              << QStringList{"firmware stick", "macro clear", "backup restore"};
-        QTest::newRow("morv") << "qv-morv" << 0 << "QV-Morv-v31.hex" << QStringList{"rh", "lh"} << 12
-                              << QStringList{"firmware", "macro clear", "backup restore"};
-        QTest::newRow("ravo") << "qv-ravo" << 0 << "QV-Ravo-v31.bin" << QStringList{"std", "flip"} << 60
-                              << QStringList{"firmware stick", "macro clear", "backup restore"};
+        QTest::newRow("tarn") << "qv-tarn" << 4 << "QV-Tarn-v31.hex" << QStringList{"std", "flip"} << 0;
+        QTest::newRow("vell") << "qv-vell" << 4 << "QV-Vell-v31.hex" << QStringList{"std", "flip"} << 12;
+        QTest::newRow("kiro") << "qv-kiro" << 28 << "QV-Kiro-v31.hex" << QStringList{"std", "flip"} << 12;
+        QTest::newRow("morv") << "qv-morv" << 0 << "QV-Morv-v31.hex" << QStringList{"rh", "lh"} << 12;
+        QTest::newRow("ravo") << "qv-ravo" << 0 << "QV-Ravo-v31.bin" << QStringList{"std", "flip"} << 60;
     }
     void modelFacts()
     {
@@ -126,28 +119,12 @@ private Q_SLOTS:
         QFETCH(QString, firmware31);
         QFETCH(QStringList, variants);
         QFETCH(int, macroSlots);
-        QFETCH(QStringList, menu);
         const ModelDescription &m = model(qPrintable(id));
         QCOMPARE(m.minimumFirmware, minimumFirmware);
         QCOMPARE(m.firmwareFileName(31), firmware31);
         QCOMPARE(m.variantFromDirection(0), variants.at(0));
         QCOMPARE(m.variantFromDirection(1), variants.at(1));
         QCOMPARE(m.macroSlots.size(), macroSlots);
-        const QMap<DeviceMenuItem, QString> names{
-            {DeviceMenuItem::FirmwareUpdate, "firmware"}, {DeviceMenuItem::StickAdjustment, "stick"},
-            {DeviceMenuItem::MacroEditor, "macro"},       {DeviceMenuItem::AllKeyClear, "clear"},
-            {DeviceMenuItem::BackUpDevice, "backup"},     {DeviceMenuItem::RestoreDevice, "restore"}};
-        QStringList rows;
-        for (const QList<DeviceMenuItem> &row : m.deviceMenu) {
-            QStringList items;
-            for (DeviceMenuItem item : row) {
-                items << names.value(item);
-                QVERIFY(!deviceMenuLabelKey(item).isEmpty());
-            }
-            rows << items.join(' ');
-        }
-        QCOMPARE(rows, menu);
-        QCOMPARE(m.stickAdjustment, m.hasMenuItem(DeviceMenuItem::StickAdjustment));
         QCOMPARE(ModelCatalog::byId(id), &m);
         QVERIFY(!ModelCatalog::byId(id.toUpper()));
     }

@@ -144,31 +144,36 @@ private Q_SLOTS:
         QCOMPARE(got, heights);
     }
 
-    // The menu offers the stick adjustment exactly where the model can calibrate its stick.
+    // The Device Menu rows of each model; the stick adjustment is offered exactly where the model
+    // can calibrate its stick, the backup and the restore everywhere.
     void deviceMenus_data()
     {
         QTest::addColumn<QString>("modelId");
-        QTest::addColumn<bool>("stick");
-        QTest::addColumn<bool>("macro");
-        QTest::newRow("tarn") << "qv-tarn" << true << false;
-        QTest::newRow("vell") << "qv-vell" << false << true;
-        QTest::newRow("kiro") << "qv-kiro" << true << true;
-        QTest::newRow("morv") << "qv-morv" << false << true;
-        QTest::newRow("ravo") << "qv-ravo" << true << true;
+        QTest::addColumn<QStringList>("rows"); // one text per row
+        QTest::newRow("tarn") << "qv-tarn" << QStringList{"firmware stick", "clear", "backup restore"};
+        QTest::newRow("vell") << "qv-vell" << QStringList{"firmware", "macro clear", "backup restore"};
+        QTest::newRow("kiro") << "qv-kiro" << QStringList{"firmware stick", "macro clear", "backup restore"};
+        QTest::newRow("morv") << "qv-morv" << QStringList{"firmware", "macro clear", "backup restore"};
+        QTest::newRow("ravo") << "qv-ravo" << QStringList{"firmware stick", "macro clear", "backup restore"};
     }
     void deviceMenus()
     {
         QFETCH(QString, modelId);
-        QFETCH(bool, stick);
-        QFETCH(bool, macro);
+        QFETCH(QStringList, rows);
+        const QMap<DeviceMenuAction, QString> names{
+            {DeviceMenuAction::FirmwareUpdate, "firmware"}, {DeviceMenuAction::StickAdjustment, "stick"},
+            {DeviceMenuAction::MacroEditor, "macro"},       {DeviceMenuAction::AllKeyClear, "clear"},
+            {DeviceMenuAction::BackUpDevice, "backup"},     {DeviceMenuAction::RestoreDevice, "restore"}};
         const ScreenLayout *layout = ScreenLayout::find(modelId);
-        QCOMPARE(layout->offers(DeviceMenuAction::StickAdjustment), stick);
-        QCOMPARE(ModelCatalog::find(modelId)->stickAdjustment, stick);
-        QCOMPARE(layout->offers(DeviceMenuAction::MacroEditor), macro);
-        QVERIFY(layout->offers(DeviceMenuAction::FirmwareUpdate));
-        QVERIFY(layout->offers(DeviceMenuAction::AllKeyClear));
-        QVERIFY(layout->offers(DeviceMenuAction::BackUpDevice));
-        QVERIFY(layout->offers(DeviceMenuAction::RestoreDevice));
+        QStringList shown;
+        for (const QList<DeviceMenuAction> &row : layout->deviceMenu) {
+            QStringList items;
+            for (DeviceMenuAction action : row)
+                items << names.value(action);
+            shown << items.join(' ');
+        }
+        QCOMPARE(shown, rows);
+        QCOMPARE(layout->offers(DeviceMenuAction::StickAdjustment), ModelCatalog::find(modelId)->stickAdjustment);
     }
 
     void modeChoosesPanels_data()

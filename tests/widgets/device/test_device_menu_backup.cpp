@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 using namespace qv;
 using namespace qv::test;
 
@@ -63,6 +65,26 @@ bool runMenu(SettingsScreenWindow &window, const char *button, const QString &gr
     return QTest::qWaitFor([&] { return !window.settings()->busy(); }, timeoutMs);
 }
 
+// A Kiro on the simulator, its settings screen read in `locale`, the prompts scripted.
+struct KiroScreen
+{
+    bool start(AppLocale locale)
+    {
+        if (!sim.start())
+            return false;
+        window = std::make_unique<SettingsScreenWindow>(QStringLiteral("qv-kiro"), QStringLiteral("std"), sim.portName());
+        if (!window->read())
+            return false;
+        Translations::instance().setLocale(locale);
+        window->settings()->setPrompts(&prompts);
+        return true;
+    }
+
+    SimDevice sim{QStringLiteral("qv-kiro")};
+    ScriptedPrompts prompts;
+    std::unique_ptr<SettingsScreenWindow> window; // goes first, before the prompts it uses
+};
+
 QString localeName(AppLocale locale)
 {
     return locale == AppLocale::ja ? QStringLiteral("ja") : QStringLiteral("en");
@@ -90,13 +112,11 @@ private Q_SLOTS:
         QFETCH(AppLocale, locale);
         const QString lang = localeName(locale);
         SimPaceDelaySource delays; // the restore's pauses are skipped, the dumps still arrive
-        SimDevice sim(QStringLiteral("qv-kiro"));
-        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
-        SettingsScreenWindow window(QStringLiteral("qv-kiro"), QStringLiteral("std"), sim.portName());
-        QVERIFY(window.read());
-        Translations::instance().setLocale(locale);
-        ScriptedPrompts prompts;
-        window.settings()->setPrompts(&prompts);
+        KiroScreen kiro;
+        QVERIFY2(kiro.start(locale), qPrintable(kiro.sim.errorText()));
+        SimDevice &sim = kiro.sim;
+        SettingsScreenWindow &window = *kiro.window;
+        ScriptedPrompts &prompts = kiro.prompts;
         BarWatch watch(window);
         saveGrab(&window.stack, QStringLiteral("backup-menu-") + lang);
 
@@ -166,15 +186,13 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(manifest.toJson());
         }
-        SimDevice sim(QStringLiteral("qv-kiro"));
-        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
-        SettingsScreenWindow window(QStringLiteral("qv-kiro"), QStringLiteral("std"), sim.portName());
-        QVERIFY(window.read());
-        Translations::instance().setLocale(locale);
-        ScriptedPrompts prompts;
+        KiroScreen kiro;
+        QVERIFY2(kiro.start(locale), qPrintable(kiro.sim.errorText()));
+        SimDevice &sim = kiro.sim;
+        SettingsScreenWindow &window = *kiro.window;
+        ScriptedPrompts &prompts = kiro.prompts;
         prompts.confirmAnswer = true;
         prompts.folderAnswer = work.path();
-        window.settings()->setPrompts(&prompts);
 
         const qsizetype sent = sim.receivedCommands().size();
         window.screen->findChild<QPushButton *>(QStringLiteral("restoreDevice"))->click();
