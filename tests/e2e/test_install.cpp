@@ -94,6 +94,8 @@ private Q_SLOTS:
         const QStringList expected{
             QStringLiteral("opt/qv/bin/qv-setting-tool"),
             QStringLiteral("opt/qv/bin/qvtool"),
+            // The app's network transfers, loaded at its first transfer.
+            QStringLiteral("opt/qv/" QV_INSTALL_LIBDIR "/qv-setting-tool/qv-network.so"),
             QStringLiteral("opt/qv/lib/udev/rules.d/") + QStringLiteral(QV_UDEV_RULES_NAME),
             QStringLiteral("opt/qv/share/applications/") + appId + QStringLiteral(".desktop"),
             QStringLiteral("opt/qv/share/icons/hicolor/128x128/apps/") + appId + QStringLiteral(".png"),

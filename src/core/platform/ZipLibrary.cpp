@@ -1,6 +1,6 @@
 #include "platform/ZipLibrary.h"
 
-#include <QLibrary>
+#include <dlfcn.h>
 
 namespace qv {
 
@@ -13,18 +13,23 @@ struct Loaded
     QString why;
 };
 
+QString g_missing;
+
 template<typename F>
-bool resolve(QLibrary &library, F &function, const char *name)
+bool resolve(void *library, F &function, const char *name)
 {
-    function = reinterpret_cast<F>(library.resolve(name));
+    function = library ? reinterpret_cast<F>(::dlsym(library, name)) : nullptr;
+    if (!function && library)
+        g_missing = QString::fromLatin1(name);
     return function != nullptr;
 }
 
 Loaded load()
 {
     Loaded loaded;
-    // Stays loaded: QLibrary does not unload on destruction.
-    QLibrary library(QStringLiteral(QV_LIBZIP_SONAME));
+    // By its versioned name, as the dynamic loader finds it; it stays loaded.
+    void *library = ::dlopen(QV_LIBZIP_SONAME, RTLD_NOW | RTLD_LOCAL);
+    const QString openError = library ? QString() : QString::fromLocal8Bit(::dlerror());
     ZipLibrary &z = loaded.functions;
     loaded.ok = resolve(library, z.open, "zip_open") && resolve(library, z.discard, "zip_discard")
         && resolve(library, z.getNumEntries, "zip_get_num_entries") && resolve(library, z.getName, "zip_get_name")
@@ -35,7 +40,8 @@ Loaded load()
         && resolve(library, z.errorInitWithCode, "zip_error_init_with_code")
         && resolve(library, z.errorStrerror, "zip_error_strerror") && resolve(library, z.errorFini, "zip_error_fini");
     if (!loaded.ok)
-        loaded.why = QStringLiteral("libzip cannot be loaded: ") + library.errorString();
+        loaded.why = QStringLiteral("libzip cannot be loaded: ")
+            + (library ? QStringLiteral("%1 is missing").arg(g_missing) : openError);
     return loaded;
 }
 
