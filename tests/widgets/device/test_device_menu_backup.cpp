@@ -60,7 +60,9 @@ bool runMenu(SettingsScreenWindow &window, const char *button, const QString &gr
     if (!QTest::qWaitFor([&] { return window.settings()->busy(); }, timeoutMs))
         return false;
     const auto *bar = window.frame->findChild<QProgressBar *>(QStringLiteral("overlayProgress"));
-    if (QTest::qWaitFor([&] { return window.screen->overlay()->isVisible() && bar->isVisible() && bar->value() > 0; }, timeoutMs))
+    // A quick run may end before the bar moves: then there is no picture, and no wait past its end.
+    const auto counting = [&] { return window.screen->overlay()->isVisible() && bar->isVisible() && bar->value() > 0; };
+    if (QTest::qWaitFor([&] { return counting() || !window.settings()->busy(); }, timeoutMs) && counting())
         saveGrab(&window.stack, grabName);
     return QTest::qWaitFor([&] { return !window.settings()->busy(); }, timeoutMs);
 }
