@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace qv {
 
@@ -60,15 +59,7 @@ bool MacroStore::write(const QString &name, const QString &text) const
 {
     if (!isSafeName(name) || !ensureFolder())
         return false;
-    QSaveFile file(pathOf(name));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return writeFileWhole(pathOf(name), text.toUtf8());
 }
 
 bool MacroStore::remove(const QString &name) const

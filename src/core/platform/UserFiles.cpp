@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QScopeGuard>
 
 #include <cerrno>
@@ -71,6 +72,18 @@ QCoro::Task<QString> getCurrentFolder()
 QCoro::Task<QString> ReadFile(QString path)
 {
     co_return readFileText(path);
+}
+
+bool writeFileWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 QStringList entryNames(const QString &folder)

@@ -36,6 +36,10 @@ bool isSingleEntryName(const QString &name);
 // them; the preset and macro lists show them so.
 QStringList entryNames(const QString &folder);
 
+// Writes `bytes` as the whole file at `path`, through a temporary file renamed into place, so
+// a failed or interrupted write leaves the old file (or none) rather than half a file.
+bool writeFileWhole(const QString &path, const QByteArray &bytes);
+
 // Synchronous forms for code that is not a coroutine (same results).
 QString currentFolderPath();
 QString readFileText(const QString &path);

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 namespace qv {
@@ -36,14 +35,6 @@ bool everySlotRead(const SettingsModel &settings)
             return false;
     }
     return true;
-}
-
-bool writeWhole(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
 }
 
 // The lines a preset of this model has, and the shape of each: the model id, "slot :_ text"
@@ -155,9 +146,9 @@ QCoro::Task<BackupResult> DeviceBackup::backup(QString folder)
     QTemporaryDir staging(parent + QStringLiteral("/.") + info.fileName() + QStringLiteral("-XXXXXX"));
     bool written = staging.isValid();
     for (int index = 0; written && index < total; ++index)
-        written = writeWhole(staging.filePath(BackupManifest::channelFileName(manifest.channels.at(index))),
+        written = writeFileWhole(staging.filePath(BackupManifest::channelFileName(manifest.channels.at(index))),
                              presetTexts.at(index).toUtf8());
-    written = written && writeWhole(staging.filePath(BackupManifest::FileName), manifest.toJson());
+    written = written && writeFileWhole(staging.filePath(BackupManifest::FileName), manifest.toJson());
     if (written && info.exists())
         written = QDir().rmdir(target); // the empty folder the caller named
     if (written)

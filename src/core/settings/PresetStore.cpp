@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace qv {
 
@@ -40,15 +39,7 @@ bool PresetStore::write(const QString &name, const QString &text) const
     if (!isSingleEntryName(name))
         return false;
     QDir().mkpath(m_folder);
-    QSaveFile file(pathOf(name));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return writeFileWhole(pathOf(name), text.toUtf8());
 }
 
 bool PresetStore::remove(const QString &name) const
