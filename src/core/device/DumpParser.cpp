@@ -38,12 +38,14 @@ DumpParser::DumpParser(const ModelDescription &model, int channel, QList<int> co
 QList<DumpUpdate> DumpParser::feed(const QString &piece)
 {
     QList<DumpUpdate> out;
-    QString text = m_carry + piece;
-    const qsizetype lastBreak = text.lastIndexOf(QLatin1Char('\n'));
-    if (lastBreak < 0) {
-        m_carry = text;
+    // A piece without a line end only grows the carried text, in place: copying the carry into
+    // a new text for each such piece made a dump cut into many small pieces quadratic.
+    if (!piece.contains(QLatin1Char('\n'))) {
+        m_carry += piece;
         return out;
     }
+    QString text = m_carry + piece;
+    const qsizetype lastBreak = text.lastIndexOf(QLatin1Char('\n'));
     m_carry = text.mid(lastBreak + 1);
     text.truncate(lastBreak);
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -69,7 +71,7 @@ void DumpParser::parseLine(const QString &line, QList<DumpUpdate> &out)
     const int digits = m_model.memoryMap().addressDigits();
     const std::optional<int> address = leadingNumber(line, digits);
     bool valueOk = false;
-    const int value = line.mid(digits).trimmed().toInt(&valueOk, 10);
+    const int value = QStringView(line).mid(digits).trimmed().toInt(&valueOk, 10);
     if (!address || !valueOk) {
         ++m_badLines;
         return;

@@ -29,13 +29,15 @@ QString format(const QString &modelId, const Macro &macro)
 ReadResult parse(const QString &text, const QString &modelId, const Macro &current)
 {
     ReadResult result;
-    const QStringList lines = text.split(LineBreak);
-    if (text.isEmpty() || lines.size() < 3)
+    // Fewer than three lines, or another model's file: told without cutting the whole text into
+    // lines (a file is tried against each model in turn).
+    if (text.isEmpty() || text.count(LineBreak) < 2)
         return result;
-    if (lines.at(0).toLower() != modelId.toLower()) {
+    if (text.left(text.indexOf(LineBreak)).toLower() != modelId.toLower()) {
         result.status = ReadStatus::WrongDevice;
         return result;
     }
+    const QStringList lines = text.split(LineBreak);
     const std::optional<int> iteration = wholeNumber(lines.at(1));
     const std::optional<int> mode = wholeNumber(lines.at(2));
     if (!iteration || !mode)

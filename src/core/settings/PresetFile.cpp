@@ -1,7 +1,5 @@
 #include "settings/PresetFile.h"
 
-#include <QRegularExpression>
-
 namespace qv {
 
 QString PresetFile::compose(const QString &modelId, const QList<QPair<QString, QString>> &keyLines,
@@ -17,10 +15,21 @@ QString PresetFile::compose(const QString &modelId, const QList<QPair<QString, Q
 
 PresetFile PresetFile::parse(const QString &text)
 {
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    // Cut by hand at CR LF, CR or LF: a regular expression split cost several allocations a line.
     PresetFile file;
-    if (!text.isEmpty())
-        file.m_lines = text.split(lineEnd);
+    if (text.isEmpty())
+        return file;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        file.m_lines.append(text.sliced(start, i - start));
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    file.m_lines.append(text.sliced(start));
     return file;
 }
 
@@ -48,7 +57,7 @@ PresetFile::ParamValue PresetFile::parameter(int slotCount, int position) const
         return {};
     const QString &text = m_lines.at(line);
     const qsizetype at = text.indexOf(Separator);
-    const QString number = at < 0 ? text : text.mid(at + Separator.size());
+    const QStringView number = at < 0 ? QStringView(text) : QStringView(text).mid(at + Separator.size());
     bool ok = false;
     const int value = number.trimmed().toInt(&ok);
     if (!ok)
