@@ -42,7 +42,7 @@ for t in "${targets[@]}"; do
       -artifact_prefix=build-fuzz/findings/"$t"- "$scratch" fuzz/corpus/"$t" >"$log" 2>&1 || status=$?
   fi
   rm -rf "$scratch"
-  grep -E "^stat::number_of_executed_runs|^Done|^SUMMARY" "$log" || true
+  grep -E "^Done|^stat::(average_exec_per_sec|peak_rss_mb)|^SUMMARY" "$log" || true
   if [ "$status" -ne 0 ]; then
     tail -n 40 "$log" >&2
     echo "fuzz: $t failed (exit $status); the input is in build-fuzz/findings/, the log in $log" >&2
