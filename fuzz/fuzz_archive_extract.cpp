@@ -63,7 +63,9 @@ unsigned char typeOf(int folder, const char *name, unsigned char type)
 // `folder` empty for the next input.
 void checkAndEmpty(int folder)
 {
-    forEachEntry(folder, [folder](const char *name, unsigned char rawType) {
+    bool removed = false;
+    forEachEntry(folder, [folder, &removed](const char *name, unsigned char rawType) {
+        removed = true;
         const unsigned char type = typeOf(folder, name, rawType);
         if (type == DT_DIR) {
             const int inner = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -82,6 +84,8 @@ void checkAndEmpty(int folder)
     });
     // Entries removed while reading may leave the listing's position past others: go again
     // until the folder reads empty.
+    if (!removed)
+        return;
     ::lseek(folder, 0, SEEK_SET);
     bool left = false;
     forEachEntry(folder, [&left](const char *, unsigned char) { left = true; });
