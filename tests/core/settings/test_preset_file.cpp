@@ -37,6 +37,23 @@ private Q_SLOTS:
         QCOMPARE(wheel.value, 7);
     }
 
+    void cutsAtEachLineEnd_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("LF then CR") << QStringLiteral("a\n\rb") << QStringList{"a", "", "b"};
+        QTest::newRow("CR then CR LF") << QStringLiteral("a\r\r\nb") << QStringList{"a", "", "b"};
+        QTest::newRow("CR at the end") << QStringLiteral("a\r") << QStringList{"a", ""};
+        QTest::newRow("only CR LF") << QStringLiteral("\r\n") << QStringList{"", ""};
+        QTest::newRow("no line end") << QStringLiteral("a") << QStringList{"a"};
+    }
+    void cutsAtEachLineEnd()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        QCOMPARE(PresetFile::parse(text).lines(), lines);
+    }
+
     void refusesOtherModels()
     {
         QVERIFY(!PresetFile::parse("qv-tarn\n1 :_ a").isFor("qv-kiro"));
