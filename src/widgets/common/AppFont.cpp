@@ -4,14 +4,39 @@
 #include <QResource>
 #include <QtMath>
 
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+
 namespace qv::AppFont {
 
 namespace {
 bool g_ownFaces = false;
+
+// Joined before the faces are registered, and at the latest when the program ends.
+struct FontConfigReader
+{
+    std::thread thread;
+    void finish()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+    ~FontConfigReader() { finish(); }
+} g_fontConfigReader;
 } // namespace
+
+void prepareInBackground()
+{
+    if (!g_fontConfigReader.thread.joinable())
+        g_fontConfigReader.thread = std::thread([] { FcInit(); });
+}
 
 bool registerFaces()
 {
+    // Qt's first use of the font database reads the configuration too: wait for the reading
+    // begun above rather than do it twice.
+    g_fontConfigReader.finish();
     bool any = false;
     for (const char *weight : {"Regular", "Bold"}) {
         const QResource face(QStringLiteral(":/font/NotoSansJP-%1.otf").arg(QLatin1String(weight)));

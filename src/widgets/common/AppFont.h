@@ -9,6 +9,10 @@ namespace qv {
 // The tool's typeface: a Japanese face, so Japanese text always takes its Japanese forms.
 namespace AppFont {
 
+// Starts reading the system's font configuration on a second thread. Qt reads it when the first
+// text is measured, and on the main thread that is about a tenth of the time to the first window;
+// started first thing in main(), it runs beside the making of the QApplication instead.
+void prepareInBackground();
 // Registers the faces the app carries (":/font/NotoSansJP-*.otf") as the family "NotoSansJP";
 // false when the app has none, and the system's "Noto Sans CJK JP" stays the typeface.
 bool registerFaces();

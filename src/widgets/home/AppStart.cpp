@@ -18,6 +18,7 @@ namespace qv {
 
 int runApplication(int argc, char *argv[])
 {
+    AppFont::prepareInBackground();
     QApplication app(argc, argv);
     // Where QSettings keeps the one preference, "language".
     QCoreApplication::setOrganizationName(QStringLiteral("QV-Device"));

@@ -2,6 +2,7 @@
 
 #include "common/DropdownItem.h"
 #include "common/OverlayLoading.h"
+#include "common/Picture.h"
 #include "common/ScreenStack.h"
 #include "common/TN.h"
 #include "common/Theme.h"
@@ -49,7 +50,7 @@ public:
         setFixedSize(56, 56);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
-        QIcon icon(QStringLiteral(":/asset/img/refresh.png"));
+        const QIcon icon = Picture::icon(QStringLiteral(":/asset/img/refresh.png"));
         if (icon.isNull())
             setText(QStringLiteral("↻"));
         setIcon(icon);

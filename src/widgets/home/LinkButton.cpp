@@ -1,6 +1,7 @@
 #include "home/LinkButton.h"
 
 #include "common/AppFont.h"
+#include "common/Picture.h"
 #include "common/Theme.h"
 #include "platform/WebAccess.h"
 
@@ -15,7 +16,7 @@ LinkButton::LinkButton(const QString &label, const QString &iconPath, const QStr
     , m_url(url)
 {
     setFixedSize(200, 40);
-    setIcon(QIcon(iconPath));
+    setIcon(Picture::icon(iconPath));
     setIconSize(QSize(22, 22));
     setFont(AppFont::font(14, QFont::Medium));
     setCursor(Qt::PointingHandCursor);

@@ -1,5 +1,7 @@
 #include "home/QvLogo.h"
 
+#include "common/Picture.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -7,7 +9,7 @@ namespace qv {
 
 QvLogo::QvLogo(QWidget *parent)
     : QWidget(parent)
-    , m_picture(QStringLiteral(":/asset/img/icon/qv-device.png"))
+    , m_picture(Picture::image(QStringLiteral(":/asset/img/icon/qv-device.png")))
 {
     setObjectName(QStringLiteral("qvLogo"));
     setFixedSize(180, 30);
@@ -21,7 +23,7 @@ void QvLogo::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSize fitted = m_picture.size().scaled(size(), Qt::KeepAspectRatio);
     const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
-    p.drawPixmap(target, m_picture);
+    p.drawImage(target, m_picture);
 }
 
 void QvLogo::mouseReleaseEvent(QMouseEvent *event)

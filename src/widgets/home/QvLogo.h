@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QPixmap>
+#include <QImage>
 #include <QWidget>
 
 namespace qv {
@@ -25,7 +25,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    QPixmap m_picture;
+    // Drawn straight from the executable's ready pixels (common/Picture.h), never copied.
+    QImage m_picture;
     int m_taps = 0;
 };
 
