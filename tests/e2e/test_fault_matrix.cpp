@@ -7,6 +7,7 @@
 // "No permission": root opens any device node whatever its mode bits, so when the test runs as
 // root the command runs as the user "nobody" (setpriv) on a port whose mode is 000; as any other
 // user the mode alone refuses it.
+#include "DeviceFaults.h"
 #include "LocalVendorServer.h"
 #include "SimDevice.h"
 #include "StandInUpdater.h"
@@ -72,7 +73,7 @@ const QList<Operation> &operations()
     return list;
 }
 
-enum class Fault { None, Silent, Garbage, OneByteChunks, Slow, GoneMidReply, GoneMidWrite, NoPort, NoPermission };
+using Fault = DeviceFault;
 
 struct FaultRow
 {
@@ -101,40 +102,6 @@ const QList<FaultRow> &faults()
         {Fault::NoPermission, "no permission", {1, 1, 1, 1, 1, 1, 1, 1, 1}},
     };
     return list;
-}
-
-QStringList simArguments(Fault fault, const Operation &op)
-{
-    switch (fault) {
-    case Fault::Silent:
-        return {"--silent"};
-    case Fault::Garbage:
-        return {"--garbage"};
-    case Fault::OneByteChunks:
-        return {"--split-bytes"};
-    case Fault::Slow:
-        return {"--delay", "400"};
-    case Fault::GoneMidReply:
-        return {"--vanish-after-bytes", QString::number(op.vanishAfterBytes)};
-    case Fault::GoneMidWrite:
-        return {"--vanish-after", QString::number(op.vanishAfterCommands)};
-    default:
-        return {};
-    }
-}
-
-// A whole channel's preset, so a load writes every key.
-QByteArray presetText()
-{
-    const QStringList slotNames{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14",
-                            "15", "16", "17", "18", "19", "20", "P2", "A", "B", "X", "Y", "Z3", "Z2", "Z1",
-                            "Z4", "P1", "P3", "AA", "BB", "XX", "YY", "Up", "Down", "Fwd", "Left", "Bwd", "Right"};
-    QStringList lines{"qv-kiro"};
-    for (qsizetype i = 0; i < slotNames.size(); ++i)
-        lines << slotNames.at(i) + " :_ " + QChar(char('z' - i % 26));
-    lines << "mode :_ 2" << "senseFwd :_ 4" << "senseLeft :_ 0" << "senseBwd :_ 0" << "senseRight :_ 0"
-          << "stickMode :_ 0" << "wheelVel :_ 0" << "rotation :_ 255";
-    return lines.join('\n').toUtf8();
 }
 
 struct CellResult
@@ -188,7 +155,7 @@ class TestFaultMatrix : public QObject
         QFile::setPermissions(docs, QFileDevice::Permissions(0x7777));
         QDir().mkpath(docs + "/qvsettingtool/preset/qv-kiro");
         QFile preset(docs + "/qvsettingtool/preset/qv-kiro/fm");
-        if (!preset.open(QIODevice::WriteOnly) || preset.write(presetText()) < 0) {
+        if (!preset.open(QIODevice::WriteOnly) || preset.write(wholeKiroPreset()) < 0) {
             m_startErrors.insert(cell->key, "cannot write the preset");
             return nullptr;
         }
@@ -199,9 +166,9 @@ class TestFaultMatrix : public QObject
         for (const QString &folder : QStringList{docs + "/qvsettingtool", docs + "/qvsettingtool/preset", docs + "/qvsettingtool/preset/qv-kiro"})
             QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
 
-        QString port = QStringLiteral("/dev/ttyQVgone0");
+        QString port = missingPortName();
         if (row.fault != Fault::NoPort) {
-            cell->sim = std::make_unique<SimDevice>("qv-kiro", simArguments(row.fault, op));
+            cell->sim = std::make_unique<SimDevice>("qv-kiro", faultSimArguments(row.fault, op.vanishAfterBytes, op.vanishAfterCommands));
             if (!cell->sim->start()) {
                 m_startErrors.insert(cell->key, cell->sim->errorText());
                 return nullptr;

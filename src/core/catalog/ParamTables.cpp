@@ -12,13 +12,20 @@ namespace {
 // LED colour cells and the "ledColor;" that applies them on Ravo take a longer wait.
 constexpr int LedColorWaitMs = 100;
 
-ParamDescription choice(const char *key, const char *labelKey, const QStringList &entries,
-                        QStringList entryLabelKeys = {})
+// A control of `kind` with its key and label; the kinds' helpers below fill in the rest.
+ParamDescription control(const char *key, ParamKind kind, const char *labelKey)
 {
     ParamDescription p;
     p.key = QLatin1String(key);
-    p.kind = ParamKind::Choice;
+    p.kind = kind;
     p.labelKey = QLatin1String(labelKey);
+    return p;
+}
+
+ParamDescription choice(const char *key, const char *labelKey, const QStringList &entries,
+                        QStringList entryLabelKeys = {})
+{
+    ParamDescription p = control(key, ParamKind::Choice, labelKey);
     p.choices = entries;
     p.entryLabelKeys = std::move(entryLabelKeys);
     return p;
@@ -26,10 +33,7 @@ ParamDescription choice(const char *key, const char *labelKey, const QStringList
 
 ParamDescription slider(const char *key, const char *labelKey, int maximum)
 {
-    ParamDescription p;
-    p.key = QLatin1String(key);
-    p.kind = ParamKind::Slider;
-    p.labelKey = QLatin1String(labelKey);
+    ParamDescription p = control(key, ParamKind::Slider, labelKey);
     p.maximum = maximum;
     return p;
 }
@@ -69,10 +73,7 @@ ParamDescription stick(const QStringList &entries)
 // Tarn and Kiro keep "off" as the unset cell value 255, Ravo as 0.
 ParamDescription rotation(int offValue, bool onScreen)
 {
-    ParamDescription p;
-    p.key = QStringLiteral("rotation");
-    p.kind = ParamKind::CheckBox;
-    p.labelKey = QStringLiteral("main2.rotation");
+    ParamDescription p = control("rotation", ParamKind::CheckBox, "main2.rotation");
     p.onValue = 1;
     p.offValue = offValue;
     p.onScreen = onScreen;
@@ -138,10 +139,7 @@ ParamDescription keyboard(ParamFollowUp followUp)
 
 ParamDescription releaseWait()
 {
-    ParamDescription p;
-    p.key = QStringLiteral("releaseWait");
-    p.kind = ParamKind::NumberField;
-    p.labelKey = QStringLiteral("main2.releaseTime");
+    ParamDescription p = control("releaseWait", ParamKind::NumberField, "main2.releaseTime");
     p.maximum = 100;
     p.latestValueOnly = true;
     return p;

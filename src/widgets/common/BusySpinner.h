@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
@@ -21,7 +22,14 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The ring and the arc, drawn once for the widget's size: each turn then only places the arc.
+    // Stroking them at every frame (sixty a second while the overlay shows) cost about a
+    // millisecond each, and made the window wait for Qt's painting threads.
+    void renderParts();
+
     QTimer m_timer;
+    QPixmap m_ring;
+    QPixmap m_arc;
     QColor m_color;
     qreal m_stroke;
     int m_angle = 0;

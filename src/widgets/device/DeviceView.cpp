@@ -48,6 +48,7 @@ void DeviceView::showEvent(QShowEvent *event)
     m_chosen = true;
     m_picture = pictureFor(m_modelId, m_variant);
     m_pixmap = QPixmap(QStringLiteral(":/") + m_picture.assetPath);
+    m_shown = QPixmap();
     setFixedSize(pictureWidth, m_picture.height);
     update();
 }
@@ -66,12 +67,25 @@ void DeviceView::paintEvent(QPaintEvent *)
         p.drawLine(box.topRight() + QPoint(-8, 8), box.bottomLeft() + QPoint(8, -8));
         return;
     }
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(box.size()) * ratio).toSize();
+    if (m_shown.isNull() || m_shown.size() != pixels)
+        m_shown = coverPicture(m_pixmap, pixels, ratio);
+    p.drawPixmap(box.topLeft(), m_shown);
+}
+
+QPixmap DeviceView::coverPicture(const QPixmap &source, const QSize &pixels, qreal ratio)
+{
     // Cover: scale until both sides fill the box, then crop the middle.
-    const QSizeF source = m_pixmap.deviceIndependentSize();
-    const qreal scale = qMax(box.width() / source.width(), box.height() / source.height());
-    const QSizeF shown(box.width() / scale, box.height() / scale);
-    const QRectF crop(QPointF((source.width() - shown.width()) / 2, (source.height() - shown.height()) / 2), shown);
-    p.drawPixmap(QRectF(box), m_pixmap, crop);
+    const QSizeF from = source.size();
+    const qreal scale = qMax(pixels.width() / from.width(), pixels.height() / from.height());
+    const QSizeF kept(pixels.width() / scale, pixels.height() / scale);
+    const QRect crop = QRectF(QPointF((from.width() - kept.width()) / 2, (from.height() - kept.height()) / 2), kept)
+                           .toAlignedRect()
+                           .intersected(source.rect());
+    QPixmap shown = source.copy(crop).scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    shown.setDevicePixelRatio(ratio);
+    return shown;
 }
 
 } // namespace qv

@@ -37,10 +37,16 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    static QPixmap coverPicture(const QPixmap &source, const QSize &pixels, qreal ratio);
+
     QString m_modelId;
     QString m_variant;
     Picture m_picture;
     QPixmap m_pixmap;
+    // The picture as drawn, scaled once for the box: the screen repaints it under every step of
+    // the busy overlay, and a smooth scaling at each paint costs milliseconds and sends Qt's
+    // painting threads to work while the window waits for them.
+    QPixmap m_shown;
     bool m_chosen = false;
 };
 

@@ -4,6 +4,7 @@
 #include "catalog/ModelCatalog.h"
 #include "common/ColorButton.h"
 #include "common/DialogUtilsGeneral.h"
+#include "common/MessageText.h"
 #include "common/OverlayLoading.h"
 #include "common/TN.h"
 #include "common/Theme.h"
@@ -52,7 +53,6 @@ FirmUpdate::FirmUpdate(const QString &portName, const QString &modelId, QWidget 
     setContent(buildBody());
     // Over the body only: the title bar's back control stays usable during a long download.
     m_overlay = new OverlayLoading(scrollArea());
-    connect(m_message, &MessageLine::changed, this, [this] { m_messageLabel->setText(m_message->text()); });
     retranslate();
     // Both start at once; neither waits for the other.
     m_check = updaterCheck();
@@ -114,11 +114,7 @@ QWidget *FirmUpdate::buildBody()
     main->addWidget(m_list);
     main->addSpacing(12);
 
-    m_messageLabel = new TN(QString(), 15, QFont::Medium, Theme::errorRed, m_main);
-    m_messageLabel->setObjectName(QStringLiteral("messageLine"));
-    m_messageLabel->setWordWrap(true);
-    m_messageLabel->setMinimumHeight(2 * m_messageLabel->fontMetrics().lineSpacing());
-    m_messageLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_messageLabel = makeMessageText(15, 2, m_main, m_message);
     main->addWidget(m_messageLabel);
     main->addSpacing(8);
 

@@ -100,7 +100,8 @@ QCoro::Task<void> DeviceCheck::deviceConfirm()
     m_running = false;
     m_identity = m_identification->identity();
     // A port this user may not open is not a silent device: say how to get access instead.
-    if (outcome == IdentificationOutcome::Silent)
+    m_unanswered = outcome == IdentificationOutcome::Silent;
+    if (m_unanswered)
         m_errorKey = lastPortError(m_identification->portName()).kind == LinkError::Kind::PermissionDenied
                          ? QStringLiteral("main.noPermission")
                          : QStringLiteral("main.noAnswer");
@@ -155,8 +156,9 @@ void DeviceCheck::changeEvent(QEvent *event)
 
 void DeviceCheck::onTap()
 {
-    // Nothing to open for a device that named no known model: its red line already says why.
-    if (!m_identity.modelId.isEmpty() && !m_identity.knownModel)
+    // Nothing to open for a device that named no known model or never answered: its red line
+    // already says why, and "update the firmware" would send the user the wrong way.
+    if (m_unanswered || (!m_identity.modelId.isEmpty() && !m_identity.knownModel))
         return;
     if (!m_identity.usable) {
         updateErrMessage(QStringLiteral("main.needUpdate"));

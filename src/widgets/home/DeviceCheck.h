@@ -56,6 +56,7 @@ private:
     DeviceIdentity m_identity;
     QString m_errorKey;
     bool m_running = true; // from creation until the run has ended
+    bool m_unanswered = false; // the run ended without answers (silent, or the port refused)
     QCoro::Task<void> m_run;
 
     QLabel *m_icon = nullptr;

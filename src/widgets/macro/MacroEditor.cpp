@@ -5,6 +5,7 @@
 #include "common/DialogUtils.h"
 #include "common/DialogUtilsGeneral.h"
 #include "common/DropdownItem.h"
+#include "common/MessageText.h"
 #include "common/OverlayLoading.h"
 #include "common/ScreenStack.h"
 #include "common/TN.h"
@@ -243,11 +244,7 @@ QWidget *MacroEditor::buildSettingsColumn()
     column->addLayout(slotGrid);
     column->addSpacing(6);
 
-    m_messageLabel = new TN(QString(), 14, QFont::Medium, Theme::errorRed, card);
-    m_messageLabel->setObjectName(QStringLiteral("messageLine"));
-    m_messageLabel->setWordWrap(true);
-    m_messageLabel->setMinimumHeight(3 * m_messageLabel->fontMetrics().lineSpacing());
-    m_messageLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_messageLabel = makeMessageText(14, 3, card);
     column->addWidget(m_messageLabel);
 
     ColorButton *back = C::button(QStringLiteral("backHomeButton"), QStringLiteral("backHome"), card);

@@ -3,6 +3,7 @@
 #include "common/AppFont.h"
 #include "common/ColorButton.h"
 #include "common/DropdownItem.h"
+#include "common/MessageText.h"
 #include "common/TN.h"
 #include "common/Theme.h"
 #include "i18n/Translations.h"
@@ -45,7 +46,6 @@ PointerEdit::PointerEdit(RecordWrite::PortLister listPorts, QWidget *parent)
     m_arduinoPorts = RecordWrite::allowedPorts(m_listPorts());
     m_selectedPort = m_arduinoPorts.value(0);
     setContent(buildBody());
-    connect(m_message, &MessageLine::changed, this, [this] { m_messageLabel->setText(m_message->text()); });
     retranslate();
     refresh();
 }
@@ -107,11 +107,7 @@ QWidget *PointerEdit::buildBody()
     column->addLayout(fields);
     column->addSpacing(16);
 
-    m_messageLabel = new TN(QString(), 15, QFont::Medium, Theme::errorRed, body);
-    m_messageLabel->setObjectName(QStringLiteral("messageLine"));
-    m_messageLabel->setWordWrap(true);
-    m_messageLabel->setMinimumHeight(2 * m_messageLabel->fontMetrics().lineSpacing());
-    m_messageLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_messageLabel = makeMessageText(15, 2, body, m_message);
     column->addWidget(m_messageLabel);
     column->addSpacing(8);
 

@@ -1,6 +1,7 @@
 #include "stick/StickAdjust.h"
 
 #include "common/ColorButton.h"
+#include "common/MessageText.h"
 #include "common/OverlayLoading.h"
 #include "common/TN.h"
 #include "common/Theme.h"
@@ -53,7 +54,6 @@ StickAdjust::StickAdjust(const QString &portName, const QString &modelId, QWidge
     setObjectName(QStringLiteral("stickAdjust"));
     setContent(buildBody());
     m_overlay = new OverlayLoading(this);
-    connect(m_message, &MessageLine::changed, this, [this] { m_messageLabel->setText(m_message->text()); });
     connect(m_monitor, &StickMonitor::positionChanged, this, &StickAdjust::showPosition);
     showPosition(NoAnswer, NoAnswer);
     retranslate();
@@ -82,12 +82,8 @@ QWidget *StickAdjust::buildBody()
     blocks->addWidget(buildBlock(QStringLiteral("neutralBlock"), m_neutralHeading, m_neutralText, m_calibration));
     blocks->addWidget(buildBlock(QStringLiteral("angleBlock"), m_angleHeading, m_angleText, m_setAngle));
 
-    m_messageLabel = new TN(QString(), 15, QFont::Medium, Theme::errorRed, body);
-    m_messageLabel->setObjectName(QStringLiteral("messageLine"));
-    m_messageLabel->setWordWrap(true);
-    // Room for the longest message (three lines), so the page does not jump when one appears.
-    m_messageLabel->setMinimumHeight(3 * m_messageLabel->fontMetrics().lineSpacing());
-    m_messageLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Room for the longest message (three lines).
+    m_messageLabel = makeMessageText(15, 3, body, m_message);
     blocks->addWidget(m_messageLabel);
     blocks->addStretch(1);
     row->addLayout(blocks, 1);

@@ -193,46 +193,43 @@ private Q_SLOTS:
         QTRY_COMPARE(textOf(card, "errorMessage"), QStringLiteral("非対応バージョンです。ファームウェアのアップデートをお願いします。"));
     }
 
-    void modelOutsideTheTablesIsShownButOpensNothing()
+    // A device that cannot be used is shown with why, in every language; nothing is fetched for
+    // it, it offers no update and a tap opens nothing.
+    void unusableDeviceSaysWhyAndOpensNothing_data()
     {
+        QTest::addColumn<QString>("simFault");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("messageKey");
         // A slow device's first answer is cut at its first byte: the model id reads "q".
+        QTest::newRow("model outside the tables") << "--split-bytes" << "Q-(STD) ver.3" << "main.unknownModel";
+        QTest::newRow("silent device") << "--silent" << "-() ver." << "main.noAnswer";
+    }
+    void unusableDeviceSaysWhyAndOpensNothing()
+    {
+        QFETCH(QString, simFault);
+        QFETCH(QString, title);
+        QFETCH(QString, messageKey);
         m_server->setModelLatestVersion(QStringLiteral("q"), 99);
-        qv::test::SimDevice sim(QStringLiteral("qv-kiro"), {"--split-bytes"});
+        qv::test::SimDevice sim(QStringLiteral("qv-kiro"), {simFault});
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
         Home home;
         DeviceCheck *card = home.addCard(sim.portName());
         QSignalSpy finished(card, &DeviceCheck::loadingFinished);
         QVERIFY(finished.wait(40000));
         QVERIFY(!home.overlay->isLoading());
-        QCOMPARE(textOf(card, "deviceTitle"), QStringLiteral("Q-(STD) ver.3"));
-        QCOMPARE(textOf(card, "errorMessage"), QStringLiteral("This tool has no settings for this model. Reconnect the device and click reload."));
+        QCOMPARE(textOf(card, "deviceTitle"), title);
+        const QString english = Translations::text(messageKey);
+        QCOMPARE(textOf(card, "errorMessage"), english);
         QVERIFY(!updateButtonShown(card));
         QVERIFY(!card->identity().usable);
-        qv::test::saveGrab(card, QStringLiteral("devicecheck-unknown-model"));
+        qv::test::saveGrab(card, QStringLiteral("devicecheck-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
 
         QTest::mouseClick(card, Qt::LeftButton);
         QTest::qWait(50);
         QCOMPARE(home.stack.top(), home.list);
-        QCOMPARE(textOf(card, "errorMessage"), Translations::text(QStringLiteral("main.unknownModel")));
         Translations::instance().setLocale(AppLocale::ja);
-        QTRY_COMPARE(textOf(card, "errorMessage"), QStringLiteral("このツールが対応していない機種です。接続し直して再読み込みをクリックして下さい。"));
-        QVERIFY(m_server->requests().isEmpty());
-    }
-
-    void silentDeviceIsGivenUpAndTheOverlayGoes()
-    {
-        qv::test::SimDevice sim(QStringLiteral("qv-kiro"), {"--silent"});
-        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
-        Home home;
-        DeviceCheck *card = home.addCard(sim.portName());
-        QSignalSpy finished(card, &DeviceCheck::loadingFinished);
-        QVERIFY(finished.wait(40000));
-        QVERIFY(!home.overlay->isLoading());
-        QCOMPARE(textOf(card, "errorMessage"), Translations::text(QStringLiteral("main.noAnswer")));
-        QCOMPARE(textOf(card, "deviceTitle"), QStringLiteral("-() ver."));
-        Translations::instance().setLocale(AppLocale::ja);
-        QTRY_COMPARE(textOf(card, "errorMessage"), Translations::text(QStringLiteral("main.noAnswer")));
-        QVERIFY(textOf(card, "errorMessage").contains(QStringLiteral("応答")));
+        QTRY_COMPARE(textOf(card, "errorMessage"), Translations::text(messageKey));
+        QVERIFY(textOf(card, "errorMessage") != english);
         QVERIFY(m_server->requests().isEmpty());
     }
 
