@@ -27,6 +27,12 @@ export QT_QPA_PLATFORM=offscreen
 # The archive target writes a scratch folder per input: on a memory file system it runs about
 # fifteen times as fast.
 [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
+if [ "$mode" = long ]; then
+  # No allocation stacks are kept in a long run: the sanitizer's store of them grows with nearly
+  # every allocation made inside Qt (built without frame pointers) until libFuzzer's memory limit
+  # stops the run. A finding is rerun with the default to see where its memory came from.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-malloc_context_size=0}"
+fi
 for t in "${targets[@]}"; do
   scratch=$(mktemp -d)
   limit=(-max_total_time="${FUZZ_SECONDS:-5}")

@@ -113,6 +113,16 @@ QString replaceInFolder(const QString &from, const QString &to)
 
 } // namespace
 
+// The steps of an entry's path without empty and "." steps: "./bin//tool" is "bin/tool". A "."
+// kept as a step of its own would name the target folder itself, which the move of the extracted
+// top-level entries would then remove whole.
+static QStringList pathSteps(const QString &name)
+{
+    QStringList steps = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    steps.removeAll(QStringLiteral("."));
+    return steps;
+}
+
 QString archiveEntryProblem(const QString &name, quint32 mode)
 {
     if (name.isEmpty())
@@ -176,7 +186,7 @@ ArchiveExtraction extractArchive(const QString &archivePath, const QString &fold
         entry.folder = entry.name.endsWith(QLatin1Char('/')) || (mode & S_IFMT) == S_IFDIR;
         if (const quint32 permissions = mode & KeptPermissions; permissions != 0)
             entry.permissions = permissions;
-        if (entry.name.split(QLatin1Char('/'), Qt::SkipEmptyParts).isEmpty())
+        if (pathSteps(entry.name).isEmpty())
             continue; // "./" and the like: nothing to make
         entries << entry;
     }
@@ -194,7 +204,7 @@ ArchiveExtraction extractArchive(const QString &archivePath, const QString &fold
 
     QStringList topLevel;
     for (const Entry &entry : std::as_const(entries)) {
-        const QStringList steps = entry.name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        const QStringList steps = pathSteps(entry.name);
         const QString relative = steps.join(QLatin1Char('/'));
         if (!topLevel.contains(steps.first()))
             topLevel << steps.first();

@@ -86,6 +86,29 @@ private Q_SLOTS:
         QCOMPARE(permissions(target + QStringLiteral("/notes.txt")), 0644u);
     }
 
+    // A "." step (as in "./bin/tool") is no folder of its own: the entry lands where its other
+    // steps say, and the folder's other files stay. It once named the target folder itself, which
+    // the extraction then removed whole.
+    void dotStepsNameNoFolder()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.path() + QStringLiteral("/updater");
+        QDir().mkpath(target);
+        QFile kept(target + QStringLiteral("/avrdude.conf"));
+        kept.open(QIODevice::WriteOnly);
+        kept.write("kept");
+        kept.close();
+
+        const QList<ZipEntry> entries = {
+            {QStringLiteral("./bin/dfu-util"), "#!/bin/sh\n", S_IFREG | 0755},
+            {QStringLiteral("bin/./././avrdude"), "#!/bin/sh\n", S_IFREG | 0755},
+            {QStringLiteral("./"), {}, S_IFDIR | 0755},
+        };
+        const ArchiveExtraction result = extractArchive(writeArchive(dir, zipArchive(entries)), target);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(contents(target), (QStringList{"avrdude.conf", "bin", "bin/avrdude", "bin/dfu-util"}));
+    }
+
     void unsoundArchiveExtractsNothing_data()
     {
         QTest::addColumn<QList<ZipEntry>>("entries");
