@@ -11,24 +11,27 @@ LatestValueWriter::LatestValueWriter(Write write, QObject *parent)
 {
 }
 
-QCoro::Task<void> LatestValueWriter::submit(int value)
+QCoro::Task<bool> LatestValueWriter::submit(int value)
 {
     m_pending = value;
     if (m_writing) {
         co_await qCoro(this, &LatestValueWriter::drained);
-        co_return;
+        co_return m_lastWritten;
     }
     m_writing = true;
     QPointer<LatestValueWriter> self(this);
+    bool written = false;
     while (m_pending) {
         const int next = *m_pending;
         m_pending.reset();
-        co_await m_write(next);
+        written = co_await m_write(next);
         if (!self)
-            co_return;
+            co_return false;
     }
+    m_lastWritten = written;
     m_writing = false;
     Q_EMIT drained();
+    co_return written;
 }
 
 } // namespace qv

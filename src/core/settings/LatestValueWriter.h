@@ -15,12 +15,14 @@ class LatestValueWriter : public QObject
 {
     Q_OBJECT
 public:
-    using Write = std::function<QCoro::Task<void>(int value)>;
+    // True when the value was written.
+    using Write = std::function<QCoro::Task<bool>(int value)>;
 
     explicit LatestValueWriter(Write write, QObject *parent = nullptr);
 
-    // Resumes once this value, or a newer one that replaced it, has been written.
-    QCoro::Task<void> submit(int value);
+    // Resumes once this value, or a newer one that replaced it, has been written; true when that
+    // write succeeded.
+    QCoro::Task<bool> submit(int value);
 
     bool isWriting() const { return m_writing; }
 
@@ -31,6 +33,7 @@ private:
     Write m_write;
     std::optional<int> m_pending;
     bool m_writing = false;
+    bool m_lastWritten = false; // how the last write of a run went, for those who waited on it
 };
 
 } // namespace qv

@@ -179,7 +179,7 @@ private:
     int channel() const { return param(QStringLiteral("channel")); }
     void setParam(const QString &key, int value);
     QCoro::Task<bool> writeParam(QString key, ParamValue value);
-    QCoro::Task<void> writeLatest(QString key, int value);
+    QCoro::Task<bool> writeLatest(QString key, int value);
     LatestValueWriter *latestWriter(const QString &key);
     QCoro::Task<bool> sendComplete();
     // SerialWriteCheck on this model's port, unless the port was lost (see portLost()).

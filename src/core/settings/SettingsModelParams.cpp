@@ -43,10 +43,8 @@ QCoro::Task<bool> SettingsModel::change(QString key, QVariant value)
     const std::optional<ParamValue> encoded = param->encode(value);
     if (!encoded)
         co_return false;
-    if (param->latestValueOnly) {
-        co_await latestWriter(key)->submit(encoded->written);
-        co_return true;
-    }
+    if (param->latestValueOnly)
+        co_return co_await latestWriter(key)->submit(encoded->written);
     co_return co_await writeParam(key, *encoded);
 }
 
@@ -119,9 +117,10 @@ LatestValueWriter *SettingsModel::latestWriter(const QString &key)
     return writer;
 }
 
-QCoro::Task<void> SettingsModel::writeLatest(QString key, int value)
+QCoro::Task<bool> SettingsModel::writeLatest(QString key, int value)
 {
-    co_await writeParam(key, ParamValue{value, value});
+    const ParamValue both{value, value};
+    co_return co_await writeParam(key, both);
 }
 
 void SettingsModel::previewParam(const QString &key, double value)

@@ -23,7 +23,7 @@ private Q_SLOTS:
         QList<int> written;
         int inFlight = 0;
         int maxInFlight = 0;
-        LatestValueWriter writer([&](int value) -> QCoro::Task<void> {
+        LatestValueWriter writer([&](int value) -> QCoro::Task<bool> {
             maxInFlight = std::max(maxInFlight, ++inFlight);
             QTimer timer;
             timer.setSingleShot(true);
@@ -31,11 +31,12 @@ private Q_SLOTS:
             co_await timer;
             written.append(value);
             --inFlight;
+            co_return true;
         });
 
         auto first = writer.submit(1);
         QVERIFY(writer.isWriting());
-        std::vector<QCoro::Task<void>> later;
+        std::vector<QCoro::Task<bool>> later;
         for (int value = 2; value <= 5; ++value)
             later.push_back(writer.submit(value));
         QCoro::waitFor(first);

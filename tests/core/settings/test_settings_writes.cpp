@@ -334,6 +334,13 @@ private Q_SLOTS:
         QVERIFY(!QCoro::waitFor(ravo.ledColorUpdate("ledG", 70.2)));
         QCOMPARE(ravo.param("ledG"), 70);
         QCOMPARE(ravo.message(), QStringLiteral("Fail to write, Please retry."));
+
+        // A value typed into the release time field goes through the latest-value writer; its
+        // failed write is still a failed change (a restore counts on that).
+        SettingsModel field(*ModelCatalog::find("qv-ravo"), QStringLiteral("/dev/qv-no-such-port"));
+        QVERIFY(!QCoro::waitFor(field.changeReleaseWait("40")));
+        QCOMPARE(field.message(), QStringLiteral("Fail to write, Please retry."));
+        QVERIFY(!QCoro::waitFor(field.change("mouseVel", 73)));
     }
 
     // The device goes away once the cells are in, so what makes it take them on ("complete;",
