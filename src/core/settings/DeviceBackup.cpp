@@ -220,9 +220,23 @@ QCoro::Task<bool> DeviceBackup::restoreDeviceValues(SettingsModel &settings, Bac
         const bool written = co_await settings.keyboardUpdate(KeyboardParam, arrayKeyboard().at(manifest.keyboard));
         if (!written)
             co_return false;
+        // The write read the channel again. A layout cell that kept its value would make every
+        // label of the backup another key, and the read-back would still find them "taken".
+        if (settings.param(KeyboardParam) != manifest.keyboard) {
+            settings.textUpdate(text("check.notTaken", KeyboardParam));
+            co_return false;
+        }
     }
-    if (manifest.releaseWait && m_model.hasParam(ReleaseWaitParam) && settings.param(ReleaseWaitParam) != *manifest.releaseWait)
-        co_return co_await settings.changeReleaseWait(QString::number(*manifest.releaseWait));
+    if (manifest.releaseWait && m_model.hasParam(ReleaseWaitParam) && settings.param(ReleaseWaitParam) != *manifest.releaseWait) {
+        const bool written = co_await settings.changeReleaseWait(QString::number(*manifest.releaseWait));
+        if (!written)
+            co_return false;
+        // No preset holds the release time, so the preset load's read-back never looks at it.
+        const QMap<QString, QString> noKeys;
+        const QStringList keys{ReleaseWaitParam};
+        const SettingsModel::ChannelCheck check = co_await settings.verifyChannel(noKeys, keys);
+        co_return check.ok();
+    }
     co_return true;
 }
 

@@ -277,6 +277,54 @@ private Q_SLOTS:
         QCOMPARE(lines.value(2), problem);
         QCOMPARE(progress.last(), QVariantList({2, 2}));
     }
+
+    // The device-wide values of a backup go first; a cell that keeps its old value is found and
+    // the channel is not counted as restored (a layout that did not take would also turn every
+    // label of the backup into another key).
+    void deviceValuesThatDoNotTakeAreNamed_data()
+    {
+        QTest::addColumn<QString>("modelId");
+        QTest::addColumn<int>("keyboard");
+        QTest::addColumn<int>("releaseWait"); // -1: none in the manifest
+        QTest::addColumn<QString>("stuckCell");
+        QTest::addColumn<QStringList>("notRestored");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("kiro, worn layout cell") << "qv-kiro" << 2 << -1 << "907" << QStringList{"A", "B"}
+                                                << "Channel A: Not taken by the device: keyboard";
+        QTest::newRow("ravo, worn release time cell") << "qv-ravo" << 0 << 40 << "5" << QStringList{"1"}
+                                                      << "Channel 1: Not taken by the device: releaseWait";
+    }
+    void deviceValuesThatDoNotTakeAreNamed()
+    {
+        QFETCH(QString, modelId);
+        QFETCH(int, keyboard);
+        QFETCH(int, releaseWait);
+        QFETCH(QString, stuckCell);
+        QFETCH(QStringList, notRestored);
+        QFETCH(QString, problem);
+        SimPaceDelaySource delays;
+        QTemporaryDir work;
+        const ModelDescription &description = model(modelId);
+        writeValidBackup(work.path(), description);
+        std::optional<BackupManifest> manifest = BackupManifest::fromJson(readText(work.filePath(BackupManifest::FileName)).toUtf8());
+        QVERIFY(manifest);
+        manifest->keyboard = keyboard;
+        if (releaseWait >= 0)
+            manifest->releaseWait = releaseWait;
+        QVERIFY(writeFile(work.filePath(BackupManifest::FileName), manifest->toJson()));
+
+        SimDevice sim(modelId, {"--stuck-cells", stuckCell});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        DeviceBackup restore(description, sim.portName());
+        const RestoreResult result = QCoro::waitFor(restore.restore(work.path()));
+        QVERIFY(!result.ok());
+        QCOMPARE(result.notRestored, notRestored);
+        QStringList restored = description.channels;
+        for (const QString &channel : notRestored)
+            restored.removeAll(channel);
+        QCOMPARE(result.restored, restored);
+        QCOMPARE(result.problems.value(0), problem);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDeviceBackup)
