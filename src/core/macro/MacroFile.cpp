@@ -1,5 +1,7 @@
 #include "macro/MacroFile.h"
 
+#include "macro/MacroCommand.h"
+
 #include <optional>
 
 namespace qv::MacroFile {
@@ -40,7 +42,8 @@ ReadResult parse(const QString &text, const QString &modelId, const Macro &curre
     const QStringList lines = text.split(LineBreak);
     const std::optional<int> iteration = wholeNumber(lines.at(1));
     const std::optional<int> mode = wholeNumber(lines.at(2));
-    if (!iteration || !mode)
+    // The mode goes to the device as it stands: Momentary (0) or Alternate (1), nothing else.
+    if (!iteration || !mode || *mode < 0 || *mode >= MacroCommand::iterationMode().size())
         return result;
     result.status = ReadStatus::Loaded;
     result.macro = current;

@@ -51,6 +51,9 @@ private Q_SLOTS:
         QTest::newRow("two lines") << "qv-kiro\n1" << unreadable << 7 << 1 << QStringList{"kept"};
         QTest::newRow("iteration not a number") << "qv-kiro\none\n1\n0" << unreadable << 7 << 1 << QStringList{"kept"};
         QTest::newRow("mode not a number") << "qv-kiro\n1\n1.5\n0" << unreadable << 7 << 1 << QStringList{"kept"};
+        // The mode byte goes to the device as it stands: only Momentary (0) and Alternate (1) exist.
+        QTest::newRow("mode outside the two") << "qv-kiro\n1\n2\n0" << unreadable << 7 << 1 << QStringList{"kept"};
+        QTest::newRow("mode negative") << "qv-kiro\n1\n-1\n0" << unreadable << 7 << 1 << QStringList{"kept"};
     }
     void reads()
     {
