@@ -20,7 +20,7 @@ QString format(const QString &modelId, const Macro &macro);
 enum class ReadStatus {
     Loaded,
     WrongDevice, // line 1 is not this model's id: "macro.errDevice"
-    Unreadable,  // empty, under three lines, or line 2 or 3 not a whole number: nothing shown
+    Unreadable,  // empty, under three lines, or line 2 or 3 not a whole number, or a mode other than 0 and 1: nothing shown
 };
 
 struct ReadResult
