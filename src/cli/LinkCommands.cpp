@@ -137,6 +137,9 @@ QCoro::Task<int> runDump(CliArgs args)
     };
     const PortHandle port{parsed->port};
     co_await deviceDataFetch(port, parsed->text, print);
+    // What arrived before the device went away is not the whole answer.
+    if (lastPortError(parsed->port).isFinal())
+        co_return linkFailed(parsed->port, QString());
     if (!anything)
         co_return linkFailed(parsed->port, QStringLiteral("nothing arrived from %1 after \"%2\"").arg(parsed->port, parsed->text));
     co_return ExitOk;

@@ -87,6 +87,19 @@ private Q_SLOTS:
         }
     }
 
+    // A device unplugged in the middle of its dump: what came is shown, but the dump is not
+    // whole, so the command fails.
+    void dumpCutOffFails()
+    {
+        SimDevice vanishing(QStringLiteral("qv-kiro"), {QStringLiteral("--vanish-after-bytes"), QStringLiteral("200")});
+        QVERIFY2(vanishing.start(), qPrintable(vanishing.errorText()));
+        const QvtoolRun run = qvtool({"dump", "--port", vanishing.portName(), "read100;"});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.startsWith("the device on " + vanishing.portName() + " went away"), qPrintable(run.err));
+        QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+        QCOMPARE(vanishing.receivedCommands(), QStringList{"read100;"});
+    }
+
     void writeReachesMemory()
     {
         const int before = m_sim.receivedCommands().size();

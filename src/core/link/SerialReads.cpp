@@ -4,6 +4,7 @@
 #include "link/Exchange.h"
 #include "link/LinkConsole.h"
 #include "link/PortQueue.h"
+#include "link/PortStatus.h"
 #include "link/PortReader.h"
 #include "platform/Delay.h"
 
@@ -123,6 +124,10 @@ QCoro::Task<void> fetchDump(QString portName, QString command, std::function<voi
     exchange.close();
     if (!readError.ok()) {
         printReadError(readError);
+        // The dump was cut off: a device that went away is told to the caller, as a refused
+        // open is, since the chunks handed on cannot say so.
+        if (readError.isFinal())
+            recordPortError(portName, readError);
         co_return;
     }
     co_await waitMs(DumpAfterWaitMs);
