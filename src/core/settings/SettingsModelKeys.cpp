@@ -145,9 +145,17 @@ QCoro::Task<bool> SettingsModel::allKeyClear()
             break;
     }
     if (m_model.completeAfterAllKeyClear) {
-        co_await sendComplete();
+        const bool completed = co_await sendComplete();
         if (!self)
             co_return false;
+        // Without "complete;" the device has not taken the cleared keys on.
+        if (!completed) {
+            for (const QString &slotName : slotNames) {
+                if (meant.remove(slotName))
+                    failed.append(slotName);
+            }
+            textUpdate(SettingsTexts::text(QStringLiteral("main2.writeError")));
+        }
     }
     // Read back, so a key that kept its assignment is named rather than shown as cleared.
     ChannelCheck check;

@@ -379,6 +379,27 @@ private Q_SLOTS:
         QCOMPARE(writes, sent);
         QVERIFY(!settings.busy());
     }
+
+    // The same for All Key Clear on Kiro: every cell was written, then the device went away, so
+    // the one "complete;" that makes it take them on found no port. Nothing was cleared as far as
+    // the device goes: the keys are named and the message says so.
+    void allKeyClearWithoutItsCompleteIsNotTaken()
+    {
+        std::shared_ptr<FakePort> port = FakeTransport::install();
+        const auto restore = qScopeGuard([] { FakeTransport::uninstall(); });
+        const ModelDescription &kiro = *ModelCatalog::find("qv-kiro");
+        port->goneAfterWrites = 3 * kiro.slotCount();
+        SimPaceDelaySource delays;
+        ScriptedPrompts prompts;
+        prompts.confirmAnswer = true;
+        SettingsModel settings(kiro, QStringLiteral("/dev/ttyFAKE0"));
+        settings.setPrompts(&prompts);
+        QVERIFY(QCoro::waitFor(settings.allKeyClear()));
+        QCOMPARE(port->writes.size(), 3 * kiro.slotCount());
+        QCOMPARE(settings.notTaken(), kiro.functions);
+        QCOMPARE(settings.message(), QStringLiteral("Fail to write, Please retry."));
+        QVERIFY(!settings.busy());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSettingsWrites)
