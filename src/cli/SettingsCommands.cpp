@@ -228,6 +228,12 @@ QCoro::Task<int> runSet(CliArgs args)
         co_return ExitDeviceFailed;
     const QString writeError = SettingsTexts::text(QStringLiteral("main2.writeError"));
     const bool written = co_await settings.change(key, entry);
+    // The device answered the read that followed the write, and showed it kept the old value: no
+    // link cause goes with it.
+    if (!written && !settings.notTaken().isEmpty()) {
+        printError(QStringLiteral("qvtool %1: %2").arg(command, settings.message()));
+        co_return ExitDeviceFailed;
+    }
     // A value carried by the latest-value writer reports a failed write only in the message line.
     if (!written || settings.message() == writeError)
         co_return failWith(settings, command);

@@ -25,6 +25,11 @@ private Q_SLOTS:
         QTest::newRow("set-key unchecked") << "201" << QStringList{"set-key", "--slot", "2", "x"} << 0 << "";
         QTest::newRow("set --verify, not taken")
             << "298" << QStringList{"set", "--verify", "mode", "Mouse"} << 1 << "qvtool set: Not taken by the device: mode";
+        // The layout's write reads the channel again, which shows the cell kept its value.
+        QTest::newRow("set --verify keyboard, not taken")
+            << "907" << QStringList{"set", "--verify", "keyboard", "qwertz"} << 1 << "qvtool set: Not taken by the device: keyboard";
+        QTest::newRow("set keyboard unchecked, not taken")
+            << "907" << QStringList{"set", "keyboard", "qwertz"} << 1 << "qvtool set: Not taken by the device: keyboard";
         QTest::newRow("clear-keys") << "201" << QStringList{"clear-keys", "--yes"} << 1
                                     << "qvtool clear-keys: Not taken by the device: 2";
     }

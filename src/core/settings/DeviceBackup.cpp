@@ -217,15 +217,11 @@ QCoro::Task<bool> DeviceBackup::restoreDeviceValues(SettingsModel &settings, Bac
 {
     // The key labels of the files belong to the layout of the backup: set it first.
     if (settings.param(KeyboardParam) != manifest.keyboard) {
+        // Fails as well when the channel read after it shows the layout cell kept its value: the
+        // labels of the backup would be other keys there, and the read-back would not notice.
         const bool written = co_await settings.keyboardUpdate(KeyboardParam, arrayKeyboard().at(manifest.keyboard));
         if (!written)
             co_return false;
-        // The write read the channel again. A layout cell that kept its value would make every
-        // label of the backup another key, and the read-back would still find them "taken".
-        if (settings.param(KeyboardParam) != manifest.keyboard) {
-            settings.textUpdate(text("check.notTaken", KeyboardParam));
-            co_return false;
-        }
     }
     if (manifest.releaseWait && m_model.hasParam(ReleaseWaitParam) && settings.param(ReleaseWaitParam) != *manifest.releaseWait) {
         const bool written = co_await settings.changeReleaseWait(QString::number(*manifest.releaseWait));

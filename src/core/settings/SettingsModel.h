@@ -154,8 +154,9 @@ public:
         bool ok() const { return read && notTaken.isEmpty(); }
     };
     QCoro::Task<ChannelCheck> verifyChannel(QMap<QString, QString> assignments, QStringList paramKeys);
-    // The slots and parameter keys that the last preset load, All Key Clear or verifyChannel
-    // found not written as meant (failed, skipped, or read back otherwise).
+    // The slots and parameter keys that the last preset load, All Key Clear, verifyChannel or
+    // change followed by a read of the channel (the layout) found not written as meant (failed,
+    // skipped, or read back otherwise).
     const QStringList &notTaken() const { return m_notTaken; }
     // The message line's text for a check that found something (empty when it found nothing).
     static QString checkMessage(const ChannelCheck &check);

@@ -104,6 +104,14 @@ QCoro::Task<bool> SettingsModel::writeParam(QString key, ParamValue value)
     }
     if (!reread)
         co_return false;
+    // The channel read again shows what the device holds: a cell that kept its old value did not
+    // take the change (and the screen now shows the old value again).
+    const bool readAgain = param->followUp == ParamFollowUp::ReadChannel || param->followUp == ParamFollowUp::CompleteThenReadChannel;
+    if (readAgain && SettingsModel::param(key) != value.stored) {
+        m_notTaken = QStringList{key};
+        textUpdate(SettingsTexts::text(QStringLiteral("check.notTaken"), key));
+        co_return false;
+    }
     if (!param->noteEntry.isEmpty() && value.stored == param->choices.indexOf(param->noteEntry))
         textUpdate(SettingsTexts::text(param->noteKey));
     co_return true;
