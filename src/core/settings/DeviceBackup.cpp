@@ -244,7 +244,6 @@ QCoro::Task<RestoreResult> DeviceBackup::restore(QString folder)
     if (!contents)
         co_return result;
 
-    SettingsModel settings(m_model, m_portName);
     const QStringList channels = contents->manifest.channels;
     const int total = int(channels.size());
     Q_EMIT progress(0, total);
@@ -254,6 +253,9 @@ QCoro::Task<RestoreResult> DeviceBackup::restore(QString folder)
     };
     for (int index = 0; index < total; ++index) {
         const QString channel = channels.at(index);
+        // A model per channel, as for a backup, so what one channel left (its keys not taken,
+        // its message) is never named as another's problem.
+        SettingsModel settings(m_model, m_portName);
         // Each step runs only while the ones before it went well; the message line then says
         // what stopped this channel.
         bool done = co_await settings.changeChannel(channel);

@@ -325,6 +325,24 @@ private Q_SLOTS:
         QCOMPARE(result.restored, restored);
         QCOMPARE(result.problems.value(0), problem);
     }
+
+    // Channel A keeps slot "2" (cell 101), then the device goes at channel B's first question
+    // (channel A took 148 commands): each channel is named with its own problem, B's being its
+    // read, not A's slot.
+    void eachChannelNamesItsOwnProblem()
+    {
+        SimPaceDelaySource delays;
+        QTemporaryDir work;
+        const ModelDescription &kiro = model("qv-kiro");
+        writeValidBackup(work.path(), kiro);
+        SimDevice sim("qv-kiro", {"--stuck-cells", "101", "--vanish-after", "148"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        DeviceBackup restore(kiro, sim.portName());
+        const RestoreResult result = QCoro::waitFor(restore.restore(work.path()));
+        QCOMPARE(result.notRestored, QStringList({"A", "B"}));
+        QCOMPARE(result.problems, QStringList({"Channel A: Not taken by the device: 2", "Channel B: Fail to read, Please retry."}));
+        QCOMPARE(sim.receivedCommands().value(148), QStringLiteral("version"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDeviceBackup)
