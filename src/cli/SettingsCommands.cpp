@@ -3,6 +3,7 @@
 #include "CliDevice.h"
 
 #include "catalog/ModelCatalog.h"
+#include "link/PortStatus.h"
 #include "platform/UserFiles.h"
 #include "settings/PresetFile.h"
 #include "settings/PresetStore.h"
@@ -350,6 +351,11 @@ QCoro::Task<int> runPresetOnDevice(CliArgs args)
         done = co_await settings.readPresetFile();
     else
         done = co_await settings.saveAsPresetFile();
+    // Keys skipped or not taken while the link held: named on one line, with no link cause.
+    if (!done && load && !settings.notTaken().isEmpty() && lastPortError(settings.portName()).ok()) {
+        printError(QStringLiteral("qvtool %1: %2").arg(command, QString(settings.message()).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        co_return ExitDeviceFailed;
+    }
     if (!done)
         co_return failWith(settings, command);
     printOut(settings.message());

@@ -171,6 +171,24 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 0);
         QVERIFY(!QFile::exists(presetPath("qv-ravo", "game")));
     }
+
+    // A key whose label the device's layout lacks is skipped and named; the device answered all
+    // along, so the one line says what was skipped and blames no link.
+    void presetWithASkippedKey()
+    {
+        SimDevice sim("qv-vell");
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        QDir().mkpath(QFileInfo(presetPath("qv-vell", "odd")).path());
+        QFile file(presetPath("qv-vell", "odd"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("qv-vell\n1 :_ a\n2 :_ NoSuchKey\n3 :_ \n4 :_ \n5 :_ \nwheelVel :_ 3");
+        file.close();
+        const QvtoolRun run = qvtool({"preset", "load", "--port", sim.portName(), "--model", "qv-vell", "odd"});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err, QStringLiteral("qvtool preset load: Preset file loaded. Skipped: 2"));
+        QCOMPARE(sim.cells().value(100), 97);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestQvtoolSettings)
