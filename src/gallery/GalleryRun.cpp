@@ -87,8 +87,15 @@ QCoro::Task<int> renderModel(ScreenStack *window, const GalleryOptions &options,
     for (const Language &language : languages) {
         Translations::instance().setLocale(language.locale);
         for (const ModeShot &shot : modesOf(layout)) {
-            if (shot.mode >= 0)
-                settings->previewParam(QStringLiteral("mode"), shot.mode);
+            // The mode goes through the mode drop-down's own write (the simulator takes it), so
+            // the panels and the message line are what a user sees after choosing it.
+            if (shot.mode >= 0) {
+                const QString key = QStringLiteral("mode");
+                const QString entry = settings->choices(key).value(shot.mode);
+                co_await settings->changeMode(key, entry);
+                if (!frame)
+                    co_return failures + 1;
+            }
             co_await realWaitMs(50);
             // The window grows to show the whole screen (as a user would make it), never below
             // its starting size.
