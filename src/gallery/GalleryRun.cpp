@@ -2,6 +2,8 @@
 
 #include "catalog/ModelCatalog.h"
 #include "catalog/ScreenLayout.h"
+#include "common/ChevronComboBox.h"
+#include "common/DropdownItem.h"
 #include "common/ScreenStack.h"
 #include "device/DeviceSetting.h"
 #include "device/ModelSettingsScreen.h"
@@ -153,12 +155,20 @@ QCoro::Task<int> renderHome(ScreenStack *window, const GalleryOptions &options)
     window->addWidget(home);
     window->setCurrentWidget(home);
     co_await realWaitMs(4000);
-    for (const Language &language : languages) {
-        Translations::instance().setLocale(language.locale);
+    // The language is picked in the home screen's own selector, so the selector shows it too.
+    auto *selector = home->findChild<DropdownItem *>(QStringLiteral("dropdown_language"));
+    for (int index = 0; index < 2; ++index) {
+        const Language &language = languages[index];
+        if (selector)
+            Q_EMIT selector->comboBox()->activated(index);
+        else
+            Translations::instance().setLocale(language.locale);
         co_await realWaitMs(100);
         if (!save(window, options.outDir, QStringLiteral("home-%1").arg(QLatin1String(language.name))))
             ++failures;
     }
+    if (selector)
+        Q_EMIT selector->comboBox()->activated(0);
     Translations::instance().setLocale(AppLocale::en);
     co_return failures;
 }
