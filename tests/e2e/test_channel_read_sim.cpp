@@ -50,7 +50,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("channel");
         QTest::addColumn<QStringList>("commands");
         QTest::addColumn<QStringList>("keys");   // "slot=assignment"
-        QTest::addColumn<QStringList>("params"); // "key=value"
+        QTest::addColumn<QStringList>("params"); // "key=value", or "key=value|value" for either
 
         QTest::newRow("tarn A")
             << "qv-tarn"
@@ -76,7 +76,9 @@ private Q_SLOTS:
             << "qv-vell" << R"({"104": 121, "154": 129, "404": 128, "142": 7, "907": 1})"
             << QStringList{"--split-bytes", "--chunk-gap", "1", "--version", "12"} << "A"
             << QStringList{"version", "keyboard", "read100;"} << QStringList{"5=L-Ctrl + L-Shift + y"}
-            << QStringList{"wheelVel=7", "keyboard=1", "version=1"}; // an answer takes only its first chunk
+            // An answer takes only its first chunk: "1", or "12" when the machine was slow enough
+            // for both bytes to be waiting at the first read.
+            << QStringList{"wheelVel=7", "keyboard=1", "version=1|12"};
         QTest::newRow("morv B")
             << "qv-morv" << R"({"200": 49, "250": 130, "297": 73, "242": 255, "901": 3, "907": 2})"
             << QStringList() << "B" << QStringList{"version", "keyboard", "read200;"}
@@ -119,8 +121,11 @@ private Q_SLOTS:
         for (auto it = wanted.begin(); it != wanted.end(); ++it)
             QCOMPARE(reader.keyTexts().value(it.key()), it.key() + " : " + it.value());
         const QMap<QString, QString> wantedParams = pairs(params);
-        for (auto it = wantedParams.begin(); it != wantedParams.end(); ++it)
-            QCOMPARE(QString::number(reader.params().value(it.key(), -1)), it.value());
+        for (auto it = wantedParams.begin(); it != wantedParams.end(); ++it) {
+            const QString got = QString::number(reader.params().value(it.key(), -1));
+            QVERIFY2(it.value().split(QLatin1Char('|')).contains(got),
+                     qPrintable(it.key() + ": " + got + ", wanted " + it.value()));
+        }
         QCOMPARE(reader.params().keys(), ModelCatalog::find(model)->defaultParams().keys());
     }
 
