@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache git python3
   qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev libxkbcommon-dev
   qcoro-qt6-dev libserialport-dev libzip-dev libfontconfig-dev
-  fonts-noto-cjk python3-fonttools avrdude dfu-util
+  fonts-noto-cjk python3-fonttools avrdude dfu-util qt6-translations-l10n
   xvfb xauth
   desktop-file-utils appstream
   clang-14 libclang-rt-14-dev

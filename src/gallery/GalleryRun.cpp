@@ -2,6 +2,8 @@
 
 #include "catalog/ModelCatalog.h"
 #include "catalog/ScreenLayout.h"
+#include "common/ChevronComboBox.h"
+#include "common/DropdownItem.h"
 #include "common/ScreenStack.h"
 #include "device/DeviceSetting.h"
 #include "device/ModelSettingsScreen.h"
@@ -87,8 +89,15 @@ QCoro::Task<int> renderModel(ScreenStack *window, const GalleryOptions &options,
     for (const Language &language : languages) {
         Translations::instance().setLocale(language.locale);
         for (const ModeShot &shot : modesOf(layout)) {
-            if (shot.mode >= 0)
-                settings->previewParam(QStringLiteral("mode"), shot.mode);
+            // The mode goes through the mode drop-down's own write (the simulator takes it), so
+            // the panels and the message line are what a user sees after choosing it.
+            if (shot.mode >= 0) {
+                const QString key = QStringLiteral("mode");
+                const QString entry = settings->choices(key).value(shot.mode);
+                co_await settings->changeMode(key, entry);
+                if (!frame)
+                    co_return failures + 1;
+            }
             co_await realWaitMs(50);
             // The window grows to show the whole screen (as a user would make it), never below
             // its starting size.
@@ -146,12 +155,20 @@ QCoro::Task<int> renderHome(ScreenStack *window, const GalleryOptions &options)
     window->addWidget(home);
     window->setCurrentWidget(home);
     co_await realWaitMs(4000);
-    for (const Language &language : languages) {
-        Translations::instance().setLocale(language.locale);
+    // The language is picked in the home screen's own selector, so the selector shows it too.
+    auto *selector = home->findChild<DropdownItem *>(QStringLiteral("dropdown_language"));
+    for (int index = 0; index < 2; ++index) {
+        const Language &language = languages[index];
+        if (selector)
+            Q_EMIT selector->comboBox()->activated(index);
+        else
+            Translations::instance().setLocale(language.locale);
         co_await realWaitMs(100);
         if (!save(window, options.outDir, QStringLiteral("home-%1").arg(QLatin1String(language.name))))
             ++failures;
     }
+    if (selector)
+        Q_EMIT selector->comboBox()->activated(0);
     Translations::instance().setLocale(AppLocale::en);
     co_return failures;
 }

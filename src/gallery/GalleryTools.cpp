@@ -42,9 +42,7 @@ QCoro::Task<int> shoot(ScreenStack *window, const GalleryOptions &options, Scree
 {
     int failures = 0;
     QPointer<Screen> screen(tool);
-    // Wide enough for the macro editor's four columns.
-    const QSize before = window->size();
-    window->resize(1440, 760);
+    // At the window's starting size, as a user first sees the tool.
     window->open(tool);
     co_await realWaitMs(settleMs);
     for (const char *language : {"en", "ja"}) {
@@ -56,7 +54,6 @@ QCoro::Task<int> shoot(ScreenStack *window, const GalleryOptions &options, Scree
     Translations::instance().setLocale(AppLocale::en);
     if (screen)
         screen->finish();
-    window->resize(before);
     co_await realWaitMs(200);
     co_return failures;
 }

@@ -2,11 +2,14 @@
 
 #include <QObject>
 
+class QTranslator;
+
 namespace qv {
 
 // Follows the catalogue's locale for the whole application: on every change it sets the
-// default QLocale and sends QEvent::LanguageChange through every window at once, so each
-// screen redraws its texts (Screen::retranslate, or any widget's changeEvent).
+// default QLocale, gives Qt's own texts (the folder dialog, a text field's menu) the same
+// language, and sends QEvent::LanguageChange through every window at once, so each screen
+// redraws its texts (Screen::retranslate, or any widget's changeEvent).
 class LocaleProvider : public QObject
 {
     Q_OBJECT
@@ -17,6 +20,9 @@ public:
 private:
     explicit LocaleProvider(QObject *parent);
     void apply();
+    void followWithQtTexts();
+
+    QTranslator *m_qtTexts = nullptr;
 };
 
 } // namespace qv

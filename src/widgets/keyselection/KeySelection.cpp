@@ -11,6 +11,7 @@
 #include "keyselection/InputPad.h"
 
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,6 +22,26 @@ namespace qv {
 namespace {
 
 const QString kCaptionSeparator = QStringLiteral(" : ");
+
+// The selection box: its width, and the room for the text inside its border and padding (and a
+// little slack for rounding).
+constexpr int kSelectionBoxWidth = 350;
+constexpr int kSelectionTextRoom = kSelectionBoxWidth - 2 * (2 + 12) - 4;
+constexpr qreal kSelectionTextSize = 18;
+constexpr qreal kSelectionSmallestSize = 12;
+
+// The box keeps its width, so a long combination ("L-Command + R-Command + Channel-Alt") is
+// drawn smaller rather than cut off.
+QFont selectionFont(const QString &text)
+{
+    QFont font = AppFont::font(kSelectionTextSize, QFont::Bold);
+    for (qreal size = kSelectionTextSize; size > kSelectionSmallestSize; size -= 1) {
+        if (QFontMetrics(font).horizontalAdvance(text) <= kSelectionTextRoom)
+            break;
+        font = AppFont::font(size - 1, QFont::Bold);
+    }
+    return font;
+}
 
 ColorButton *actionButton(const QString &objectName, const QString &text, const QColor &color, QWidget *parent)
 {
@@ -86,10 +107,11 @@ QWidget *KeySelection::buildBody()
     m_selectionBox = new QLabel(body);
     m_selectionBox->setObjectName(QStringLiteral("selectionBox"));
     m_selectionBox->setTextFormat(Qt::PlainText);
-    m_selectionBox->setFixedSize(350, 42);
-    m_selectionBox->setFont(AppFont::font(18, QFont::Bold));
+    m_selectionBox->setFixedSize(kSelectionBoxWidth, 42);
+    m_selectionBox->setFont(selectionFont(QString()));
     m_selectionBox->setLocale(AppFont::textLocale());
     m_selectionBox->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    m_selectionBox->setIndent(0); // the padding alone sets the text in from the border
     m_selectionBox->setStyleSheet(QStringLiteral("QLabel { background: white; color: %1; border: 2px solid %2;"
                                                  " border-radius: 6px; padding: 0 12px; }")
                                       .arg(Theme::nearBlack.name(), Theme::panelBlue.name()));
@@ -163,6 +185,7 @@ void KeySelection::retranslate()
 void KeySelection::setKey(const QString &label)
 {
     m_selection = label;
+    m_selectionBox->setFont(selectionFont(label));
     m_selectionBox->setText(label);
     for (QWidget *page : std::as_const(m_pages)) {
         if (auto *keys = qobject_cast<InputPage *>(page))

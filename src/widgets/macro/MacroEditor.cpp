@@ -105,8 +105,10 @@ MacroEditor::~MacroEditor() = default;
 QWidget *MacroEditor::buildBody()
 {
     auto *body = new QWidget;
+    // The column widths add up to less than the window's smallest width (1200), so nothing
+    // needs sideways scrolling; the files column is as wide as its Japanese hint.
     auto *row = new QHBoxLayout(body);
-    row->setContentsMargins(24, 20, 24, 20);
+    row->setContentsMargins(20, 20, 20, 20);
     row->setSpacing(16);
     row->addWidget(buildFilesColumn(), 0, Qt::AlignTop);
     row->addWidget(buildKindsColumn(), 0, Qt::AlignTop);
@@ -119,7 +121,7 @@ QWidget *MacroEditor::buildBody()
 QWidget *MacroEditor::buildFilesColumn()
 {
     QVBoxLayout *column = nullptr;
-    QWidget *card = C::card(QStringLiteral("filesColumn"), 210, &column);
+    QWidget *card = C::card(QStringLiteral("filesColumn"), 220, &column);
     column->addWidget(C::heading(QStringLiteral("macro.files"), card));
     column->addWidget(C::hint(QStringLiteral("macro.loadConfig"), card));
     m_files = C::listBox(QStringLiteral("fileList"), card);
@@ -171,7 +173,7 @@ QWidget *MacroEditor::buildKindsColumn()
 QWidget *MacroEditor::buildCommandsColumn()
 {
     QVBoxLayout *column = nullptr;
-    QWidget *card = C::card(QStringLiteral("commandsColumn"), 280, &column);
+    QWidget *card = C::card(QStringLiteral("commandsColumn"), 260, &column);
     column->addWidget(C::heading(QStringLiteral("macro.config"), card));
     m_commandCount = new TN(QString(), 12, QFont::Medium, Theme::mutedText, card);
     m_commandCount->setObjectName(QStringLiteral("commandCount"));
@@ -200,7 +202,7 @@ QWidget *MacroEditor::buildCommandsColumn()
 QWidget *MacroEditor::buildSettingsColumn()
 {
     QVBoxLayout *column = nullptr;
-    QWidget *card = C::card(QStringLiteral("settingsColumn"), 470, &column);
+    QWidget *card = C::card(QStringLiteral("settingsColumn"), 410, &column);
     column->addWidget(C::label(QStringLiteral("macro.iteration"), QStringLiteral(" :"), card));
     m_iteration = C::numberField(QStringLiteral("iterationField"), card);
     m_shownIteration = m_editor->iteration();
@@ -235,7 +237,8 @@ QWidget *MacroEditor::buildSettingsColumn()
 
     column->addWidget(C::heading(QStringLiteral("macro.write"), card));
     auto *slotGrid = new QGridLayout;
-    slotGrid->setSpacing(6);
+    slotGrid->setHorizontalSpacing(4);
+    slotGrid->setVerticalSpacing(6);
     for (int slot = 1; slot <= m_editor->slotCount(); ++slot) {
         ColorButton *button = C::slotButton(slot, card);
         slotGrid->addWidget(button, (slot - 1) / SlotsPerRow, (slot - 1) % SlotsPerRow);

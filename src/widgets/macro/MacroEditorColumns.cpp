@@ -109,7 +109,7 @@ ColorButton *slotButton(int slot, QWidget *parent)
 {
     auto *b = new ColorButton(QString::number(slot), Theme::lightBlue, parent);
     b->setObjectName(QStringLiteral("slot_%1").arg(slot));
-    b->setFixedSize(40, 34);
+    b->setFixedSize(34, 34);
     b->setTextSize(13);
     b->setCornerRadius(5);
     return b;

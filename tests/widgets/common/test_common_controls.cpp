@@ -12,6 +12,9 @@
 #include "i18n/Translations.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -103,6 +106,26 @@ private Q_SLOTS:
         QCOMPARE(screen->title(), QStringLiteral("Select the device."));
         Translations::instance().setLocale(AppLocale::ja);
         QCOMPARE(screen->title(), QStringLiteral("接続するデバイスを選択してください。"));
+    }
+
+    // Qt's own texts (the backup's folder dialog, a text field's menu) follow the language too,
+    // where the system has Qt's translations; back in English they are English again.
+    void qtTextsFollowTheLanguage()
+    {
+        ScreenStack stack; // installs the locale provider
+        const QString lookIn = QStringLiteral("Look in:");
+        Translations::instance().setLocale(AppLocale::ja);
+        const QString japanese = QCoreApplication::translate("QFileDialog", "Look in:");
+        QFileDialog dialog(nullptr, QStringLiteral("t"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        test::saveGrab(&dialog, QStringLiteral("folder-dialog-ja"));
+        Translations::instance().setLocale(AppLocale::en);
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), lookIn);
+        if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ja.qm")))
+            QSKIP("Qt's Japanese translations are not installed (qt6-translations-l10n)");
+        QVERIFY2(japanese != lookIn, qPrintable(japanese));
     }
 
     void frameScrollsBothWaysWithFloatingButton()

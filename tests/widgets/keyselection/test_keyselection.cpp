@@ -1,3 +1,4 @@
+#include "ScreenGrab.h"
 #include "common/ScreenStack.h"
 #include "i18n/Translations.h"
 #include "keys/KeyCatalog.h"
@@ -425,6 +426,33 @@ private Q_SLOTS:
             QCOMPARE(screen.findChild<QLabel *>("selectionBox")->text(), QString("F5"));
         }
         QVERIFY(screen.findChild<KB *>("KB:F5")->isCurrent());
+    }
+
+    // The widest selections the pages can build still show whole in the selection box.
+    void widestSelectionFitsItsBox_data()
+    {
+        QTest::addColumn<QString>("selection");
+        QTest::newRow("two modifiers and a device function") << "L-Command + R-Command + Channel-Alt";
+        QTest::newRow("two modifiers and a page key") << "R-Command + L-Command + PageDown";
+        QTest::newRow("two modifiers and a mouse key") << "R-Command + R-Command + WheelFwd";
+    }
+    void widestSelectionFitsItsBox()
+    {
+        QFETCH(QString, selection);
+        KeySelection screen("Right : ", {}, paramsFor(0, 0), "qv-kiro", 0);
+        screen.resize(1200, 720);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        screen.setKey(selection);
+        auto *box = screen.findChild<QLabel *>("selectionBox");
+        QCOMPARE(box->text(), selection);
+        test::saveGrab(&screen, QStringLiteral("keyselection-widest-") + QTest::currentDataTag());
+        // A label sets its text in by its indent; unset, that is half an "x" once it has a frame.
+        int indent = box->indent();
+        if (indent < 0)
+            indent = box->frameWidth() > 0 ? box->fontMetrics().horizontalAdvance(u'x') / 2 : 0;
+        const int drawn = box->fontMetrics().horizontalAdvance(selection) + indent;
+        QVERIFY2(drawn <= box->contentsRect().width(), qPrintable(QString::number(drawn)));
     }
 
     void japaneseTexts()

@@ -21,6 +21,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace qv;
@@ -119,6 +121,37 @@ private Q_SLOTS:
         QCOMPARE(w.find<QLineEdit>("iterationField")->text(), QString("1"));
         QCOMPARE(w.text("commandCount"), Translations::text("macro.commandCount", 0));
         test::saveGrab(&w.stack, QString("macro-editor-%1-%2").arg(model.mid(3), Translations::languageCode(locale)));
+    }
+
+    // At the window's smallest size the four columns need no sideways scrolling, and every text
+    // keeps to its own lines (Japanese runs longer).
+    void fitsTheSmallestWindow_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<AppLocale>("locale");
+        QTest::newRow("kiro, English") << "qv-kiro" << AppLocale::en;
+        QTest::newRow("kiro, Japanese") << "qv-kiro" << AppLocale::ja;
+        QTest::newRow("ravo, Japanese") << "qv-ravo" << AppLocale::ja;
+    }
+    void fitsTheSmallestWindow()
+    {
+        QFETCH(QString, model);
+        QFETCH(AppLocale, locale);
+        Window w(model);
+        w.stack.resize(1200, 720);
+        QVERIFY(QTest::qWaitForWindowExposed(&w.stack));
+        Translations::instance().setLocale(locale);
+        test::saveGrab(&w.stack, QString("macro-editor-smallest-%1-%2").arg(model.mid(3), Translations::languageCode(locale)));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(w.screen->scrollArea()->horizontalScrollBar()->maximum(), 0);
+        const QList<TN *> texts = w.screen->content()->findChildren<TN *>();
+        for (TN *text : texts) {
+            if (!text->isVisibleTo(w.screen))
+                continue;
+            for (const QString &line : text->text().split(u'\n'))
+                QVERIFY2(text->fontMetrics().horizontalAdvance(line) <= text->contentsRect().width(),
+                         qPrintable(line));
+        }
     }
 
     void addingThroughKeySelectionAndDialogs()
