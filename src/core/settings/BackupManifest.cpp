@@ -22,6 +22,12 @@ QByteArray BackupManifest::toJson() const
     object.insert(QStringLiteral("keyboard"), keyboard);
     if (releaseWait)
         object.insert(QStringLiteral("releaseWait"), *releaseWait);
+    if (!deviceValues.isEmpty()) {
+        QJsonObject values;
+        for (auto it = deviceValues.begin(); it != deviceValues.end(); ++it)
+            values.insert(it.key(), it.value());
+        object.insert(QStringLiteral("deviceValues"), values);
+    }
     object.insert(QStringLiteral("channels"), QJsonArray::fromStringList(channels));
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
@@ -51,6 +57,17 @@ std::optional<BackupManifest> BackupManifest::fromJson(const QByteArray &json)
         if (!isInt("releaseWait"))
             return std::nullopt;
         manifest.releaseWait = object.value(QLatin1String("releaseWait")).toInt();
+    }
+    if (object.contains(QLatin1String("deviceValues"))) {
+        const QJsonValue values = object.value(QLatin1String("deviceValues"));
+        if (!values.isObject())
+            return std::nullopt;
+        const QJsonObject valueObject = values.toObject();
+        for (auto it = valueObject.begin(); it != valueObject.end(); ++it) {
+            if (!it.value().isDouble() || it.value().toDouble() != double(it.value().toInt()))
+                return std::nullopt;
+            manifest.deviceValues.insert(it.key(), it.value().toInt());
+        }
     }
     for (const QJsonValue &channel : object.value(QLatin1String("channels")).toArray()) {
         if (!channel.isString() || channel.toString().isEmpty())

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -17,7 +18,10 @@ namespace qv {
 //    "date": "2026-12-15T21:44:37Z", "keyboard": 1, "channels": ["A", "B"]}
 //
 // "keyboard" is the layout index the key labels of the preset files belong to; Ravo also keeps
-// "releaseWait". Both are device-wide, so they live here rather than in a channel's file.
+// "releaseWait". Both are device-wide, so they live here rather than in a channel's file, as do
+// "deviceValues": the other device-wide cells that no preset holds (Kiro's and Morv's LED
+// condition and colours), as params values, e.g. {"led": 1, "ledA": 1, "ledB": 0}. Backups made
+// before it was kept have none.
 struct BackupManifest
 {
     static inline const QString FileName = QStringLiteral("manifest.json");
@@ -29,6 +33,7 @@ struct BackupManifest
     QDateTime date;
     int keyboard = 0;
     std::optional<int> releaseWait;
+    QMap<QString, int> deviceValues;
     QStringList channels;
 
     static QString channelFileName(const QString &channelText);

@@ -26,6 +26,21 @@ QString text(const char *key, const QString &param = QString())
 const QString KeyboardParam = QStringLiteral("keyboard");
 const QString ReleaseWaitParam = QStringLiteral("releaseWait");
 
+// The device-wide cells a dump reports that no preset holds and the settings screen writes
+// (Kiro's and Morv's LED condition and colours): the backup keeps them in its manifest.
+QStringList sharedCellKeys(const ModelDescription &model)
+{
+    static const QStringList keptElsewhere{KeyboardParam, ReleaseWaitParam, QStringLiteral("version"), QStringLiteral("channel")};
+    QStringList keys;
+    for (const DumpParamRule &rule : model.dumpParamRules) {
+        const ParamDescription *param = model.parameter(rule.key);
+        if (rule.match == DumpParamRule::Match::Address && param && !param->selectsChannel
+            && !model.presetOrder.contains(rule.key) && !keptElsewhere.contains(rule.key) && !keys.contains(rule.key))
+            keys.append(rule.key);
+    }
+    return keys;
+}
+
 // A read that brought every slot: a fresh model starts each slot with the empty text, and any
 // key line of the dump turns it into "slot : assignment".
 bool everySlotRead(const SettingsModel &settings)
@@ -131,6 +146,8 @@ QCoro::Task<BackupResult> DeviceBackup::backup(QString folder)
             manifest.keyboard = settings.param(KeyboardParam);
             if (m_model.singleValues.contains(ReleaseWaitParam))
                 manifest.releaseWait = settings.param(ReleaseWaitParam);
+            for (const QString &key : sharedCellKeys(m_model))
+                manifest.deviceValues.insert(key, settings.param(key));
         }
         presetTexts.append(settings.composePreset());
         Q_EMIT progress(index + 1, total);
@@ -196,6 +213,13 @@ std::optional<BackupContents> DeviceBackup::inspect(const QString &folder, const
         *refusal = text("backup.badManifest", folder);
         return std::nullopt;
     }
+    const QStringList sharedKeys = sharedCellKeys(model);
+    for (auto it = manifest->deviceValues.begin(); it != manifest->deviceValues.end(); ++it) {
+        if (!sharedKeys.contains(it.key()) || !model.parameter(it.key())->controlValue(it.value())) {
+            *refusal = text("backup.badManifest", folder);
+            return std::nullopt;
+        }
+    }
 
     BackupContents contents;
     contents.manifest = *manifest;
@@ -236,6 +260,30 @@ QCoro::Task<bool> DeviceBackup::restoreDeviceValues(SettingsModel &settings, Bac
     co_return true;
 }
 
+// The shared cells this channel shows a control for (each LED colour belongs to its channel),
+// written where the device holds another value and read back.
+QCoro::Task<bool> DeviceBackup::restoreSharedCells(SettingsModel &settings, QMap<QString, int> values)
+{
+    QPointer<DeviceBackup> self(this);
+    QStringList written;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        const ParamDescription *param = m_model.parameter(it.key());
+        if (!param->shownOn(settings.param(QStringLiteral("channel"))) || settings.param(it.key()) == it.value())
+            continue;
+        const QString key = it.key();
+        const QVariant shown = *param->controlValue(it.value());
+        const bool done = co_await settings.change(key, shown);
+        if (!self || !done)
+            co_return false;
+        written.append(key);
+    }
+    if (written.isEmpty())
+        co_return true;
+    const QMap<QString, QString> noKeys;
+    const SettingsModel::ChannelCheck check = co_await settings.verifyChannel(noKeys, written);
+    co_return check.ok();
+}
+
 QCoro::Task<RestoreResult> DeviceBackup::restore(QString folder)
 {
     QPointer<DeviceBackup> self(this);
@@ -263,6 +311,11 @@ QCoro::Task<RestoreResult> DeviceBackup::restore(QString folder)
             co_return RestoreResult{};
         if (done && (index == 0 || settings.param(KeyboardParam) != contents->manifest.keyboard)) {
             done = co_await restoreDeviceValues(settings, contents->manifest);
+            if (!self)
+                co_return RestoreResult{};
+        }
+        if (done) {
+            done = co_await restoreSharedCells(settings, contents->manifest.deviceValues);
             if (!self)
                 co_return RestoreResult{};
         }

@@ -91,6 +91,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<bool> restoreDeviceValues(class SettingsModel &settings, BackupManifest manifest);
+    QCoro::Task<bool> restoreSharedCells(class SettingsModel &settings, QMap<QString, int> values);
 
     const ModelDescription &m_model;
     QString m_portName;

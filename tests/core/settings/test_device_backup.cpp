@@ -85,21 +85,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("modelId");
         QTest::addColumn<QString>("memory");
         QTest::addColumn<QStringList>("firstWrites"); // the restore's writes before the first key
-        QTest::newRow("kiro, layout 2") << "qv-kiro"
-                                        << R"({"240": 97, "290": 129, "540": 130, "100": 49, "296": 7, "298": 2,
-                                               "142": 5, "907": 2})"
-                                        << QStringList{"9072;"};
+        QTest::addColumn<QVariantMap>("sharedCells"); // the manifest's other device-wide values
+        // The LED condition 3 and channel A's colour green go out on channel A; channel B's
+        // colour (blue) is written once channel B is shown, as its control is.
+        QTest::newRow("kiro, layout 2, LEDs") << "qv-kiro"
+                                              << R"({"240": 97, "290": 129, "540": 130, "100": 49, "296": 7, "298": 2,
+                                                     "142": 5, "907": 2, "901": 3, "905": 0, "906": 0})"
+                                              << QStringList{"9072;", "9013;", "9050;"}
+                                              << QVariantMap{{"led", 3}, {"ledA", 1}, {"ledB", 0}};
         QTest::newRow("ravo, release time 40") << "qv-ravo"
                                                << R"({"1641": 97, "2641": 129, "1600": 42, "6600": 1, "0400": 2,
                                                       "0005": 40, "1000": 30})"
-                                               << QStringList{"000540;"};
-        QTest::newRow("vell, nothing device-wide") << "qv-vell" << R"({"104": 121, "154": 129, "142": 7})" << QStringList();
+                                               << QStringList{"000540;"} << QVariantMap();
+        QTest::newRow("vell, nothing device-wide") << "qv-vell" << R"({"104": 121, "154": 129, "142": 7})" << QStringList()
+                                                   << QVariantMap();
     }
     void backupThenRestore()
     {
         QFETCH(QString, modelId);
         QFETCH(QString, memory);
         QFETCH(QStringList, firstWrites);
+        QFETCH(QVariantMap, sharedCells);
         const ModelDescription &description = model(modelId);
         SimPaceDelaySource delays;
         QTemporaryDir work;
@@ -124,6 +130,10 @@ private Q_SLOTS:
         QVERIFY(manifest->firmwareVersion > 0);
         QVERIFY(qAbs(manifest->date.secsTo(QDateTime::currentDateTimeUtc())) < 600);
         QCOMPARE(manifest->channels, description.channels);
+        QVariantMap kept;
+        for (auto it = manifest->deviceValues.begin(); it != manifest->deviceValues.end(); ++it)
+            kept.insert(it.key(), it.value());
+        QCOMPARE(kept, sharedCells);
         // Only the backup itself was left in its parent: no staging folder.
         QCOMPARE(QDir(work.filePath("nested")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"kiro backup"});
@@ -140,6 +150,12 @@ private Q_SLOTS:
         QCOMPARE(restored.restored, description.channels);
         QCOMPARE(restored.summary(), "Restored channels: " + description.channels.join(", "));
         QCOMPARE(presetsOnDevice(description, fresh.portName()), before);
+        if (!sharedCells.isEmpty()) {
+            SettingsModel check(description, fresh.portName());
+            QVERIFY(QCoro::waitFor(check.changeChannel(description.channels.first())));
+            for (auto it = sharedCells.begin(); it != sharedCells.end(); ++it)
+                QCOMPARE(check.param(it.key()), it.value().toInt());
+        }
         QStringList writes = fresh.receivedCommands();
         writes.removeIf([](const QString &c) {
             return c == "version" || c == "keyboard" || c == "releaseWait" || c.startsWith("read") || c.startsWith("channel")
@@ -209,6 +225,12 @@ private Q_SLOTS:
             << "cannot be used";
         QTest::newRow("layout outside the list")
             << "manifest.json" << QByteArray(R"({"format": 1, "model": "qv-kiro", "firmwareVersion": 5, "keyboard": 9, "channels": ["A", "B"]})")
+            << "cannot be used";
+        QTest::newRow("device value no screen writes")
+            << "manifest.json" << QByteArray(R"({"format": 1, "model": "qv-kiro", "firmwareVersion": 5, "keyboard": 0, "channels": ["A", "B"], "deviceValues": {"version": 3}})")
+            << "cannot be used";
+        QTest::newRow("LED condition outside its list")
+            << "manifest.json" << QByteArray(R"({"format": 1, "model": "qv-kiro", "firmwareVersion": 5, "keyboard": 0, "channels": ["A", "B"], "deviceValues": {"led": 40}})")
             << "cannot be used";
         QTest::newRow("channel file missing") << "channel-B" << QByteArray("-") << "channel B is missing or damaged";
         QTest::newRow("parameter lines cut off") << "channel-A" << kiroKeys << "channel A is missing or damaged";
@@ -289,10 +311,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stuckCell");
         QTest::addColumn<QStringList>("notRestored");
         QTest::addColumn<QString>("problem");
+        QTest::addColumn<QVariantMap>("sharedCells");
         QTest::newRow("kiro, worn layout cell") << "qv-kiro" << 2 << -1 << "907" << QStringList{"A", "B"}
-                                                << "Channel A: Not taken by the device: keyboard";
+                                                << "Channel A: Not taken by the device: keyboard" << QVariantMap();
         QTest::newRow("ravo, worn release time cell") << "qv-ravo" << 0 << 40 << "5" << QStringList{"1"}
-                                                      << "Channel 1: Not taken by the device: releaseWait";
+                                                      << "Channel 1: Not taken by the device: releaseWait" << QVariantMap();
+        // Channel B's colour is written only while channel B is shown, so channel A is restored.
+        QTest::newRow("morv, worn LED colour cell of channel B")
+            << "qv-morv" << 0 << -1 << "906" << QStringList{"B"} << "Channel B: Not taken by the device: ledB"
+            << QVariantMap{{"ledB", 0}};
     }
     void deviceValuesThatDoNotTakeAreNamed()
     {
@@ -302,6 +329,7 @@ private Q_SLOTS:
         QFETCH(QString, stuckCell);
         QFETCH(QStringList, notRestored);
         QFETCH(QString, problem);
+        QFETCH(QVariantMap, sharedCells);
         SimPaceDelaySource delays;
         QTemporaryDir work;
         const ModelDescription &description = model(modelId);
@@ -309,6 +337,8 @@ private Q_SLOTS:
         std::optional<BackupManifest> manifest = BackupManifest::fromJson(readText(work.filePath(BackupManifest::FileName)).toUtf8());
         QVERIFY(manifest);
         manifest->keyboard = keyboard;
+        for (auto it = sharedCells.begin(); it != sharedCells.end(); ++it)
+            manifest->deviceValues.insert(it.key(), it.value().toInt());
         if (releaseWait >= 0)
             manifest->releaseWait = releaseWait;
         QVERIFY(writeFile(work.filePath(BackupManifest::FileName), manifest->toJson()));
