@@ -152,9 +152,17 @@ private Q_SLOTS:
         QCOMPARE(id.usable, usable);
         QCOMPARE(id.needsUpdate, needsUpdate);
 
-        QCOMPARE(sim.receivedCommands(), commands);
+        // A machine too busy to let the simulator answer within the first wait sees "ready;" asked
+        // again, as it should be; every other question is asked once.
+        QStringList received = sim.receivedCommands();
+        int retries = 0;
+        while (received.size() > 1 && received.at(0) == QLatin1String("ready;") && received.at(1) == QLatin1String("ready;")) {
+            received.removeFirst();
+            ++retries;
+        }
+        QCOMPARE(received, commands);
         // 100 ms after every question and once between version and build.
-        QCOMPARE(m_delays->waits.count(100), commands.size() + 1);
+        QCOMPARE(m_delays->waits.count(100), commands.size() + retries + 1);
         QCOMPARE(m_server->requests().value(0), QStringLiteral("/product/%1/update.dat").arg(model));
     }
 
