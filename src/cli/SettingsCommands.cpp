@@ -96,6 +96,14 @@ int failWith(const SettingsModel &settings, const QString &command)
     return deviceFailed(command, settings.message(), settings.portName());
 }
 
+// The device answered, and the read back shows what it did not take: the message line names it,
+// on one line, with no link cause.
+int notTakenFailure(const SettingsModel &settings, const QString &command)
+{
+    printError(QStringLiteral("qvtool %1: %2").arg(command, QString(settings.message()).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    return ExitDeviceFailed;
+}
+
 // --verify: the channel read back; anything that did not take goes to standard error.
 QCoro::Task<bool> verified(SettingsModel &settings, QString command, QMap<QString, QString> assignments, QStringList paramKeys)
 {
@@ -171,12 +179,9 @@ QCoro::Task<int> runClearKeys(CliArgs args)
         if (settings.keyTexts().value(slot) == slot + QStringLiteral(" : "))
             ++cleared;
     }
-    // The keys were read back: any that kept an assignment is named by the message line. The
-    // device answered, so no link cause goes with it.
-    if (!settings.notTaken().isEmpty()) {
-        printError(QStringLiteral("qvtool %1: %2").arg(args.command, settings.message()));
-        co_return ExitDeviceFailed;
-    }
+    // The keys were read back: any that kept an assignment is named by the message line.
+    if (!settings.notTaken().isEmpty())
+        co_return notTakenFailure(settings, args.command);
     if (cleared != settings.model().slotCount() || !settings.message().isEmpty())
         co_return failWith(settings, args.command);
     printOut(QStringLiteral("cleared %1 keys on channel %2").arg(cleared).arg(session->channel));
@@ -229,12 +234,9 @@ QCoro::Task<int> runSet(CliArgs args)
         co_return ExitDeviceFailed;
     const QString writeError = SettingsTexts::text(QStringLiteral("main2.writeError"));
     const bool written = co_await settings.change(key, entry);
-    // The device answered the read that followed the write, and showed it kept the old value: no
-    // link cause goes with it.
-    if (!written && !settings.notTaken().isEmpty()) {
-        printError(QStringLiteral("qvtool %1: %2").arg(command, settings.message()));
-        co_return ExitDeviceFailed;
-    }
+    // The read that followed the write showed the old value kept.
+    if (!written && !settings.notTaken().isEmpty())
+        co_return notTakenFailure(settings, command);
     // A value carried by the latest-value writer reports a failed write only in the message line.
     if (!written || settings.message() == writeError)
         co_return failWith(settings, command);
@@ -351,11 +353,9 @@ QCoro::Task<int> runPresetOnDevice(CliArgs args)
         done = co_await settings.readPresetFile();
     else
         done = co_await settings.saveAsPresetFile();
-    // Keys skipped or not taken while the link held: named on one line, with no link cause.
-    if (!done && load && !settings.notTaken().isEmpty() && lastPortError(settings.portName()).ok()) {
-        printError(QStringLiteral("qvtool %1: %2").arg(command, QString(settings.message()).replace(QLatin1Char('\n'), QLatin1Char(' '))));
-        co_return ExitDeviceFailed;
-    }
+    // Keys skipped or not taken while the link held.
+    if (!done && load && !settings.notTaken().isEmpty() && lastPortError(settings.portName()).ok())
+        co_return notTakenFailure(settings, command);
     if (!done)
         co_return failWith(settings, command);
     printOut(settings.message());
