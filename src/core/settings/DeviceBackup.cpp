@@ -41,6 +41,15 @@ QStringList sharedCellKeys(const ModelDescription &model)
     return keys;
 }
 
+// Reads the channel again and checks that the device holds these params values: the preset
+// load's own read-back looks only at what a preset holds.
+QCoro::Task<bool> readBack(SettingsModel &settings, QStringList paramKeys)
+{
+    const QMap<QString, QString> noKeys;
+    const SettingsModel::ChannelCheck check = co_await settings.verifyChannel(noKeys, paramKeys);
+    co_return check.ok();
+}
+
 // A read that brought every slot: a fresh model starts each slot with the empty text, and any
 // key line of the dump turns it into "slot : assignment".
 bool everySlotRead(const SettingsModel &settings)
@@ -251,11 +260,8 @@ QCoro::Task<bool> DeviceBackup::restoreDeviceValues(SettingsModel &settings, Bac
         const bool written = co_await settings.changeReleaseWait(QString::number(*manifest.releaseWait));
         if (!written)
             co_return false;
-        // No preset holds the release time, so the preset load's read-back never looks at it.
-        const QMap<QString, QString> noKeys;
         const QStringList keys{ReleaseWaitParam};
-        const SettingsModel::ChannelCheck check = co_await settings.verifyChannel(noKeys, keys);
-        co_return check.ok();
+        co_return co_await readBack(settings, keys);
     }
     co_return true;
 }
@@ -279,9 +285,7 @@ QCoro::Task<bool> DeviceBackup::restoreSharedCells(SettingsModel &settings, QMap
     }
     if (written.isEmpty())
         co_return true;
-    const QMap<QString, QString> noKeys;
-    const SettingsModel::ChannelCheck check = co_await settings.verifyChannel(noKeys, written);
-    co_return check.ok();
+    co_return co_await readBack(settings, written);
 }
 
 QCoro::Task<RestoreResult> DeviceBackup::restore(QString folder)
