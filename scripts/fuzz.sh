@@ -8,6 +8,8 @@
 # A crash leaves its input in build-fuzz/findings/; copy it into the target's corpus folder once fixed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Paths relative to the source root, so a clone in another folder reuses the ccache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR=1
 mode=smoke
 if [ "${1:-}" = long ] || [ "${1:-}" = smoke ]; then mode=$1; shift; fi
 cxx=$(command -v clang++-14 || command -v clang++ || true)

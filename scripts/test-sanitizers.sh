@@ -6,6 +6,8 @@
 # ccache serves it as it serves build/. Times: docs/PERFORMANCE.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Paths relative to the source root, so a clone in another folder reuses the ccache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR=1
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
