@@ -453,6 +453,8 @@ int main(int argc, char *argv[])
     // The tool's own files go to a scratch folder, and the update tools come from a local server.
     QTemporaryDir documents;
     qputenv("QV_DOCUMENTS_DIR", documents.path().toLocal8Bit());
+    // The stand-in avrdude is measured, not one this machine may have installed.
+    qputenv("QV_FLASH_TOOLS_PATH", QByteArray());
     TimingApplication app(argc, argv);
     app.trace = app.arguments().contains(QStringLiteral("--trace"));
 

@@ -1,6 +1,7 @@
 // qvtool commands that help set a computer up for the keypads: doctor, udev-rules.
 #include "CliCommand.h"
 
+#include "firmware/UpdaterTools.h"
 #include "link/LinkConsole.h"
 #include "platform/SystemCheck.h"
 #include "platform/UdevRules.h"
@@ -34,7 +35,9 @@ QCoro::Task<int> runDoctor(CliArgs args)
     }
     // Opening the ports must not bury the report under the link's diagnostic lines.
     setLinkConsoleSink([](const QString &) {});
-    const SystemCheckReport report = co_await runSystemCheck(systemCheckSources());
+    SystemCheckReport report = co_await runSystemCheck(systemCheckSources());
+    const QString folder = updaterFolder();
+    report.findings << co_await flashToolFindings(folder);
     int problems = 0;
     for (const SystemFinding &finding : report.findings) {
         printOut(levelWord(finding.level).leftJustified(8) + finding.text);

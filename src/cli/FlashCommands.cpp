@@ -17,7 +17,7 @@ namespace qv::cli {
 
 namespace {
 
-const QString Synopsis = QStringLiteral("flash --port P [--model ID] [--boot-port NAME] [--no-backup] IMAGE");
+const QString Synopsis = QStringLiteral("flash --port P [--model ID] [--boot-port NAME] [--no-backup] [--time-limit S] IMAGE");
 
 QString oneLine(const QString &text)
 {
@@ -29,6 +29,17 @@ QCoro::Task<int> runFlash(CliArgs args)
     if (args.positional.size() != 1) {
         printError(QStringLiteral("usage: qvtool ") + Synopsis);
         co_return ExitUsage;
+    }
+    // How long the flashing tool may run (avrdude retries for ever on a silent boot port).
+    int timeLimitMs = FlashTimeLimitMs;
+    if (args.isSet(QStringLiteral("time-limit"))) {
+        bool number = false;
+        const int seconds = args.value(QStringLiteral("time-limit")).toInt(&number);
+        if (!number || seconds < 1 || seconds > 3600) {
+            printError(QStringLiteral("qvtool flash: --time-limit takes whole seconds from 1 to 3600"));
+            co_return ExitUsage;
+        }
+        timeLimitMs = seconds * 1000;
     }
     const QString image = args.positional.first();
     if (!QFileInfo(image).isFile()) {
@@ -48,10 +59,16 @@ QCoro::Task<int> runFlash(CliArgs args)
         printError(QStringLiteral("downloading the update tools (try %1 of %2)").arg(attempt).arg(MaxUpdaterDownloads));
     };
     const bool verbose = args.isSet(QStringLiteral("verbose"));
+    const FlashTool tool = flashToolFor(device.model->id);
+    const QList<FlashTool> needed = neededTools(tool);
     UpdaterReadiness readiness;
     {
         DiagnosticsToStderr redirect(verbose);
-        readiness = co_await prepareUpdaterTools(folder, onDownload);
+        readiness = co_await prepareUpdaterTools(folder, onDownload, needed);
+    }
+    if (!readiness.notRunnable.isEmpty()) {
+        printError(QStringLiteral("qvtool flash: ") + updaterNotRunnableLine());
+        co_return ExitUsage;
     }
     if (!readiness.ready()) {
         printError(QStringLiteral("qvtool flash: update tools missing in %1: %2").arg(folder, readiness.missing.join(QStringLiteral(", "))));
@@ -59,6 +76,11 @@ QCoro::Task<int> runFlash(CliArgs args)
             printError(readiness.lastError);
         co_return ExitDeviceFailed;
     }
+
+    const FlashProgram program = readiness.program(tool);
+    const QString programPath = program.path;
+    const ToolVersion version = co_await askToolVersion(programPath, tool);
+    printError(flashToolLine(tool, program, version));
 
     // Nothing lost: every channel is saved before the device is touched.
     if (!args.isSet(QStringLiteral("no-backup"))) {
@@ -79,6 +101,8 @@ QCoro::Task<int> runFlash(CliArgs args)
     request.modelId = device.model->id;
     request.imagePath = QFileInfo(image).absoluteFilePath();
     request.updaterFolder = folder;
+    request.program = program;
+    request.timeLimitMs = timeLimitMs;
     request.bootPort = args.value(QStringLiteral("boot-port"));
     const auto onProgress = [](int percent) { printError(QStringLiteral("progress %1%").arg(percent)); };
     const auto onStep = [](QString step) {
@@ -117,7 +141,8 @@ QCoro::Task<int> runFlash(CliArgs args)
 void registerFlashCommands(CommandTable &table)
 {
     table.append({QStringLiteral("flash"), Synopsis,
-                  {QStringLiteral("port="), QStringLiteral("model="), QStringLiteral("boot-port="), QStringLiteral("no-backup")},
+                  {QStringLiteral("port="), QStringLiteral("model="), QStringLiteral("boot-port="), QStringLiteral("no-backup"),
+                   QStringLiteral("time-limit=")},
                   runFlash});
 }
 

@@ -1,8 +1,11 @@
 // qvtool doctor and udev-rules as a user runs them: lines, exit statuses, and no bytes to a device.
 #include "QvtoolRun.h"
 #include "SimDevice.h"
+#include "StandInUpdater.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,6 +38,68 @@ private Q_SLOTS:
         QVERIFY(!run.out.contains(QStringLiteral("all is well")));
         // Opening a port to see whether it opens sends the device nothing.
         QCOMPARE(sim.receivedCommands(), QStringList());
+    }
+
+    // Each flashing tool has its line: where the one an update would run is, its version and
+    // whether it runs. Missing is a note (only firmware updates need it), unusable a problem.
+    void doctorReportsEachFlashingTool_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("installed") << "system"
+                                   << QStringList{"ok      avrdude 7.1: BIN/avrdude (installed), ETC/avrdude.conf: runs",
+                                                  "ok      dfu-util 0.11: BIN/dfu-util (installed): runs"};
+        QTest::newRow("nowhere") << "none"
+                                 << QStringList{"note    avrdude: not installed; firmware updates need it (sudo apt install avrdude)",
+                                                "note    dfu-util: not installed; firmware updates need it (sudo apt install dfu-util)"};
+        QTest::newRow("vendor's tools for another system")
+            << "foreign"
+            << QStringList{"problem avrdude: UPDATER/avrdude cannot run here; the updater tools are not built for Linux: install avrdude "
+                           "and dfu-util (sudo apt install avrdude dfu-util)"};
+        QTest::newRow("installed but broken")
+            << "broken" << QStringList{"problem avrdude (version unknown): BIN/avrdude (installed), ETC/avrdude.conf: does not run "
+                                       "(exit code 3); reinstall it (sudo apt install --reinstall avrdude)"};
+    }
+
+    void doctorReportsEachFlashingTool()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QStringList, expected);
+        QTemporaryDir scratch;
+        const QString bin = scratch.path() + QStringLiteral("/bin");
+        const QString docs = scratch.path() + QStringLiteral("/docs");
+        const QString updater = docs + QStringLiteral("/qvsettingtool/updater");
+        QHash<QString, QString> env{{QStringLiteral("QV_DOCUMENTS_DIR"), docs}, {QStringLiteral("QV_FLASH_TOOLS_PATH"), QString()}};
+        if (setup == QLatin1String("system") || setup == QLatin1String("broken")) {
+            QVERIFY(qv::test::installStandInTools(bin));
+            env.insert(QStringLiteral("QV_FLASH_TOOLS_PATH"), bin);
+        }
+        if (setup == QLatin1String("broken")) {
+            QFile avrdude(bin + QStringLiteral("/avrdude"));
+            QVERIFY(avrdude.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            avrdude.write("#!/bin/sh\nexit 3\n");
+        }
+        if (setup == QLatin1String("foreign")) {
+            QVERIFY(QDir().mkpath(updater));
+            for (const QString name : {QStringLiteral("avrdude"), QStringLiteral("dfu-util"), QStringLiteral("avrdude.conf")}) {
+                QFile file(updater + QLatin1Char('/') + name);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(QByteArray::fromHex("cffaedfe0c000001000000000200000011000000"));
+                file.close();
+                QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+            }
+        }
+        const QvtoolRun run = runQvtool({QStringLiteral("doctor")}, {}, env);
+        const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (QString line : expected) {
+            line.replace(QStringLiteral("BIN"), bin).replace(QStringLiteral("ETC"), scratch.path() + QStringLiteral("/etc"));
+            line.replace(QStringLiteral("UPDATER"), updater);
+            QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral("\n--- not in:\n") + run.out));
+        }
+        // Reporting downloads nothing and makes no folder.
+        QVERIFY(!QFileInfo::exists(updater + QStringLiteral("/updater.zip")));
+        if (setup != QLatin1String("foreign"))
+            QVERIFY(!QFileInfo::exists(docs));
     }
 
     void usage_data()

@@ -7,8 +7,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 using namespace qv::test;
 
@@ -88,6 +94,98 @@ private Q_SLOTS:
         QCOMPARE(recordedCalls(updater, tool), QList<QStringList>{expected});
     }
 
+    // With the system's own tools on the search path no archive is fetched; they run with the
+    // vendor's argument lists, less the "-Q" the distributions' dfu-util refuses, and the line
+    // before the run names the tool, its version and where it comes from.
+    void systemToolsNeedNoArchive_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("avrdude") << "qv-kiro" << "avrdude";
+        QTest::newRow("dfu-util") << "qv-ravo" << "dfu-util";
+    }
+
+    void systemToolsNeedNoArchive()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, tool);
+        QTemporaryDir system;
+        const QString bin = system.path() + QStringLiteral("/bin");
+        QVERIFY(installStandInTools(bin));
+        QHash<QString, QString> env = environment(QString());
+        env.insert(QStringLiteral("QV_FLASH_TOOLS_PATH"), bin);
+        const qsizetype requestsBefore = m_server.requests().size();
+        const QvtoolRun run = runQvtool({"flash", "--port", m_sim.portName(), "--model", model, "--boot-port", "/dev/ttyACM3",
+                                         "--no-backup", m_image},
+                                        {}, env, 120000);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(m_server.requests().size(), requestsBefore);
+        const QString version = tool == QLatin1String("avrdude") ? QStringLiteral("7.1") : QStringLiteral("0.11");
+        const QString line = QStringLiteral("Update tool: %1 %2 (%3/%1), installed on this computer").arg(tool, version, bin);
+        QVERIFY2(run.err.split(QLatin1Char('\n')).contains(line), qPrintable(run.err));
+        const QStringList expected = tool == QLatin1String("avrdude")
+                                         ? QStringList{"-C" + system.path() + "/etc/avrdude.conf", "-v", "-patmega32u4", "-cavr109",
+                                                       "-P/dev/ttyACM3", "-b57600", "-D", "-Uflash:w:" + m_image + ":i"}
+                                         : QStringList{"--device", "0x2341:0x0069,:0x0369", "-D", m_image, "-a0"};
+        QCOMPARE(recordedCalls(bin, tool), QList<QStringList>{expected});
+        QVERIFY(!QFileInfo::exists(m_docs + QStringLiteral("/qvsettingtool/updater/updater.zip")));
+    }
+
+    // The real avrdude of this system on a port where no boot loader answers retries for ever:
+    // the update is stopped at its time limit and reported as failed with avrdude's own lines.
+    void systemAvrdudeOnASilentPortIsStopped()
+    {
+        const QString avrdude = QStandardPaths::findExecutable(QStringLiteral("avrdude"));
+        if (avrdude.isEmpty())
+            QSKIP("avrdude is not installed here (scripts/install-deps.sh installs it)");
+        QTemporaryDir system;
+        QVERIFY(QDir().mkpath(system.path() + QStringLiteral("/bin")));
+        QVERIFY(QFile::link(avrdude, system.path() + QStringLiteral("/bin/avrdude")));
+        // A pseudo-terminal nobody answers on stands for a boot port without a boot loader.
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(master >= 0);
+        QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
+        const QString bootPort = QString::fromLocal8Bit(ptsname(master));
+        QHash<QString, QString> env = environment(QString());
+        env.insert(QStringLiteral("QV_FLASH_TOOLS_PATH"), system.path() + QStringLiteral("/bin"));
+        const qsizetype requestsBefore = m_server.requests().size();
+        const QvtoolRun run = runQvtool({"flash", "--port", m_sim.portName(), "--model", "qv-kiro", "--boot-port", bootPort,
+                                         "--no-backup", "--time-limit", "10", m_image},
+                                        {}, env, 120000);
+        ::close(master);
+        QVERIFY2(run.exitCode == 1, qPrintable(run.err));
+        QCOMPARE(m_server.requests().size(), requestsBefore);
+        QVERIFY2(run.err.contains(QStringLiteral("qvtool flash: Error:The update tool did not finish in time and was stopped.")),
+                 qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("programmer is not responding")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("Update tool: avrdude ")), qPrintable(run.err));
+        QVERIFY(run.out.isEmpty());
+    }
+
+    // A tool in the updater folder built for another system is refused before anything runs.
+    void foreignUpdaterToolIsRefused()
+    {
+        const QString updater = m_docs + QStringLiteral("/qvsettingtool/updater");
+        QVERIFY(QDir().mkpath(updater));
+        QFile tool(updater + QStringLiteral("/avrdude"));
+        QVERIFY(tool.open(QIODevice::WriteOnly));
+        tool.write(QByteArray::fromHex("cffaedfe0c000001000000000200000011000000")); // Mach-O
+        tool.close();
+        QVERIFY(tool.setPermissions(tool.permissions() | QFileDevice::ExeOwner));
+        QFile config(updater + QStringLiteral("/avrdude.conf"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.close();
+        const qsizetype requestsBefore = m_server.requests().size();
+        const QvtoolRun run = runQvtool({"flash", "--port", m_sim.portName(), "--model", "qv-kiro", "--boot-port", "/dev/ttyACM3",
+                                         "--no-backup", m_image},
+                                        {}, environment(QString()), 60000);
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.err.trimmed(), QStringLiteral("qvtool flash: the updater tools are not built for Linux: install avrdude and "
+                                                   "dfu-util (sudo apt install avrdude dfu-util)"));
+        QCOMPARE(run.out, QString());
+        QCOMPARE(m_server.requests().size(), requestsBefore);
+    }
+
     void usageErrors_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -98,7 +196,9 @@ private Q_SLOTS:
                                        << "qvtool flash: no image file \"/nowhere/x.hex\"";
         QTest::newRow("no port") << QStringList{"--model", "qv-kiro", "IMAGE"} << "qvtool flash: --port NAME is required";
         QTest::newRow("no image") << QStringList{"--port", "PORT"}
-                                  << "usage: qvtool flash --port P [--model ID] [--boot-port NAME] [--no-backup] IMAGE";
+                                  << "usage: qvtool flash --port P [--model ID] [--boot-port NAME] [--no-backup] [--time-limit S] IMAGE";
+        QTest::newRow("time limit not a number") << QStringList{"--port", "PORT", "--model", "qv-kiro", "--time-limit", "soon", "IMAGE"}
+                                                 << "qvtool flash: --time-limit takes whole seconds from 1 to 3600";
     }
 
     void usageErrors()
@@ -163,7 +263,9 @@ private Q_SLOTS:
 private:
     QHash<QString, QString> environment(const QString &mode) const
     {
-        return {{QStringLiteral("QV_DOCUMENTS_DIR"), m_docs},
+        // Set but empty: no system tools, whatever this machine has installed.
+        return {{QStringLiteral("QV_FLASH_TOOLS_PATH"), QString()},
+                {QStringLiteral("QV_DOCUMENTS_DIR"), m_docs},
                 {QStringLiteral("QV_VENDOR_BASE_URL"), m_server.baseUrl()},
                 {QStringLiteral("QV_STANDIN_MODE"), mode}};
     }

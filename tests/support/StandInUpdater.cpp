@@ -1,5 +1,6 @@
 #include "StandInUpdater.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -10,8 +11,24 @@ namespace qv::test {
 
 namespace {
 
-const char *const recordArguments = R"SH(#!/bin/sh
-log="$(dirname "$0")/$(basename "$0").calls"
+// The version questions the firmware screen and qvtool ask are answered as the real tools do
+// and not recorded: the record holds the flashing runs only.
+const char *const avrdudeVersion = R"SH(#!/bin/sh
+if [ "$#" = 1 ] && [ "$1" = "-?" ]; then
+  echo "Usage: avrdude [options]" >&2
+  echo "avrdude version 7.1, URL: <stand-in>" >&2
+  exit 0
+fi
+)SH";
+
+const char *const dfuVersion = R"SH(#!/bin/sh
+if [ "$#" = 1 ] && [ "$1" = "-V" ]; then
+  echo "dfu-util 0.11"
+  exit 0
+fi
+)SH";
+
+const char *const recordArguments = R"SH(log="$(dirname "$0")/$(basename "$0").calls"
 for a in "$@"; do printf '%s\n' "$a"; done >> "$log"
 printf -- '--\n' >> "$log"
 )SH";
@@ -83,8 +100,8 @@ echo "Done!"
 QList<ZipEntry> standInEntries()
 {
     return {
-        {QStringLiteral("avrdude"), QByteArray(recordArguments) + avrdudeBody, S_IFREG | 0755},
-        {QStringLiteral("dfu-util"), QByteArray(recordArguments) + dfuBody, S_IFREG | 0755},
+        {QStringLiteral("avrdude"), QByteArray(avrdudeVersion) + recordArguments + avrdudeBody, S_IFREG | 0755},
+        {QStringLiteral("dfu-util"), QByteArray(dfuVersion) + recordArguments + dfuBody, S_IFREG | 0755},
         {QStringLiteral("avrdude.conf"), QByteArray("# stand-in configuration\n"), S_IFREG | 0644},
     };
 }
@@ -134,6 +151,24 @@ QByteArray standInUpdaterArchiveWithout(const QStringList &names)
             entries << entry;
     }
     return zipArchive(entries);
+}
+
+bool installStandInTools(const QString &binFolder)
+{
+    // An installation as a package lays it out: the programs in bin, avrdude.conf in ../etc.
+    const QString etc = binFolder + QStringLiteral("/../etc");
+    if (!QDir().mkpath(binFolder) || !QDir().mkpath(etc))
+        return false;
+    for (const ZipEntry &entry : standInEntries()) {
+        const bool config = entry.name == QLatin1String("avrdude.conf");
+        QFile file((config ? etc : binFolder) + QLatin1Char('/') + entry.name);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(entry.data) != entry.data.size())
+            return false;
+        file.close();
+        if (!config && !file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther))
+            return false;
+    }
+    return true;
 }
 
 QList<QStringList> recordedCalls(const QString &updaterFolder, const QString &tool)

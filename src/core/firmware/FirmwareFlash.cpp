@@ -34,8 +34,9 @@ QCoro::Task<FlashOutcome> flashFirmware(FlashRequest request, std::function<void
     if (tool == FlashTool::None)
         co_return outcome;
 
+    const FlashProgram program = request.program.path.isEmpty() ? updaterFolderProgram(tool, request.updaterFolder) : request.program;
     if (tool == FlashTool::DfuUtil) {
-        outcome.command = dfuCommand(request.updaterFolder, request.imagePath);
+        outcome.command = dfuCommand(program, request.imagePath);
     } else {
         outcome.bootPort = request.bootPort;
         if (outcome.bootPort.isEmpty()) {
@@ -51,7 +52,7 @@ QCoro::Task<FlashOutcome> flashFirmware(FlashRequest request, std::function<void
             }
             outcome.bootPort = search.port;
         }
-        outcome.command = avrdudeCommand(request.updaterFolder, outcome.bootPort, request.imagePath);
+        outcome.command = avrdudeCommand(program, outcome.bootPort, request.imagePath);
     }
 
     if (onStep)

@@ -18,6 +18,7 @@ struct FlashRequest
     QString modelId;         // decides the tool and the boot-port search
     QString imagePath;       // the image file to write
     QString updaterFolder;   // where avrdude, avrdude.conf and dfu-util lie
+    FlashProgram program;    // the tool to run (prepareUpdaterTools); no path: the updater folder's
     QString earlierBootPort; // the boot port an earlier update found; used when none appears now
     QString bootPort;        // given by the user: no touch and no search
     int timeLimitMs = FlashTimeLimitMs;

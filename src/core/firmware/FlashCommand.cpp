@@ -18,19 +18,35 @@ FlashTool flashToolFor(const QString &modelId)
     return FlashTool::None;
 }
 
-ToolCommand avrdudeCommand(const QString &updaterFolder, const QString &bootPort, const QString &imagePath)
+FlashProgram updaterFolderProgram(FlashTool tool, const QString &updaterFolder)
 {
-    return {updaterFolder + QStringLiteral("/avrdude"),
-            {QStringLiteral("-C") + updaterFolder + QStringLiteral("/avrdude.conf"), QStringLiteral("-v"),
+    FlashProgram program;
+    program.origin = FlashProgram::Origin::UpdaterFolder;
+    if (tool == FlashTool::Avrdude) {
+        program.path = updaterFolder + QStringLiteral("/avrdude");
+        program.config = updaterFolder + QStringLiteral("/avrdude.conf");
+    } else if (tool == FlashTool::DfuUtil) {
+        program.path = updaterFolder + QStringLiteral("/dfu-util");
+    }
+    return program;
+}
+
+ToolCommand avrdudeCommand(const FlashProgram &avrdude, const QString &bootPort, const QString &imagePath)
+{
+    return {avrdude.path,
+            {QStringLiteral("-C") + avrdude.config, QStringLiteral("-v"),
              QStringLiteral("-patmega32u4"), QStringLiteral("-cavr109"), QStringLiteral("-P") + bootPort,
              QStringLiteral("-b57600"), QStringLiteral("-D"), QStringLiteral("-Uflash:w:") + imagePath + QStringLiteral(":i")}};
 }
 
-ToolCommand dfuCommand(const QString &updaterFolder, const QString &imagePath)
+ToolCommand dfuCommand(const FlashProgram &dfuUtil, const QString &imagePath)
 {
-    return {updaterFolder + QStringLiteral("/dfu-util"),
-            {QStringLiteral("--device"), QStringLiteral("0x2341:0x0069,:0x0369"), QStringLiteral("-D"), imagePath,
-             QStringLiteral("-a0"), QStringLiteral("-Q")}};
+    ToolCommand command{dfuUtil.path,
+                        {QStringLiteral("--device"), QStringLiteral("0x2341:0x0069,:0x0369"), QStringLiteral("-D"), imagePath,
+                         QStringLiteral("-a0")}};
+    if (dfuUtil.origin == FlashProgram::Origin::UpdaterFolder)
+        command.arguments << QStringLiteral("-Q");
+    return command;
 }
 
 QString displayCommand(const ToolCommand &command)

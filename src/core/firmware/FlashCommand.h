@@ -19,13 +19,26 @@ struct ToolCommand
     QStringList arguments;
 };
 
-// <updater>/avrdude -C<updater>/avrdude.conf -v -patmega32u4 -cavr109 -P<boot port> -b57600 -D
-// -Uflash:w:<image>:i
-ToolCommand avrdudeCommand(const QString &updaterFolder, const QString &bootPort, const QString &imagePath);
+// Which copy of a flashing tool runs: the system's own (its package) or the one from the
+// vendor's updater archive. The argument list differs by one option (see dfuCommand).
+struct FlashProgram
+{
+    enum class Origin { UpdaterFolder, System };
+    Origin origin = Origin::UpdaterFolder;
+    QString path;   // the program
+    QString config; // avrdude's avrdude.conf; "" for dfu-util
+};
 
-// <updater>/dfu-util --device 0x2341:0x0069,:0x0369 -D <image> -a0 -Q: the board is found by its
-// USB ids (normal operation and DFU mode), so no port is named.
-ToolCommand dfuCommand(const QString &updaterFolder, const QString &imagePath);
+// The updater folder's copy: <folder>/avrdude with <folder>/avrdude.conf, or <folder>/dfu-util.
+FlashProgram updaterFolderProgram(FlashTool tool, const QString &updaterFolder);
+
+// <avrdude> -C<avrdude.conf> -v -patmega32u4 -cavr109 -P<boot port> -b57600 -D -Uflash:w:<image>:i
+ToolCommand avrdudeCommand(const FlashProgram &avrdude, const QString &bootPort, const QString &imagePath);
+
+// <dfu-util> --device 0x2341:0x0069,:0x0369 -D <image> -a0 [-Q]: the board is found by its USB ids
+// (normal operation and DFU mode), so no port is named. "-Q" only for the vendor's build: the
+// dfu-util of the distributions refuses it as an unknown option.
+ToolCommand dfuCommand(const FlashProgram &dfuUtil, const QString &imagePath);
 
 // The command line as a person would type it, for the console.
 QString displayCommand(const ToolCommand &command);

@@ -1,10 +1,12 @@
 #include "firmware/FlashToolRun.h"
 
 #include "firmware/FlashProgress.h"
+#include "firmware/UpdaterTools.h"
 
 #include <QCoroProcess>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <chrono>
 
@@ -55,6 +57,12 @@ QCoro::Task<ToolRunResult> runFlashTool(ToolCommand command, FlashTool tool, int
                                           : QStringLiteral("%1 does not exist").arg(program);
         co_return result;
     }
+    // A build for another system would only fail with "Exec format error": never start one.
+    if (program.contains(QLatin1Char('/')) && runnableHere(program) == Runnability::ForeignFormat) {
+        result.end = ToolRunResult::End::FailedToStart;
+        result.startError = QStringLiteral("%1 is not built for this system").arg(program);
+        co_return result;
+    }
     const QStringList arguments = command.arguments;
     const std::chrono::milliseconds startWait(StartWaitMs);
     const bool started = co_await qCoro(process).start(program, arguments, QIODevice::ReadOnly, startWait);
@@ -81,6 +89,29 @@ QCoro::Task<ToolRunResult> runFlashTool(ToolCommand command, FlashTool tool, int
     result.lastLines = progress.lastLines();
     result.percent = progress.percent();
     co_return result;
+}
+
+QCoro::Task<ToolVersion> askToolVersion(QString program, FlashTool tool, int timeLimitMs)
+{
+    ToolVersion version;
+    // avrdude has no version option of its own: its usage text ends with "avrdude version 7.1, URL: …".
+    const QString option = tool == FlashTool::DfuUtil ? QStringLiteral("-V") : QStringLiteral("-?");
+    ToolCommand command{program, {option}};
+    const ToolRunResult run = co_await runFlashTool(command, tool, timeLimitMs);
+    version.ran = run.succeeded();
+    if (!version.ran)
+        version.problem = run.describe();
+    const QRegularExpression pattern(tool == FlashTool::DfuUtil ? QStringLiteral("^dfu-util\\s+(\\S+)")
+                                                                : QStringLiteral("^avrdude version\\s+([^\\s,]+)"),
+                                     QRegularExpression::CaseInsensitiveOption);
+    for (const QString &line : run.lastLines) {
+        const QRegularExpressionMatch match = pattern.match(line.trimmed());
+        if (match.hasMatch()) {
+            version.version = match.captured(1);
+            break;
+        }
+    }
+    co_return version;
 }
 
 } // namespace qv

@@ -34,4 +34,18 @@ struct ToolRunResult
 QCoro::Task<ToolRunResult> runFlashTool(ToolCommand command, FlashTool tool, int timeLimitMs,
                                         std::function<void(int percent)> onProgress = {});
 
+// What a flashing tool says of itself: its version, and whether it ran at all.
+struct ToolVersion
+{
+    bool ran = false;    // started and ended with exit code 0
+    QString version;     // "7.1", "0.11"; "" when its output named none
+    QString problem;     // how the run ended when it did not run
+};
+
+// How long the version question may take: a tool that runs answers at once.
+inline constexpr int ToolVersionLimitMs = 10000;
+
+// Asks `program` its version ("avrdude -?", "dfu-util -V"); never waits past `timeLimitMs`.
+QCoro::Task<ToolVersion> askToolVersion(QString program, FlashTool tool, int timeLimitMs = ToolVersionLimitMs);
+
 } // namespace qv

@@ -92,6 +92,11 @@ QWidget *FirmUpdate::buildBody()
     m_missingFolder->setObjectName(QStringLiteral("updaterFolder"));
     m_missingFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     main->addWidget(m_missingFolder);
+    m_notRunnableLine = new TN(QString(), 14, QFont::Medium, Theme::errorRed, m_main);
+    m_notRunnableLine->setObjectName(QStringLiteral("updaterNotRunnable"));
+    m_notRunnableLine->setWordWrap(true);
+    m_notRunnableLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    main->addWidget(m_notRunnableLine);
     main->addSpacing(12);
 
     m_heading = new TN(QString(), 18, QFont::DemiBold, Theme::nearBlack, m_main);
@@ -100,6 +105,13 @@ QWidget *FirmUpdate::buildBody()
     m_instruction = new TN(QString(), 14, QFont::Normal, Theme::mutedText, m_main);
     m_instruction->setWordWrap(true);
     main->addWidget(m_instruction);
+    main->addSpacing(6);
+    // Which program will write the image, so a user can tell the system's from the vendor's.
+    m_toolInfo = new TN(QString(), 13, QFont::Normal, Theme::mutedText, m_main);
+    m_toolInfo->setObjectName(QStringLiteral("flashToolInfo"));
+    m_toolInfo->setWordWrap(true);
+    m_toolInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    main->addWidget(m_toolInfo);
     main->addSpacing(12);
 
     m_list = new QListWidget(m_main);
@@ -174,6 +186,10 @@ void FirmUpdate::retranslate()
     m_backHome->setLabel(Translations::text(QStringLiteral("backHome")));
     m_restore->setLabel(Translations::text(QStringLiteral("firm.restoreBackup")));
     m_backupNote->setText(Translations::text(QStringLiteral("firm.backupSaved"), m_backupFolder));
+    m_notRunnableLine->setText(updaterNotRunnableLine());
+    if (!m_program.path.isEmpty())
+        m_toolLine = flashToolLine(flashToolFor(m_modelId), m_program, m_toolVersion);
+    m_toolInfo->setText(m_toolLine);
 }
 
 void FirmUpdate::refresh()
@@ -183,6 +199,9 @@ void FirmUpdate::refresh()
     m_missing->setVisible(!m_missingTools.isEmpty());
     m_missingFolder->setVisible(!m_missingTools.isEmpty());
     m_missing->setText(Translations::text(QStringLiteral("firm.updaterMissing"), m_missingTools.join(QStringLiteral(", "))));
+    m_notRunnableLine->setVisible(!m_notRunnable.isEmpty());
+    m_toolInfo->setVisible(!m_toolLine.isEmpty());
+    m_toolInfo->setText(m_toolLine);
     m_backupNote->setVisible(!m_backupFolder.isEmpty());
     m_backupNote->setText(Translations::text(QStringLiteral("firm.backupSaved"), m_backupFolder));
     m_restore->setVisible(!m_backupFolder.isEmpty());
@@ -231,13 +250,31 @@ QCoro::Task<void> FirmUpdate::updaterCheck()
         self->setBusy(true);
         self->refresh();
     };
-    const UpdaterReadiness readiness = co_await prepareUpdaterTools(updaterFolder(), onDownload);
+    const FlashTool tool = flashToolFor(m_modelId);
+    const QList<FlashTool> needed = neededTools(tool);
+    const UpdaterReadiness readiness = co_await prepareUpdaterTools(updaterFolder(), onDownload, needed);
     if (!self)
         co_return;
     if (m_downloadingUpdater)
         setBusy(false);
     m_downloadingUpdater = false;
     m_missingTools = readiness.missing;
+    m_notRunnable = readiness.notRunnable;
+    m_program = readiness.program(tool);
+    m_toolVersion = ToolVersion();
+    m_toolLine.clear();
+    if (tool == FlashTool::None || m_program.path.isEmpty()) {
+        refresh();
+        co_return;
+    }
+    m_toolLine = flashToolLine(tool, m_program, m_toolVersion);
+    refresh();
+    // The version comes a moment later; the line names the tool meanwhile.
+    const ToolVersion version = co_await askToolVersion(m_program.path, tool);
+    if (!self)
+        co_return;
+    m_toolVersion = version;
+    m_toolLine = flashToolLine(tool, m_program, m_toolVersion);
     refresh();
 }
 
@@ -247,6 +284,11 @@ QCoro::Task<void> FirmUpdate::update()
         co_return;
     if (m_selectedIndex < 0 || m_selectedIndex >= m_firmwareFiles.size()) {
         textUpdate(Translations::text(QStringLiteral("main2.errFileSelect")), 5);
+        co_return;
+    }
+    // A tool that cannot run here is never started, and the device is not touched for it.
+    if (!m_notRunnable.isEmpty() && m_program.path.isEmpty()) {
+        textUpdate(updaterNotRunnableLine(), 10);
         co_return;
     }
     QPointer<FirmUpdate> self(this);
@@ -269,6 +311,7 @@ QCoro::Task<void> FirmUpdate::update()
     request.modelId = m_modelId;
     request.imagePath = firmwareFolder(m_modelId) + QLatin1Char('/') + m_firmwareFiles.at(m_selectedIndex);
     request.updaterFolder = updaterFolder();
+    request.program = m_program;
     request.earlierBootPort = m_bootPort;
     request.timeLimitMs = m_timeLimitMs;
     request.seams = m_seams;

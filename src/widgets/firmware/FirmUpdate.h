@@ -2,6 +2,7 @@
 
 #include "common/BaseFrame.h"
 #include "firmware/BootPortSearch.h"
+#include "firmware/FlashCommand.h"
 #include "firmware/FlashToolRun.h"
 
 #include <QCoroTask>
@@ -17,9 +18,10 @@ class MessageLine;
 class OverlayLoading;
 class TN;
 
-// The firmware update screen. On opening it makes sure the updater tools are in the updater
-// folder (downloading the vendor's archive, a bounded number of times) and lists the model's
-// firmware folder. Update writes the chosen image with avrdude (after restarting the board into
+// The firmware update screen. On opening it finds the model's flashing tool: the system's own
+// when installed, otherwise the updater folder's (downloading the vendor's archive, a bounded
+// number of times, and refusing tools that cannot run here); it names the tool, its version and
+// where it comes from, and lists the model's firmware folder. Update writes the chosen image with avrdude (after restarting the board into
 // its boot loader and finding the boot loader's port) or dfu-util, shows the tool's progress,
 // and reports the tool's real outcome; on a failure the tool's last lines stay on screen.
 // Opened with the device's port name and model id; everything else it finds itself.
@@ -34,6 +36,11 @@ public:
     bool isBusy() const { return m_busy; }
     bool isDownloadingUpdater() const { return m_downloadingUpdater; }
     QStringList missingTools() const { return m_missingTools; }
+    // Updater folder tools that cannot run on this system (never started).
+    QStringList notRunnableTools() const { return m_notRunnable; }
+    // The tool Update runs (no path until the check found one) and the line that names it.
+    FlashProgram flashProgram() const { return m_program; }
+    QString toolLine() const { return m_toolLine; }
     QString bootPort() const { return m_bootPort; }
     const QStringList &firmwareFiles() const { return m_firmwareFiles; }
     int selectedIndex() const { return m_selectedIndex; }
@@ -71,6 +78,10 @@ private:
     bool m_busy = false;
     bool m_downloadingUpdater = false;
     QStringList m_missingTools;
+    QStringList m_notRunnable;
+    FlashProgram m_program;
+    ToolVersion m_toolVersion;
+    QString m_toolLine;
     QString m_bootPort;
     QStringList m_firmwareFiles;
     int m_selectedIndex = -1;
@@ -89,6 +100,8 @@ private:
     TN *m_downloading = nullptr;
     TN *m_missing = nullptr;
     TN *m_missingFolder = nullptr;
+    TN *m_notRunnableLine = nullptr;
+    TN *m_toolInfo = nullptr;
     TN *m_heading = nullptr;
     TN *m_instruction = nullptr;
     QListWidget *m_list = nullptr;

@@ -124,6 +124,51 @@ private Q_SLOTS:
         QCOMPARE(last, 100);
     }
 
+    // The system's tools take the same argument lists, with their own avrdude.conf, except that
+    // the distributions' dfu-util refuses the vendor build's "-Q".
+    void systemToolsRunWithTheirOwnArguments_data()
+    {
+        QTest::addColumn<QString>("modelId");
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("avrdude") << "qv-kiro" << "avrdude";
+        QTest::newRow("dfu-util") << "qv-ravo" << "dfu-util";
+    }
+
+    void systemToolsRunWithTheirOwnArguments()
+    {
+        QFETCH(QString, modelId);
+        QFETCH(QString, tool);
+        QTemporaryDir system;
+        const QString bin = system.path() + QStringLiteral("/bin");
+        QVERIFY(installStandInTools(bin));
+        RecordingDelaySource delays;
+        FlashRequest request = makeRequest(QStringLiteral("/dev/ttyACM0"), modelId, m_image, updaterFolder());
+        request.bootPort = QStringLiteral("/dev/ttyACM1");
+        request.program = systemFlashProgram(flashToolFor(modelId), {bin});
+        QCOMPARE(request.program.path, bin + QLatin1Char('/') + tool);
+        const FlashOutcome outcome = runTask(flashFirmware(request), 30000);
+        QCOMPARE(int(outcome.result), int(FlashOutcome::Result::Completed));
+        const QStringList expected = tool == QLatin1String("avrdude")
+                                         ? QStringList{"-C" + system.path() + "/etc/avrdude.conf", "-v", "-patmega32u4", "-cavr109",
+                                                       "-P/dev/ttyACM1", "-b57600", "-D", "-Uflash:w:" + m_image + ":i"}
+                                         : QStringList{"--device", "0x2341:0x0069,:0x0369", "-D", m_image, "-a0"};
+        QCOMPARE(recordedCalls(bin, tool), QList<QStringList>{expected});
+        QVERIFY(recordedCalls(updaterFolder(), tool).isEmpty());
+    }
+
+    // A foreign build that reaches the run anyway is not started.
+    void foreignProgramIsNotStarted()
+    {
+        QFile tool(updaterFolder() + QStringLiteral("/dfu-util"));
+        QVERIFY(tool.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        tool.write(QByteArray::fromHex("cffaedfe0c000001000000000200000011000000"));
+        tool.close();
+        FlashRequest request = makeRequest(QStringLiteral("/dev/ttyACM0"), QStringLiteral("qv-ravo"), m_image, updaterFolder());
+        const FlashOutcome outcome = runTask(flashFirmware(request), 30000);
+        QCOMPARE(int(outcome.run.end), int(ToolRunResult::End::FailedToStart));
+        QVERIFY2(outcome.run.startError.contains(QStringLiteral("not built for this system")), qPrintable(outcome.run.startError));
+    }
+
     void noNewPortAndNoEarlierOneRunsNothing()
     {
         RecordingDelaySource delays;

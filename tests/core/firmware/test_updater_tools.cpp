@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -24,14 +25,67 @@ void touchFile(const QString &path)
     file.open(QIODevice::WriteOnly);
 }
 
+void writeFile(const QString &path, const QByteArray &data, bool executable = true)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(data);
+    file.close();
+    if (executable)
+        QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+}
+
+// The first bytes of an ELF executable: class, byte order and machine as given.
+QByteArray elfHeader(quint8 elfClass, quint16 machine)
+{
+    QByteArray head(64, '\0');
+    head[0] = 0x7f;
+    head[1] = 'E';
+    head[2] = 'L';
+    head[3] = 'F';
+    head[4] = char(elfClass);
+    head[5] = 1; // little-endian
+    head[6] = 1;
+    head[16] = 2; // ET_EXEC
+    head[18] = char(machine & 0xff);
+    head[19] = char(machine >> 8);
+    return head;
+}
+
+// The ELF class and machine of this test program, read from its own file.
+QByteArray ownElfStart()
+{
+    QFile self(QCoreApplication::applicationFilePath());
+    self.open(QIODevice::ReadOnly);
+    return self.read(64);
+}
+
+quint16 foreignMachine()
+{
+    const QByteArray own = ownElfStart();
+    const quint16 machine = quint16(quint8(own[18]) | quint8(own[19]) << 8);
+    return machine == 62 ? 183 : 62; // x86-64 here: AArch64 is foreign; otherwise x86-64 is
+}
+
 } // namespace
 
 class TestUpdaterTools : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { m_fixture = std::make_unique<IdentificationFixture>(); }
-    void cleanup() { m_fixture.reset(); }
+    void init()
+    {
+        m_fixture = std::make_unique<IdentificationFixture>();
+        m_bin = std::make_unique<QTemporaryDir>();
+        qputenv("QV_FLASH_TOOLS_PATH", QByteArray());
+    }
+    void cleanup()
+    {
+        m_fixture.reset();
+        m_bin.reset();
+        qputenv("QV_FLASH_TOOLS_PATH", m_toolsPath);
+    }
+    void initTestCase() { m_toolsPath = qgetenv("QV_FLASH_TOOLS_PATH"); }
 
     void checkNamesTheMissingTools_data()
     {
@@ -81,11 +135,133 @@ private Q_SLOTS:
     {
         QDir().mkpath(updaterFolder());
         for (const QString &name : updaterToolNames())
-            touchFile(updaterFolder() + QLatin1Char('/') + name);
+            writeFile(updaterFolder() + QLatin1Char('/') + name, "#!/bin/sh\n", name != QLatin1String("avrdude.conf"));
         const UpdaterReadiness readiness = runTask(prepareUpdaterTools(updaterFolder()), 20000);
         QVERIFY(readiness.ready());
         QCOMPARE(readiness.downloads, 0);
         QVERIFY(m_fixture->server.requests().isEmpty());
+        QCOMPARE(readiness.avrdude.path, updaterFolder() + QStringLiteral("/avrdude"));
+        QCOMPARE(int(readiness.avrdude.origin), int(FlashProgram::Origin::UpdaterFolder));
+    }
+
+    // The system's own tools come first; the archive is fetched only for a needed tool that the
+    // system lacks.
+    void systemToolsComeFirst_data()
+    {
+        QTest::addColumn<QStringList>("onSystem");
+        QTest::addColumn<int>("needed");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<bool>("dfuFromSystem");
+        const int both = int(FlashTool::None);
+        QTest::newRow("both installed, both needed") << QStringList{"avrdude", "dfu-util"} << both << 0 << true;
+        QTest::newRow("avrdude installed, Kiro's update") << QStringList{"avrdude"} << int(FlashTool::Avrdude) << 0 << false;
+        QTest::newRow("avrdude installed, Ravo's update") << QStringList{"avrdude"} << int(FlashTool::DfuUtil) << 1 << false;
+        QTest::newRow("dfu-util installed, Ravo's update") << QStringList{"dfu-util"} << int(FlashTool::DfuUtil) << 0 << true;
+        QTest::newRow("nothing installed") << QStringList() << both << 1 << false;
+    }
+
+    void systemToolsComeFirst()
+    {
+        QFETCH(QStringList, onSystem);
+        QFETCH(int, needed);
+        QFETCH(int, requests);
+        QFETCH(bool, dfuFromSystem);
+        m_fixture->server.setFile(archivePath, standInUpdaterArchive());
+        const QString bin = m_bin->path() + QStringLiteral("/usr/bin");
+        QVERIFY(installStandInTools(bin));
+        for (const QString &tool : {QStringLiteral("avrdude"), QStringLiteral("dfu-util")}) {
+            if (!onSystem.contains(tool))
+                QVERIFY(QFile::remove(bin + QLatin1Char('/') + tool));
+        }
+        qputenv("QV_FLASH_TOOLS_PATH", QFile::encodeName(QStringLiteral("/nonexistent-qv:") + bin));
+        const QList<FlashTool> tools = neededTools(FlashTool(needed));
+        const UpdaterReadiness readiness = runTask(prepareUpdaterTools(updaterFolder(), {}, tools), 20000);
+        QVERIFY(readiness.ready());
+        QCOMPARE(m_fixture->server.requests().size(), requests);
+        if (tools.contains(FlashTool::Avrdude) && onSystem.contains(QStringLiteral("avrdude"))) {
+            QCOMPARE(readiness.avrdude.path, bin + QStringLiteral("/avrdude"));
+            QCOMPARE(int(readiness.avrdude.origin), int(FlashProgram::Origin::System));
+            // The configuration of the same installation, not the updater folder's nor /etc's.
+            QCOMPARE(readiness.avrdude.config, m_bin->path() + QStringLiteral("/usr/etc/avrdude.conf"));
+        }
+        if (tools.contains(FlashTool::DfuUtil)) {
+            const QString expected = dfuFromSystem ? bin + QStringLiteral("/dfu-util") : updaterFolder() + QStringLiteral("/dfu-util");
+            QCOMPARE(readiness.dfuUtil.path, expected);
+        }
+    }
+
+    void runnableHereLooksAtTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("executable");
+        QTest::addColumn<int>("expected");
+        const int runnable = int(Runnability::Runnable);
+        const int foreign = int(Runnability::ForeignFormat);
+        QTest::newRow("script") << QByteArray("#!/bin/sh\nexit 0\n") << true << runnable;
+        QTest::newRow("this machine's ELF") << ownElfStart() << true << runnable;
+        QTest::newRow("ELF of another machine") << elfHeader(2, foreignMachine()) << true << foreign;
+        QTest::newRow("32-bit ELF") << elfHeader(1, quint16(quint8(ownElfStart()[18]) | quint8(ownElfStart()[19]) << 8)) << true << foreign;
+        QTest::newRow("Mach-O 64-bit") << QByteArray::fromHex("cffaedfe07000001030000000200000010000000") << true << foreign;
+        QTest::newRow("Mach-O universal") << QByteArray::fromHex("cafebabe00000002010000070000000300001000") << true << foreign;
+        QTest::newRow("PE (Windows)") << QByteArray("MZ\x90\x00\x03\x00\x00\x00\x04\x00\x00\x00\xff\xff\x00\x00", 16) << true << foreign;
+        QTest::newRow("empty file") << QByteArray() << true << foreign;
+        QTest::newRow("script without execute permission") << QByteArray("#!/bin/sh\n") << false << int(Runnability::NotExecutable);
+    }
+
+    void runnableHereLooksAtTheFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, executable);
+        QFETCH(int, expected);
+        const QString path = m_bin->path() + QStringLiteral("/tool");
+        writeFile(path, content, executable);
+        QCOMPARE(int(runnableHere(path)), expected);
+        QCOMPARE(int(runnableHere(m_bin->path() + QStringLiteral("/absent"))), int(Runnability::Missing));
+    }
+
+    // A build for another system in the updater folder is refused with the one line that names
+    // the fix; it is never offered, and no archive is fetched in the hope of a better one.
+    void foreignToolsAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("needed");
+        QTest::newRow("Mach-O avrdude") << "avrdude" << QByteArray::fromHex("cffaedfe0c000001000000000200000011000000") << int(FlashTool::Avrdude);
+        QTest::newRow("PE dfu-util") << "dfu-util" << QByteArray("MZ\x90\x00", 4) << int(FlashTool::DfuUtil);
+        QTest::newRow("foreign ELF avrdude") << "avrdude" << elfHeader(2, foreignMachine()) << int(FlashTool::Avrdude);
+    }
+
+    void foreignToolsAreRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(int, needed);
+        m_fixture->server.setFile(archivePath, standInUpdaterArchive());
+        QDir().mkpath(updaterFolder());
+        writeFile(updaterFolder() + QStringLiteral("/avrdude.conf"), "# conf\n", false);
+        writeFile(updaterFolder() + QLatin1Char('/') + name, content);
+        const UpdaterReadiness readiness = runTask(prepareUpdaterTools(updaterFolder(), {}, neededTools(FlashTool(needed))), 20000);
+        QVERIFY(!readiness.ready());
+        QCOMPARE(readiness.notRunnable, QStringList{name});
+        QVERIFY(readiness.program(FlashTool(needed)).path.isEmpty());
+        QCOMPARE(readiness.downloads, 0);
+        QVERIFY(m_fixture->server.requests().isEmpty());
+        QCOMPARE(updaterNotRunnableLine(), QStringLiteral("the updater tools are not built for Linux: install avrdude and "
+                                                          "dfu-util (sudo apt install avrdude dfu-util)"));
+    }
+
+    // The archive's tools are checked after the download too: a Mach-O archive (the vendor's)
+    // is extracted once and refused, not fetched again and again.
+    void downloadedForeignToolsAreRefusedAfterOneDownload()
+    {
+        const QByteArray macho = QByteArray::fromHex("cffaedfe0c000001000000000200000011000000");
+        m_fixture->server.setFile(archivePath, zipArchive({{QStringLiteral("avrdude"), macho, 0100755},
+                                                           {QStringLiteral("dfu-util"), macho, 0100755},
+                                                           {QStringLiteral("avrdude.conf"), "# conf\n", 0100644}}));
+        const UpdaterReadiness readiness = runTask(prepareUpdaterTools(updaterFolder()), 20000);
+        QCOMPARE(readiness.notRunnable, (QStringList{"avrdude", "dfu-util"}));
+        QVERIFY(readiness.missing.isEmpty());
+        QCOMPARE(readiness.downloads, 1);
     }
 
     // However the archive fails, the cycle stops after a bounded number of downloads, says what
@@ -143,6 +319,8 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<IdentificationFixture> m_fixture;
+    std::unique_ptr<QTemporaryDir> m_bin;
+    QByteArray m_toolsPath;
 };
 
 QTEST_GUILESS_MAIN(TestUpdaterTools)

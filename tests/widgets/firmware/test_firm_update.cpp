@@ -22,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -226,6 +228,86 @@ private Q_SLOTS:
         QCOMPARE(calls.size(), 2);
         QCOMPARE(calls.last().value(4), QStringLiteral("-P/dev/ttyACM1"));
         QVERIFY(window.screen->findChild<QPlainTextEdit *>(QStringLiteral("toolOutput"))->isVisible());
+    }
+
+    // With the system's tools installed the screen fetches nothing, names the tool, its version
+    // and where it comes from, and Update runs that tool.
+    void systemToolIsNamedAndUsed_data()
+    {
+        QTest::addColumn<AppLocale>("locale");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("en") << AppLocale::en << "Update tool: avrdude 7.1 (%1/avrdude), installed on this computer";
+        QTest::newRow("ja") << AppLocale::ja << "使用するアップデートツール: avrdude 7.1 (%1/avrdude)(このコンピューターにインストール済み)";
+    }
+
+    void systemToolIsNamedAndUsed()
+    {
+        QFETCH(AppLocale, locale);
+        QFETCH(QString, line);
+        Translations::instance().setLocale(locale);
+        QTemporaryDir system;
+        const QString bin = system.path() + QStringLiteral("/bin");
+        QVERIFY(installStandInTools(bin));
+        const QByteArray toolsPath = qgetenv("QV_FLASH_TOOLS_PATH");
+        qputenv("QV_FLASH_TOOLS_PATH", QFile::encodeName(bin));
+        const auto restore = qScopeGuard([&] { qputenv("QV_FLASH_TOOLS_PATH", toolsPath); });
+        makeFile(firmwareFolder(QStringLiteral("qv-kiro")) + QStringLiteral("/QV-Kiro-v31.hex"));
+        Window window(QStringLiteral("qv-kiro"));
+        QTRY_VERIFY_WITH_TIMEOUT(window.ready(), 20000);
+        QVERIFY(!window.screen->isDownloadingUpdater());
+        auto *info = window.screen->findChild<TN *>(QStringLiteral("flashToolInfo"));
+        QTRY_COMPARE_WITH_TIMEOUT(info->text(), line.arg(bin), 20000);
+        QVERIFY(info->isVisible());
+        QVERIFY(!window.widget("updaterMissing")->isVisible());
+        QVERIFY(!window.widget("updaterNotRunnable")->isVisible());
+        saveGrab(&window.stack, QStringLiteral("firm_update_system_tool_") + Translations::languageCode(locale));
+
+        window.choose(QStringLiteral("QV-Kiro-v31.hex"));
+        window.button("updateButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.screen->isBusy(), 30000);
+        QCOMPARE(window.screen->message(), Translations::text(QStringLiteral("firm.completeUpdate")));
+        QCOMPARE(recordedCalls(bin, QStringLiteral("avrdude")).size(), 1);
+        QCOMPARE(recordedCalls(bin, QStringLiteral("avrdude")).first().value(0), "-C" + system.path() + "/etc/avrdude.conf");
+        QVERIFY(m_fixture->server.requests().isEmpty());
+    }
+
+    // The vendor's tools for another system are refused in one line with the fix; Update then
+    // touches nothing.
+    void foreignUpdaterToolsAreRefused_data()
+    {
+        QTest::addColumn<AppLocale>("locale");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("en") << AppLocale::en
+                            << "the updater tools are not built for Linux: install avrdude and dfu-util (sudo apt install avrdude dfu-util)";
+        QTest::newRow("ja") << AppLocale::ja
+                            << "アップデートツールは Linux 用に作られていません: avrdude と dfu-util をインストールしてください(sudo apt install avrdude dfu-util)";
+    }
+
+    void foreignUpdaterToolsAreRefused()
+    {
+        QFETCH(AppLocale, locale);
+        QFETCH(QString, line);
+        Translations::instance().setLocale(locale);
+        const QByteArray macho = QByteArray::fromHex("cffaedfe0c000001000000000200000011000000");
+        m_fixture->server.setFile(archivePath, zipArchive({{QStringLiteral("avrdude"), macho, 0100755},
+                                                           {QStringLiteral("dfu-util"), macho, 0100755},
+                                                           {QStringLiteral("avrdude.conf"), "# conf\n", 0100644}}));
+        makeFile(firmwareFolder(QStringLiteral("qv-kiro")) + QStringLiteral("/QV-Kiro-v31.hex"));
+        Window window(QStringLiteral("qv-kiro"));
+        QTRY_VERIFY_WITH_TIMEOUT(window.ready(), 20000);
+        QCOMPARE(window.screen->notRunnableTools(), QStringList{"avrdude"});
+        QCOMPARE(m_fixture->server.requests().size(), 1);
+        auto *refusal = window.screen->findChild<TN *>(QStringLiteral("updaterNotRunnable"));
+        QVERIFY(refusal->isVisible());
+        QCOMPARE(refusal->text(), line);
+        QVERIFY(!window.widget("flashToolInfo")->isVisible());
+        saveGrab(&window.stack, QStringLiteral("firm_update_foreign_tools_") + Translations::languageCode(locale));
+
+        window.choose(QStringLiteral("QV-Kiro-v31.hex"));
+        window.button("updateButton")->click();
+        QCOMPARE(window.screen->message(), line);
+        QVERIFY(!window.screen->isBusy());
+        QVERIFY(window.touched.isEmpty());
     }
 
     void missingToolsAreNamedAfterBoundedTries()
