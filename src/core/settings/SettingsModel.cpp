@@ -96,6 +96,7 @@ SettingsModel::WriteOperation::~WriteOperation()
     m_model->m_deviceRefused = false;
     m_model->m_recheckDevice = false;
     m_model->m_refusal.clear();
+    m_model->m_refusedUnanswered = false;
     m_model->m_operationLock = PortLock::Hold();
 }
 
@@ -130,6 +131,7 @@ QCoro::Task<bool> SettingsModel::confirmDevice()
         break;
     default:
         m_refusal = SettingsTexts::text(QStringLiteral("main2.writeError"));
+        m_refusedUnanswered = true;
         break;
     }
     if (m_writeOperations > 0)

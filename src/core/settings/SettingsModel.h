@@ -239,6 +239,7 @@ private:
     bool m_deviceRefused = false;
     bool m_recheckDevice = false;
     QString m_refusal; // what the refused check said, kept over a later write error
+    bool m_refusedUnanswered = false; // the refused check got no model's answer
     PortLock::Hold m_operationLock;
     // The last read of the channel failed or came in incomplete: no preset is saved from it.
     bool m_readFailed = false;

@@ -236,8 +236,9 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
         co_return false;
     if (!prepared) {
         m_portLost = m_portLost || lastPortError(port).isFinal();
-        // A refused device has its own message already.
-        if (!m_deviceRefused)
+        // Another device, or a busy port, has its own message already; a device that does not
+        // answer is named as one that did not take the prepare command.
+        if (!m_deviceRefused || m_refusedUnanswered)
             textUpdate(text("main2.readError"));
         setBusy(false);
         co_return false;

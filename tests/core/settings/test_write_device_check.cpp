@@ -2,6 +2,8 @@
 // name taken over by another model gets one "ready;" and nothing else. The port is a link the
 // test points at one simulator or another, as a name is handed to another device.
 #include "DeviceFaults.h"
+#include "FakeTransport.h"
+#include "RecordingDelaySource.h"
 #include "ForeignPortLock.h"
 #include "SettingsTestSupport.h"
 
@@ -15,6 +17,7 @@
 #include "settings/SettingsTexts.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -68,6 +71,35 @@ struct SwappedPort
         QFile::remove(name);
         return QFile::link(sim.portName(), name);
     }
+};
+
+// Runs every wait at once, and plays a port that changes hands: after the first check's pause
+// every write fails (without losing the port); after the pause that follows the retries, the
+// writes go through again and another model answers, as an unplug and a new device under the
+// same name would.
+class HandOverAfterFailure : public RecordingDelaySource
+{
+public:
+    explicit HandOverAfterFailure(std::shared_ptr<FakePort> port) : m_port(std::move(port)) {}
+    QCoro::Task<void> wait(int ms) override
+    {
+        {
+            QMutexLocker lock(&m_port->mutex);
+            if (m_step == 0 && ms == 100) {
+                m_port->writeError = LinkError::make(LinkError::Kind::Failed, QStringLiteral("write: Resource temporarily unavailable"));
+                m_step = 1;
+            } else if (m_step == 1 && ms == 200) {
+                m_port->writeError = LinkError::none();
+                m_port->replyChunks = {QByteArrayLiteral("qv-ravo")};
+                m_step = 2;
+            }
+        }
+        co_await RecordingDelaySource::wait(ms);
+    }
+
+private:
+    std::shared_ptr<FakePort> m_port;
+    int m_step = 0;
 };
 
 } // namespace
@@ -143,6 +175,26 @@ private Q_SLOTS:
         other.release();
         QVERIFY(QCoro::waitFor(writeKey(*device.model)));
         QCOMPARE(device.received(5), QStringList({"ready;", "10097;", "1500;", "4000;", "complete;"}));
+    }
+
+    // A write that failed (the port was not lost) means the next one opens the port anew: the
+    // device is asked again before it, and another one there gets nothing more.
+    void askedAgainAfterAFailedWrite()
+    {
+        std::shared_ptr<FakePort> port = FakeTransport::install();
+        const auto restore = qScopeGuard([] { FakeTransport::uninstall(); });
+        port->replyChunks = {QByteArrayLiteral("qv-kiro")};
+        HandOverAfterFailure delays(port);
+        SettingsModel settings(*ModelCatalog::find(QStringLiteral("qv-kiro")), QStringLiteral("/dev/ttyFAKE0"));
+
+        QVERIFY(!QCoro::waitFor(writeKey(settings)));
+        QStringList writes;
+        for (const QByteArray &bytes : port->writes)
+            writes << QString::fromLatin1(bytes);
+        QCOMPARE(writes, QStringList(2, QStringLiteral("ready;")));
+        QVERIFY(settings.deviceChanged());
+        QCOMPARE(settings.message(), SettingsTexts::text(QStringLiteral("main2.deviceChanged")));
+        QVERIFY(!settings.busy());
     }
 
     // The tools outside the settings screen: the macro write, the stick's return to defaults and
