@@ -65,7 +65,8 @@ private Q_SLOTS:
                                            "complete;"}));
     }
 
-    // Values the screen could not send are refused with its message, before the device is touched.
+    // Values the screen could not send are refused with its message: the device is only asked
+    // which model it is (--model is checked against it), nothing else.
     void refusedValuesWriteNothing_data()
     {
         QTest::addColumn<QString>("model");
@@ -95,7 +96,7 @@ private Q_SLOTS:
         const QvtoolRun run = qvtool(args);
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
-        QCOMPARE(sim.receivedCommands(), QStringList());
+        QCOMPARE(sim.receivedCommands(), QStringList{QStringLiteral("ready;")});
     }
 
     void clearKeys()

@@ -157,8 +157,9 @@ private Q_SLOTS:
         const qsizetype before = sim.receivedCommands().size();
         window.pick(QStringLiteral("mode"), QStringLiteral("Mouse"));
         QTRY_COMPARE_WITH_TIMEOUT(window.screen->modePanels()->shown(), ModePanelSet::Mouse, ReadTimeoutMs);
-        QVERIFY(receivedAtLeast(sim, before + 2));
-        QCOMPARE(sim.receivedCommands().mid(before, 2), QStringList({mouseWrite, "complete;"}));
+        // The mode's write is checked: "ready;" first.
+        QVERIFY(receivedAtLeast(sim, before + 3));
+        QCOMPARE(sim.receivedCommands().mid(before, 3), QStringList({"ready;", mouseWrite, "complete;"}));
         QVERIFY(window.visible("modeMouse"));
         QVERIFY(!window.visible("modeGW"));
         QCOMPARE(window.dropdown(QStringLiteral("mode"))->selected(), QStringLiteral("Mouse"));
@@ -220,8 +221,8 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(sim.receivedCommands().size(), before);
         slider->setSliderDown(false);
-        QVERIFY(receivedAtLeast(sim, before + 2));
-        QCOMPARE(sim.receivedCommands().mid(before), QStringList({"010263;", "ledColor;"}));
+        QVERIFY(receivedAtLeast(sim, before + 3));
+        QCOMPARE(sim.receivedCommands().mid(before), QStringList({"ready;", "010263;", "ledColor;"}));
     }
 
     // Space or Enter on a key button opens the key selection with the button's text; OK writes
@@ -249,8 +250,8 @@ private Q_SLOTS:
         selection->setKey(QStringLiteral("a"));
         selection->findChild<QPushButton *>(QStringLiteral("ok"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(window.key(QStringLiteral("2"))->assignment(), QStringLiteral("a"), ReadTimeoutMs);
-        QVERIFY(receivedAtLeast(sim, before + 4));
-        QCOMPARE(sim.receivedCommands().mid(before, 4), QStringList({"10197;", "1510;", "4010;", "complete;"}));
+        QVERIFY(receivedAtLeast(sim, before + 5));
+        QCOMPARE(sim.receivedCommands().mid(before, 5), QStringList({"ready;", "10197;", "1510;", "4010;", "complete;"}));
         QTRY_VERIFY(!window.screen->overlay()->isVisible());
     }
 
