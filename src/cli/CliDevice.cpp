@@ -15,8 +15,8 @@ namespace {
 
 constexpr int ReadyAttempts = 10;
 // With --model the answer only guards against another model: a device that stays silent is
-// left to the command, which fails on it soon enough.
-constexpr int CheckReadyAttempts = 3;
+// left to the command, which fails on it soon enough (and every write checks again).
+constexpr int CheckReadyAttempts = 1;
 constexpr int ReadyPauseMs = 100;
 
 // A plain function, so that the port's name is copied into the exchange before anything is
