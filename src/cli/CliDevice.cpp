@@ -14,9 +14,10 @@ namespace qv::cli {
 namespace {
 
 constexpr int ReadyAttempts = 10;
-// With --model the answer only guards against another model: a device that stays silent is
+// With --model the answer only guards against another model (asked once more should a busy
+// machine delay it): a device that stays silent is
 // left to the command, which fails on it soon enough (and every write checks again).
-constexpr int CheckReadyAttempts = 1;
+constexpr int CheckReadyAttempts = 2;
 constexpr int ReadyPauseMs = 100;
 
 // A plain function, so that the port's name is copied into the exchange before anything is
