@@ -15,8 +15,8 @@ namespace {
 
 constexpr int ReadyAttempts = 10;
 // With --model the answer only guards against another model (asked once more should a busy
-// machine delay it): a device that stays silent is
-// left to the command, which fails on it soon enough (and every write checks again).
+// machine delay it): a device that stays silent is left to the command, which fails on it soon
+// enough (and every write checks again).
 constexpr int CheckReadyAttempts = 2;
 constexpr int ReadyPauseMs = 100;
 
