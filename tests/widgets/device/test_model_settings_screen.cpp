@@ -23,6 +23,8 @@
 #include "stick/StickAdjust.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QListWidget>
 #include <QProgressBar>
@@ -375,6 +377,39 @@ private Q_SLOTS:
         QVERIFY(!window.screen->overlay()->isVisible());
         // Vell confirms every key: three cells and "complete;" for each of its five buttons.
         QCOMPARE(sim.receivedCommands().mid(before).count(QStringLiteral("complete;")), 5);
+    }
+
+    // The screen's port name handed to another model after it was opened: the mode picked on the
+    // screen is not written, and the message line says why, in either language.
+    void anotherDeviceOnThePortIsSaid_data()
+    {
+        QTest::addColumn<AppLocale>("locale");
+        QTest::newRow("en") << AppLocale::en;
+        QTest::newRow("ja") << AppLocale::ja;
+    }
+    void anotherDeviceOnThePortIsSaid()
+    {
+        QFETCH(AppLocale, locale);
+        SimDevice kiro(QStringLiteral("qv-kiro"));
+        SimDevice ravo(QStringLiteral("qv-ravo"));
+        QVERIFY2(kiro.start() && ravo.start(), qPrintable(kiro.errorText() + ravo.errorText()));
+        QTemporaryDir dir;
+        const QString port = dir.filePath(QStringLiteral("ttyKeypad"));
+        QVERIFY(QFile::link(kiro.portName(), port));
+        Translations::instance().setLocale(locale);
+        SettingsScreenWindow window(QStringLiteral("qv-kiro"), QStringLiteral("std"), port);
+        QVERIFY(QTest::qWaitFor([&] { return !window.settings()->keyTexts().isEmpty() && !window.settings()->busy(); },
+                                ReadTimeoutMs));
+        QVERIFY(QFile::remove(port) && QFile::link(ravo.portName(), port));
+
+        const QString changed = Translations::text(QStringLiteral("main2.deviceChanged"));
+        window.pick(QStringLiteral("mode"), window.dropdown(QStringLiteral("mode"))->comboBox()->itemText(1));
+        QTRY_COMPARE_WITH_TIMEOUT(window.settings()->message(), changed, ReadTimeoutMs);
+        QCOMPARE(window.screen->findChild<QLabel *>(QStringLiteral("messageLine"))->text(), changed);
+        QTest::qWait(300);
+        QCOMPARE(ravo.receivedCommands(), QStringList{QStringLiteral("ready;")});
+        window.stack.resize(1200, 720);
+        qv::test::saveGrab(&window.stack, QStringLiteral("settings-device-changed-") + (locale == AppLocale::ja ? "ja" : "en"));
     }
 
     // A change of language reaches every text of the screen at once.
