@@ -4,6 +4,7 @@
 
 #include "catalog/ModelDescription.h"
 #include "device/DeviceIdentification.h"
+#include "link/PortStatus.h"
 #include "link/SerialOps.h"
 #include "platform/Delay.h"
 #include "settings/DeviceBackup.h"
@@ -85,7 +86,11 @@ QCoro::Task<int> runBackup(CliArgs args)
     case BackupResult::Status::Refused:
         printError(QStringLiteral("qvtool backup: ") + result.message);
         co_return ExitUsage;
+    case BackupResult::Status::OtherDevice:
+        co_return otherDevice(args.command, start.device.port, result.answeredModel, model->id);
     default:
+        if (lastPortError(start.device.port).kind == LinkError::Kind::PortBusy)
+            co_return deviceFailed(args.command, QStringLiteral("nothing was read"), start.device.port);
         printError(QStringLiteral("qvtool backup: ") + result.message);
         co_return ExitDeviceFailed;
     }
@@ -99,6 +104,15 @@ QCoro::Task<int> runRestore(CliArgs args)
     DeviceBackup backup(*start.device.model, start.device.port);
     reportProgress(backup, args.command);
     const RestoreResult result = co_await backup.restore(start.folder);
+    switch (result.deviceCheck) {
+    case DeviceCheck::Outcome::Confirmed:
+        break;
+    case DeviceCheck::Outcome::OtherModel:
+        co_return otherDevice(args.command, start.device.port, result.answeredModel, start.device.model->id);
+    case DeviceCheck::Outcome::PortBusy:
+    case DeviceCheck::Outcome::NoAnswer:
+        co_return deviceFailed(args.command, QStringLiteral("nothing was restored"), start.device.port);
+    }
     if (!result.refusal.isEmpty()) {
         printError(QStringLiteral("qvtool restore: ") + result.refusal);
         co_return ExitUsage;

@@ -1,6 +1,8 @@
 #include "CliDevice.h"
 
 #include "catalog/ModelCatalog.h"
+#include "device/DeviceCheck.h"
+#include "device/DeviceIdentification.h"
 #include "link/PortStatus.h"
 #include "link/SerialOps.h"
 #include "platform/Delay.h"
@@ -12,6 +14,10 @@ namespace qv::cli {
 namespace {
 
 constexpr int ReadyAttempts = 10;
+// With --model the answer only guards against another model (asked once more should a busy
+// machine delay it): a device that stays silent is left to the command, which fails on it soon
+// enough (and every write checks again).
+constexpr int CheckReadyAttempts = 2;
 constexpr int ReadyPauseMs = 100;
 
 // A plain function, so that the port's name is copied into the exchange before anything is
@@ -28,14 +34,18 @@ QCoro::Task<void> prepareUno4(const QString &portName)
 }
 
 // Asks the device which model it is, as the identification does; "" when it does not answer.
-QCoro::Task<QString> askModelId(QString portName)
+QCoro::Task<QString> askModelId(QString portName, int attempts)
 {
+    // Another program on the port: one bounded wait, not one per question.
+    const PortLock::Hold lock = co_await holdPortForOperation(portName);
+    if (!lock.held())
+        co_return QString();
     co_await prepareUno4(portName);
-    for (int attempt = 0; attempt < ReadyAttempts; ++attempt) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         const QString answer = co_await askReady(portName);
         co_await waitMs(ReadyPauseMs);
         if (!answer.isEmpty())
-            co_return answer.trimmed().toLower();
+            co_return modelIdFromAnswer(answer.trimmed());
         // Asking again cannot bring back a port that is missing or refused.
         if (lastPortError(portName).isOpenFailure())
             break;
@@ -65,6 +75,13 @@ QString failureCause(const QString &port)
 QString unknownModelCause(const QString &port, const QString &modelId)
 {
     return QStringLiteral("the device on %1 is \"%2\", not a known model").arg(port, printable(modelId));
+}
+
+int otherDevice(const QString &command, const QString &port, const QString &answered, const QString &expected)
+{
+    printError(QStringLiteral("qvtool %1: the device on %2 is %3, not %4; nothing was written")
+                   .arg(command, port, printable(answered), expected));
+    return ExitUsage;
 }
 
 int deviceFailed(const QString &command, const QString &what, const QString &port)
@@ -98,8 +115,27 @@ QCoro::Task<DeviceTarget> openDevice(const CliArgs &args)
         target.exitCode = ExitDeviceFailed;
         co_return target;
     }
-    if (modelOption.isEmpty()) {
-        const QString id = co_await askModelId(target.port);
+    if (!modelOption.isEmpty()) {
+        // The model given must be the one on the port: a device of another model gets nothing
+        // in this model's format. A device that names no model is left to the command (a write
+        // checks it again and refuses it).
+        const QString id = co_await askModelId(target.port, CheckReadyAttempts);
+        const ModelDescription *answered = ModelCatalog::byId(id);
+        if (answered && answered != target.model) {
+            printError(QStringLiteral("qvtool %1: the device on %2 is %3, not %4; nothing was sent")
+                           .arg(args.command, target.port, answered->id, target.model->id));
+            target.model = nullptr;
+            target.exitCode = ExitUsage;
+            co_return target;
+        }
+        if (lastPortError(target.port).kind == LinkError::Kind::PortBusy) {
+            printError(QStringLiteral("qvtool %1: %2").arg(args.command, failureCause(target.port)));
+            target.model = nullptr;
+            target.exitCode = ExitDeviceFailed;
+            co_return target;
+        }
+    } else {
+        const QString id = co_await askModelId(target.port, ReadyAttempts);
         target.model = ModelCatalog::find(id);
         if (id.isEmpty()) {
             printError(QStringLiteral("qvtool %1: %2").arg(args.command, failureCause(target.port)));

@@ -27,7 +27,8 @@ struct DeviceTarget
 
 // The first step of every command on a device: --port is required, the port must exist, the
 // model comes from --model or else from asking the device ("ready;"), and a --channel must be one
-// of the model's. Prints the one-line reason when there is no device to work on.
+// of the model's. With --model the device is asked all the same: another model answering ends
+// the command with ExitUsage before anything else is sent. Prints the one-line reason when there is no device to work on.
 // `args` by reference: the caller awaits at once and keeps it; a by-value argument built inside
 // the co_await expression is destroyed twice by g++ 12.
 QCoro::Task<DeviceTarget> openDevice(const CliArgs &args);
@@ -38,6 +39,10 @@ QString failureCause(const QString &port);
 
 // The one-line cause for a device that named no model of the catalogue (a garbled first answer).
 QString unknownModelCause(const QString &port, const QString &modelId);
+
+// "qvtool <command>: the device on <port> is <answered>, not <expected>; nothing was written"
+// on standard error; gives ExitUsage (the operation was refused, nothing was sent).
+int otherDevice(const QString &command, const QString &port, const QString &answered, const QString &expected);
 
 // "qvtool <command>: <what> (<cause>)" on standard error; gives ExitDeviceFailed.
 int deviceFailed(const QString &command, const QString &what, const QString &port);

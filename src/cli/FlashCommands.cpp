@@ -122,6 +122,10 @@ QCoro::Task<int> runFlash(CliArgs args)
     case FlashOutcome::Result::UnknownModel:
         printError(QStringLiteral("qvtool flash: ") + message);
         co_return ExitUsage;
+    case FlashOutcome::Result::OtherDevice:
+        co_return otherDevice(args.command, device.port, outcome.answeredModel, device.model->id);
+    case FlashOutcome::Result::PortBusy:
+        co_return deviceFailed(args.command, QStringLiteral("nothing was flashed"), device.port);
     case FlashOutcome::Result::NoBootPort:
         printError(QStringLiteral("qvtool flash: ") + message);
         if (!outcome.touchError.ok())

@@ -249,6 +249,8 @@ QCoro::Task<int> runWrite(CliArgs args)
         co_return ExitUsage;
     case MacroWrite::Outcome::WriteFailed:
         co_return deviceFailed(args.command, oneLine(result.message), device.port);
+    case MacroWrite::Outcome::OtherDevice:
+        co_return otherDevice(args.command, device.port, result.answeredModel, model.id);
     }
     co_return ExitDeviceFailed;
 }

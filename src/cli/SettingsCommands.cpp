@@ -93,6 +93,8 @@ QCoro::Task<bool> readChannel(Session &session, const QString &command)
 
 int failWith(const SettingsModel &settings, const QString &command)
 {
+    if (settings.deviceChanged())
+        return otherDevice(command, settings.portName(), settings.otherModel(), settings.modelId());
     return deviceFailed(command, settings.message(), settings.portName());
 }
 
@@ -100,6 +102,8 @@ int failWith(const SettingsModel &settings, const QString &command)
 // on one line, with no link cause.
 int notTakenFailure(const SettingsModel &settings, const QString &command)
 {
+    if (settings.deviceChanged())
+        return failWith(settings, command);
     printError(QStringLiteral("qvtool %1: %2").arg(command, QString(settings.message()).replace(QLatin1Char('\n'), QLatin1Char(' '))));
     return ExitDeviceFailed;
 }

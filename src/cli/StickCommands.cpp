@@ -61,6 +61,8 @@ QCoro::Task<int> runStick(CliArgs args)
         co_return ExitOk;
     case StickOutcome::WriteFailed:
         co_return deviceFailed(args.command, message, device.port);
+    case StickOutcome::OtherDevice:
+        co_return otherDevice(args.command, device.port, result.answeredModel, device.model->id);
     case StickOutcome::TooFewReadings:
         // Not one reading answered, or the device went away while it was read: the device
         // failed, the readings were not refused.

@@ -161,7 +161,8 @@ private Q_SLOTS:
         QVERIFY(lines.contains("model: qv-vell"));
         QVERIFY(lines.contains("  5 : e"));
         QVERIFY(lines.contains("  wheelVel: 0"));
-        QCOMPARE(sim.receivedCommands().first(), QString("version"));
+        // --model is checked against the device's answer, then the channel is read.
+        QCOMPARE(sim.receivedCommands().mid(0, 2), QStringList({"ready;", "version"}));
     }
 
     void qvtoolReadFailures_data()
@@ -201,8 +202,12 @@ private Q_SLOTS:
         const QvtoolRun run = runQvtool(QStringList{"read", "--port", sim.portName()} + args);
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
-        if (exitCode == 2)
-            QVERIFY(sim.receivedCommands().isEmpty());
+        // Refused: at most asked which model it is (to check --model), nothing else.
+        if (exitCode == 2) {
+            QStringList sent = sim.receivedCommands();
+            sent.removeAll(QStringLiteral("ready;"));
+            QVERIFY2(sent.isEmpty(), qPrintable(sent.join(u' ')));
+        }
     }
 };
 

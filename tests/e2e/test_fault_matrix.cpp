@@ -8,6 +8,7 @@
 // root the command runs as the user "nobody" (setpriv) on a port whose mode is 000; as any other
 // user the mode alone refuses it.
 #include "DeviceFaults.h"
+#include "ForeignPortLock.h"
 #include "LocalVendorServer.h"
 #include "SimDevice.h"
 #include "StandInUpdater.h"
@@ -93,13 +94,19 @@ const QList<FaultRow> &faults()
         // One byte every 15 ms: a single value's first byte is taken as the whole answer, so
         // identification names model "q" (unknown), the stick readings come out far off centre (the
         // calibration refuses them), and the layout's one-digit "0" is right; dumps arrive cut short.
-        {Fault::OneByteChunks, "one-byte chunks", {1, 1, 1, 1, 1, 1, 0, 2, 1}},
+        // The macro write's check of the device gets "q" too: no model, nothing written.
+        {Fault::OneByteChunks, "one-byte chunks", {1, 1, 1, 1, 1, 1, 1, 2, 1}},
         // Every answer 400 ms late, still inside the link's wait for a first chunk.
         {Fault::Slow, "slow answers", {0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {Fault::GoneMidReply, "gone mid-reply", {1, 1, 1, 1, 1, 1, 1, 1, 1}},
         {Fault::GoneMidWrite, "gone mid-write", {1, 1, 1, 1, 1, 1, 1, 1, 1}},
         {Fault::NoPort, "no such port", {1, 1, 1, 1, 1, 1, 1, 1, 1}},
         {Fault::NoPermission, "no permission", {1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        // Another program keeps the port: each waits its bounded time, then names the holder.
+        {Fault::BusyPort, "busy port", {1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        // A Ravo where --model says Kiro: refused before anything but "ready;" is sent.
+        // identify names no model and simply finds the Ravo.
+        {Fault::SwappedDevice, "swapped device", {0, 2, 2, 2, 2, 2, 2, 2, 2}},
     };
     return list;
 }
@@ -124,6 +131,7 @@ struct Cell
     int killAfterMs = 0;
     QString slotFile;
     int heldPort = -1;
+    std::unique_ptr<ForeignPortLock> otherProgram;
 };
 
 QString cellKey(const QString &fault, const QString &op)
@@ -168,7 +176,8 @@ class TestFaultMatrix : public QObject
 
         QString port = missingPortName();
         if (row.fault != Fault::NoPort) {
-            cell->sim = std::make_unique<SimDevice>("qv-kiro", faultSimArguments(row.fault, op.vanishAfterBytes, op.vanishAfterCommands));
+            const QString model = row.fault == Fault::SwappedDevice ? swappedModel() : QStringLiteral("qv-kiro");
+            cell->sim = std::make_unique<SimDevice>(model, faultSimArguments(row.fault, op.vanishAfterBytes, op.vanishAfterCommands));
             if (!cell->sim->start()) {
                 m_startErrors.insert(cell->key, cell->sim->errorText());
                 return nullptr;
@@ -177,6 +186,13 @@ class TestFaultMatrix : public QObject
             // Held open, the port's number stays taken after the device vanished, so another
             // cell's simulator cannot come up under the same name meanwhile.
             cell->heldPort = ::open(QFile::encodeName(port).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            if (row.fault == Fault::BusyPort) {
+                cell->otherProgram = std::make_unique<ForeignPortLock>();
+                if (!cell->otherProgram->take(port)) {
+                    m_startErrors.insert(cell->key, "cannot take the port's lock");
+                    return nullptr;
+                }
+            }
         }
         QStringList args = op.args;
         args.replaceInStrings("PORT", port);
@@ -302,7 +318,10 @@ private Q_SLOTS:
 
         const QString prefix = "qvtool " + op.name + ": ";
         if (expected == 0) {
-            QVERIFY2(result.out.startsWith(op.doneText), qPrintable(shown));
+            QString done = op.doneText;
+            if (row.fault == Fault::SwappedDevice)
+                done.replace("qv-kiro", swappedModel());
+            QVERIFY2(result.out.startsWith(done), qPrintable(shown));
             QVERIFY2(!result.err.contains(prefix), qPrintable(shown));
             if (op.name == "macro write")
                 QVERIFY(result.slotFileWritten);
@@ -316,6 +335,10 @@ private Q_SLOTS:
             lines.removeIf([&](const QString &line) { return !line.startsWith(prefix); });
         QVERIFY2(lines.size() == 1 && lines.first().startsWith(prefix), qPrintable(shown));
         QVERIFY2(!result.err.contains("openError") && !result.err.contains("readError"), qPrintable(shown));
+        if (row.fault == Fault::BusyPort)
+            QVERIFY2(lines.first().endsWith("is in use by otherprog, process 4242"), qPrintable(shown));
+        if (row.fault == Fault::SwappedDevice)
+            QVERIFY2(lines.first().contains("is qv-ravo, not qv-kiro; nothing was"), qPrintable(shown));
     }
 };
 

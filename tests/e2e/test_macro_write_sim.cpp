@@ -19,6 +19,7 @@ using qv::test::runTask;
 namespace {
 
 constexpr int RunTimeoutMs = 60000;
+constexpr int ReadyPauseMs = 100; // after the device check's "ready;"
 constexpr int CheckedWaitMs = 5; // SerialWriteCheck's pause after a write
 constexpr int PlainWaitMs = 100; // SerialWrite's pause after a write
 
@@ -70,12 +71,13 @@ private Q_SLOTS:
         SimDevice sim("qv-kiro");
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
         const Macro macro = macroOf({"Write Key => a"});
-        const Written w = writeOn(sim, "qv-kiro", macro, 2, 6);
+        const Written w = writeOn(sim, "qv-kiro", macro, 2, 7);
 
         QCOMPARE(int(w.result.outcome), int(MacroWrite::Outcome::Written));
         QCOMPARE(w.result.message, QString("Macro has been written."));
-        QCOMPARE(w.commands, QStringList({"0501;", "0511;", "0533;", "05497;", "05510;", "056000;"}));
-        const QList<int> waits{CheckedWaitMs, CheckedWaitMs, PlainWaitMs, PlainWaitMs, PlainWaitMs, PlainWaitMs};
+        // The device check first, then the slot.
+        QCOMPARE(w.commands, QStringList({"ready;", "0501;", "0511;", "0533;", "05497;", "05510;", "056000;"}));
+        const QList<int> waits{ReadyPauseMs, CheckedWaitMs, CheckedWaitMs, PlainWaitMs, PlainWaitMs, PlainWaitMs, PlainWaitMs};
         QCOMPARE(w.waits, waits);
         QCOMPARE(w.progress.mid(0, 2), QList<int>({1, 6}));
         QCOMPARE(w.progress.mid(10), QList<int>({6, 6}));
@@ -95,12 +97,12 @@ private Q_SLOTS:
         Macro macro = macroOf(QStringList{"Press Key => L-Click"} + QStringList(14, "Wait sec => 300"));
         macro.iteration = 0;
         const int total = 2 + 15 * 3 + 1;
-        const Written w = writeOn(sim, "qv-ravo", macro, 1, total);
+        const Written w = writeOn(sim, "qv-ravo", macro, 1, 1 + total);
 
         QCOMPARE(int(w.result.outcome), int(MacroWrite::Outcome::Written));
-        QCOMPARE(w.commands.size(), total);
-        QCOMPARE(w.commands.mid(0, 6), QStringList({"30001;", "30010;", "30031;", "300496;", "30051;", "30065;"}));
-        QCOMPARE(w.commands.mid(6, 2), QStringList({"30071;", "3008255;"})); // 300 / 255, in seconds
+        QCOMPARE(w.commands.size(), 1 + total); // "ready;" first
+        QCOMPARE(w.commands.mid(1, 6), QStringList({"30001;", "30010;", "30031;", "300496;", "30051;", "30065;"}));
+        QCOMPARE(w.commands.mid(7, 2), QStringList({"30071;", "3008255;"})); // 300 / 255, in seconds
         QCOMPARE(w.commands.last(), QString("3048000;"));
         QCOMPARE(w.progress.last(), total);
         QCOMPARE(sim.cells().value(3004), 96);
@@ -123,12 +125,12 @@ private Q_SLOTS:
     // instead of reporting success, and no slot file claims the slot holds the macro.
     void deviceLostMidSlot()
     {
-        SimDevice sim("qv-kiro", {"--vanish-after", "5"});
+        SimDevice sim("qv-kiro", {"--vanish-after", "6"});
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
-        const Written w = writeOn(sim, "qv-kiro", macroOf({"Write Key => a", "Wait msec => 10", "Write Key => b"}), 4, 6);
+        const Written w = writeOn(sim, "qv-kiro", macroOf({"Write Key => a", "Wait msec => 10", "Write Key => b"}), 4, 7);
         QCOMPARE(int(w.result.outcome), int(MacroWrite::Outcome::WriteFailed));
         QCOMPARE(w.result.message, QString("Fail to write, Please retry."));
-        QCOMPARE(w.commands, QStringList({"3501;", "3511;", "3533;", "35497;", "35510;", "3564;"}));
+        QCOMPARE(w.commands, QStringList({"ready;", "3501;", "3511;", "3533;", "35497;", "35510;", "3564;"}));
         QVERIFY(w.progress.size() / 2 <= 6);
         QVERIFY(!QFile::exists(storeFor("qv-kiro").pathOf("04")));
     }

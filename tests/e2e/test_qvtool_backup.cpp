@@ -80,8 +80,9 @@ private Q_SLOTS:
         const QvtoolRun run = qvtool(args);
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        // With --model the device is asked which model it is; nothing else is sent.
         if (!silent)
-            QCOMPARE(sim.receivedCommands(), QStringList());
+            QCOMPARE(sim.receivedCommands(), args.contains("--model") ? QStringList{"ready;"} : QStringList());
         QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 };

@@ -53,7 +53,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QString>("lastErrLine");
-        const QString updater = QStringLiteral("%1/qvsettingtool/updater");
+        // The device on the port is the model --model names: another one is refused.
         QTest::newRow("avrdude on the given boot port")
             << QStringList{"--port", "PORT", "--model", "qv-kiro", "--boot-port", "/dev/ttyACM3", "--no-backup"} << QString()
             << 0 << "avrdude" << "progress 100%";
@@ -75,7 +75,9 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         QFETCH(QString, tool);
         QFETCH(QString, lastErrLine);
-        args.replaceInStrings(QStringLiteral("PORT"), m_sim.portName());
+        SimDevice sim(args.at(args.indexOf("--model") + 1));
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        args.replaceInStrings(QStringLiteral("PORT"), sim.portName());
         const QvtoolRun run = runQvtool(QStringList{"flash"} + args + QStringList{m_image}, {}, environment(mode), 120000);
         QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
         const QStringList errLines = run.err.trimmed().split(QLatin1Char('\n'));
@@ -205,13 +207,15 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, args);
         QFETCH(QString, line);
+        const qsizetype before = m_sim.receivedCommands().size();
         args.replaceInStrings(QStringLiteral("IMAGE"), m_image);
         args.replaceInStrings(QStringLiteral("PORT"), m_sim.portName());
         const QvtoolRun run = runQvtool(QStringList{"flash"} + args, {}, environment(QString()), 60000);
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(run.err.trimmed(), line);
         QVERIFY(!QDir(m_docs + QStringLiteral("/qvsettingtool/updater")).exists());
-        QVERIFY(m_sim.receivedCommands().isEmpty());
+        // The simulator is shared: nothing of this row reached it.
+        QCOMPARE(m_sim.receivedCommands().mid(before), QStringList());
     }
 
     void backsUpBeforeFlashing_data()
@@ -256,7 +260,8 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(QStringLiteral("qvtool flash: Error:No boot loader port appeared after restarting the device.")),
                  qPrintable(run.err));
-        QCOMPARE(sim.receivedCommands(), QStringList{"ready;"});
+        // Asked which model it is, and again before the update; the touch sends nothing.
+        QCOMPARE(sim.receivedCommands(), QStringList({"ready;", "ready;"}));
         QVERIFY(recordedCalls(m_docs + QStringLiteral("/qvsettingtool/updater"), QStringLiteral("avrdude")).isEmpty());
     }
 

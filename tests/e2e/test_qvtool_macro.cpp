@@ -55,38 +55,39 @@ private Q_SLOTS:
         const QString kiroA = "qv-kiro\n1\n1\n0\nWrite Key => a";
         QTest::newRow("kiro slot 2, model asked")
             << "qv-kiro" << QStringList{} << kiroA << QStringList{"--slot", "2"} << 0 << "Macro has been written."
-            << QStringList{"ready;", "keyboard", "0501;", "0511;", "0533;", "05497;", "05510;", "056000;"};
+            << QStringList{"ready;", "keyboard", "ready;", "0501;", "0511;", "0533;", "05497;", "05510;", "056000;"};
         QTest::newRow("release wait given")
             << "qv-kiro" << QStringList{} << kiroA << QStringList{"--model", "qv-kiro", "--slot", "1", "--release-wait", "255"}
-            << 0 << "Macro has been written." << QStringList{"keyboard", "0001;", "0011;", "0033;", "00497;", "005255;", "006000;"};
+            << 0 << "Macro has been written." << QStringList{"ready;", "keyboard", "ready;", "0001;", "0011;", "0033;", "00497;", "005255;", "006000;"};
         QTest::newRow("ravo L-Click")
             << "qv-ravo" << QStringList{} << "qv-ravo\n0\n0\n0\nPress Key => L-Click" << QStringList{"--model", "qv-ravo", "--slot", "60"}
             << 0 << "Macro has been written."
-            << QStringList{"keyboard", "59500;", "59510;", "59531;", "595496;", "59551;", "5956000;"};
+            << QStringList{"ready;", "keyboard", "ready;", "59500;", "59510;", "59531;", "595496;", "59551;", "5956000;"};
         QTest::newRow("the device's layout decides the label")
             << "qv-kiro" << QStringList{"--memory", "@azerty"} << "qv-kiro\n1\n1\n0\nWrite Key => é"
             << QStringList{"--model", "qv-kiro", "--slot", "1"} << 0 << "Macro has been written."
-            << QStringList{"keyboard", "0001;", "0011;", "0033;", "00450;", "00510;", "006000;"};
+            << QStringList{"ready;", "keyboard", "ready;", "0001;", "0011;", "0033;", "00450;", "00510;", "006000;"};
         QTest::newRow("label not in the layout")
             << "qv-kiro" << QStringList{} << "qv-kiro\n1\n1\n0\nWrite Key => é" << QStringList{"--model", "qv-kiro", "--slot", "1"}
             << 2 << "qvtool macro write: Error: \"Write Key => é\": this key is not in the current keyboard layout. Nothing was sent."
-            << QStringList{"keyboard"};
+            << QStringList{"ready;", "keyboard"};
         QTest::newRow("16 commands")
             << "qv-kiro" << QStringList{} << "qv-kiro\n1\n1\n0" + QString("\nWait msec => 5").repeated(16)
             << QStringList{"--model", "qv-kiro", "--slot", "1"} << 2
-            << "qvtool macro write: Error: Macro commands must be less than 15. Nothing was sent." << QStringList{"keyboard"};
+            << "qvtool macro write: Error: Macro commands must be less than 15. Nothing was sent." << QStringList{"ready;", "keyboard"};
         QTest::newRow("a Vell file on a Kiro")
             << "qv-kiro" << QStringList{} << "qv-vell\n1\n1\n0\nWrite Key => a" << QStringList{"--slot", "1"} << 2
             << "qvtool macro write: " << QStringList{"ready;"};
         QTest::newRow("slot out of range")
             << "qv-kiro" << QStringList{} << kiroA << QStringList{"--model", "qv-kiro", "--slot", "13"} << 2
-            << "qvtool macro write: slot 13 is not one of Kiro's slots 1 to 12" << QStringList{};
+            << "qvtool macro write: slot 13 is not one of Kiro's slots 1 to 12" << QStringList{"ready;"};
         QTest::newRow("tarn has no slots")
             << "qv-tarn" << QStringList{} << "qv-tarn\n1\n1\n0\nWrite Key => a" << QStringList{"--slot", "1"} << 2
             << "qvtool macro write: Tarn has no macro slots" << QStringList{"ready;"};
         QTest::newRow("device lost mid-slot")
-            << "qv-kiro" << QStringList{"--vanish-after", "4"} << kiroA << QStringList{"--model", "qv-kiro", "--slot", "3"} << 1
-            << "qvtool macro write: Fail to write, Please retry." << QStringList{"keyboard", "3001;", "3011;", "3033;", "30497;"};
+            << "qv-kiro" << QStringList{"--vanish-after", "6"} << kiroA << QStringList{"--model", "qv-kiro", "--slot", "3"} << 1
+            << "qvtool macro write: Fail to write, Please retry."
+            << QStringList{"ready;", "keyboard", "ready;", "3001;", "3011;", "3033;", "30497;"};
         QTest::newRow("silent device")
             << "qv-kiro" << QStringList{"--silent"} << kiroA << QStringList{"--slot", "1"} << 1
             << "qvtool macro write: " << QStringList{};

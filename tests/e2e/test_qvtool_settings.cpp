@@ -65,7 +65,8 @@ private Q_SLOTS:
                                            "complete;"}));
     }
 
-    // Values the screen could not send are refused with its message, before the device is touched.
+    // Values the screen could not send are refused with its message: the device is only asked
+    // which model it is (--model is checked against it), nothing else.
     void refusedValuesWriteNothing_data()
     {
         QTest::addColumn<QString>("model");
@@ -95,7 +96,8 @@ private Q_SLOTS:
         const QvtoolRun run = qvtool(args);
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
-        QCOMPARE(sim.receivedCommands(), QStringList());
+        // A preset name is refused before the device is asked anything.
+        QCOMPARE(sim.receivedCommands(), args.first() == "preset" ? QStringList() : QStringList{QStringLiteral("ready;")});
     }
 
     void clearKeys()
@@ -162,7 +164,8 @@ private Q_SLOTS:
         run = qvtool({"preset", "load", "--port", second.portName(), "--model", "qv-ravo", "--channel", "5", "kiro"});
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(run.err, QStringLiteral("Error:\nThe preset file is not for this device."));
-        QCOMPARE(second.receivedCommands().size(), before);
+        // Only asked which model it is (--model is checked against it).
+        QCOMPARE(second.receivedCommands().mid(before), QStringList{QStringLiteral("ready;")});
 
         run = qvtool({"preset", "delete", "--model", "qv-ravo", "game"}, "n\n");
         QCOMPARE(run.exitCode, 2);

@@ -37,33 +37,35 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("sent"); // besides the stick readings
-
+        // --model or not, the device is asked "ready;" first; a second "ready;" checks it again
+        // before the first write.
         QTest::newRow("neutral, model asked")
             << "qv-tarn" << QStringList{"--stick", "fixed:512,512"} << QStringList{"neutral"} << 0
             << "Neutral Calibration has been done. (offsets X 120, Y 120)"
-            << QStringList{"ready;", "902120;", "903120;", "complete;"};
+            << QStringList{"ready;", "ready;", "902120;", "903120;", "complete;"};
         QTest::newRow("angle on Ravo")
             << "qv-ravo" << QStringList{"--stick", "fixed:512,880"} << QStringList{"angle", "--model", "qv-ravo"} << 0
-            << "Angle set has been done. (angle 90)" << QStringList{"00030090;", "complete;"};
+            << "Angle set has been done. (angle 90)" << QStringList{"ready;", "ready;", "00030090;", "complete;"};
         QTest::newRow("default") << "qv-kiro" << QStringList{} << QStringList{"default", "--model", "qv-kiro"} << 0
                                  << "Default setting has been applied."
-                                 << QStringList{"902255;", "903255;", "904255;", "complete;"};
+                                 << QStringList{"ready;", "ready;", "902255;", "903255;", "904255;", "complete;"};
         QTest::newRow("readings refused") << "qv-kiro" << QStringList{"--stick", "fixed:512,600"}
                                           << QStringList{"angle", "--model", "qv-kiro"} << 2
                                           << "qvtool stick: Error: Angle Detection Error. Click Set Angle after "
                                              "inputting stick to FWD direction."
-                                          << QStringList{};
+                                          << QStringList{"ready;"};
         QTest::newRow("offsets out of range")
             << "qv-kiro" << QStringList{"--stick", "fixed:900,512"} << QStringList{"neutral", "--model", "qv-kiro"} << 2
-            << "qvtool stick: Error: Analog stick might be inputted or broken. (offsets X -74, Y 120)" << QStringList{};
+            << "qvtool stick: Error: Analog stick might be inputted or broken. (offsets X -74, Y 120)" << QStringList{"ready;"};
         QTest::newRow("model without a stick")
             << "qv-vell" << QStringList{} << QStringList{"neutral"} << 2 << "qvtool stick: Vell has no stick adjustment"
             << QStringList{"ready;"};
-        QTest::newRow("write failed") << "qv-tarn" << QStringList{"--stick", "fixed:512,512", "--vanish-after", "20"}
+        // Gone at the first write: after "ready;", twenty readings and the check's "ready;".
+        QTest::newRow("write failed") << "qv-tarn" << QStringList{"--stick", "fixed:512,512", "--vanish-after", "22"}
                                       << QStringList{"neutral", "--model", "qv-tarn"} << 1
                                       << "qvtool stick: Fail to write, Please retry. (offsets X 120, Y 120) "
                                          "(no serial port named @ (is the device plugged in?))"
-                                      << QStringList{"902120;"};
+                                      << QStringList{"ready;", "ready;", "902120;"};
         QTest::newRow("unknown action") << "qv-tarn" << QStringList{} << QStringList{"centre"} << 2
                                         << "usage: qvtool stick neutral|angle|default --port P [--model ID] [--verbose]"
                                         << QStringList{};
@@ -102,9 +104,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("records");
         QTest::addColumn<QStringList>("sent");
-        QTest::newRow("address and value") << QStringList{"902", "120"} << QStringList{"902120;", "complete;"};
-        QTest::newRow("empty fields") << QStringList{"", ""} << QStringList{";", "complete;"};
-        QTest::newRow("sent as typed") << QStringList{"--", "-1", "a b"} << QStringList{"-1a b;", "complete;"};
+        // A record goes only to a keypad that says which model it is.
+        QTest::newRow("address and value") << QStringList{"902", "120"} << QStringList{"ready;", "902120;", "complete;"};
+        QTest::newRow("empty fields") << QStringList{"", ""} << QStringList{"ready;", ";", "complete;"};
+        QTest::newRow("sent as typed") << QStringList{"--", "-1", "a b"} << QStringList{"ready;", "-1a b;", "complete;"};
     }
 
     void record()

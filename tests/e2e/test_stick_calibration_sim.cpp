@@ -98,13 +98,15 @@ private Q_SLOTS:
 
         SimDevice sim(model, {"--stick", stick});
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
-        const QStringList expected = readings(10) + writes + QStringList{"complete;"};
+        // The readings, the device check before the first write, the writes.
+        const QStringList expected = readings(10) + QStringList{"ready;"} + writes + QStringList{"complete;"};
         const Run run = runOn(sim, model, angle ? Action::Angle : Action::Neutral, int(expected.size()));
 
         QCOMPARE(run.commands, expected);
         QCOMPARE(run.result.outcome, StickOutcome::Applied);
         QCOMPARE(run.result.messageKey, messageKey);
-        QCOMPARE(run.waits, QList<int>(20, 10) + QList<int>(writes.size() + 1, 100));
+        // 10 ms after each reading; 100 ms after the check's "ready;", each write and "complete;".
+        QCOMPARE(run.waits, QList<int>(20, 10) + QList<int>(writes.size() + 2, 100));
     }
 
     // Runs that end with their error write nothing and send no "complete;". Sampling stops
@@ -161,10 +163,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("model");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("Tarn") << "qv-tarn" << QStringList{"902255;", "903255;", "904255;", "complete;"};
+        // Each after the device check's "ready;".
+        QTest::newRow("Tarn") << "qv-tarn" << QStringList{"ready;", "902255;", "903255;", "904255;", "complete;"};
         QTest::newRow("Ravo: its own four-digit cells")
-            << "qv-ravo" << QStringList{"00010255;", "00020255;", "00030255;", "complete;"};
-        QTest::newRow("Morv: nothing but complete") << "qv-morv" << QStringList{"complete;"};
+            << "qv-ravo" << QStringList{"ready;", "00010255;", "00020255;", "00030255;", "complete;"};
+        QTest::newRow("Morv: nothing but complete") << "qv-morv" << QStringList{"ready;", "complete;"};
     }
 
     void defaults()
@@ -179,16 +182,17 @@ private Q_SLOTS:
         QCOMPARE(run.result.messageKey, QStringLiteral("stk.defaultApplied"));
     }
 
-    // The device goes away after the first calibration write: the second write fails, the run
-    // ends with the write error and sends nothing more.
+    // The device goes away at the first calibration write (after the readings and the check): the
+    // run ends with the write error and sends nothing more.
     void failedWriteEndsTheRun()
     {
-        SimDevice sim("qv-tarn", {"--stick", "fixed:512,512", "--vanish-after", "20"});
+        SimDevice sim("qv-tarn", {"--stick", "fixed:512,512", "--vanish-after", "21"});
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
-        const Run run = runOn(sim, "qv-tarn", Action::Neutral, 21);
+        const Run run = runOn(sim, "qv-tarn", Action::Neutral, 22);
         QCOMPARE(run.result.outcome, StickOutcome::WriteFailed);
         QCOMPARE(run.result.messageKey, QStringLiteral("main2.writeError"));
-        QCOMPARE(run.commands, readings(10) + QStringList{"902120;"});
+        const QStringList expected = readings(10) + QStringList{"ready;", "902120;"};
+        QCOMPARE(run.commands, expected);
     }
 
     // A caller that stops the run (its screen closed) gets Stopped and nothing is written.

@@ -10,7 +10,28 @@
 
 namespace qv::test {
 
-enum class DeviceFault { None, Silent, Garbage, OneByteChunks, Slow, GoneMidReply, GoneMidWrite, NoPort, NoPermission };
+// BusyPort: another program holds the port's lock all the while (ForeignPortLock).
+// SwappedDevice: the port leads to a Ravo while the work is for a Kiro (qvtool's --model; a
+// screen opened on the Kiro finds its port name taken by the Ravo before it writes).
+enum class DeviceFault {
+    None,
+    Silent,
+    Garbage,
+    OneByteChunks,
+    Slow,
+    GoneMidReply,
+    GoneMidWrite,
+    NoPort,
+    NoPermission,
+    BusyPort,
+    SwappedDevice,
+};
+
+// The model the simulator plays for a fault whose device is not the Kiro the work is for.
+inline QString swappedModel()
+{
+    return QStringLiteral("qv-ravo");
+}
 
 // The simulator's options for `fault`. A vanishing device goes after `vanishAfterBytes` reply
 // bytes ("gone mid-reply") or at command `vanishAfterCommands` + 1 ("gone mid-write").

@@ -1,5 +1,7 @@
 #include "device/ChannelReader.h"
 
+#include "device/DeviceCheck.h"
+
 #include "catalog/MemoryMap.h"
 #include "catalog/ReadConversions.h"
 #include "device/DumpParser.h"
@@ -73,6 +75,13 @@ QCoro::Task<ChannelReadResult> ChannelReader::read(int channel, int generation)
 
     m_params[ChannelParam] = channel;
     const PortHandle port{m_portName};
+    // The read is one operation: no other program between its questions and the dump, and a
+    // port another program keeps fails the read once, not every question of it.
+    const PortLock::Hold lock = co_await holdPortForOperation(m_portName);
+    if (!live())
+        co_return stopped();
+    if (!lock.held())
+        co_return failed();
 
     // The single values, each asked until it is answered, but not for ever.
     const QStringList names = m_model.singleValues;

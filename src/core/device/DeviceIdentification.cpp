@@ -1,6 +1,7 @@
 #include "device/DeviceIdentification.h"
 
 #include "catalog/ModelCatalog.h"
+#include "device/DeviceCheck.h"
 #include "device/FirmwareDownload.h"
 #include "link/PortStatus.h"
 #include "link/SerialOps.h"
@@ -20,6 +21,11 @@ namespace {
 constexpr int askPauseMs = 100;
 
 } // namespace
+
+QString modelIdFromAnswer(const QString &readyAnswer)
+{
+    return readyAnswer.toLower();
+}
 
 int minimumFirmwareVersion(const QString &modelId)
 {
@@ -117,6 +123,14 @@ QCoro::Task<IdentificationOutcome> DeviceIdentification::run(std::shared_ptr<Sta
         return attempts >= maxAttempts || clock.elapsed() >= silentLimitMs;
     };
 
+    // One program at a time: another one using the port ends the run at once as unanswered,
+    // with the busy port as lastPortError.
+    PortLock::Hold lock = co_await holdPortForOperation(port.name);
+    if (state->stopped)
+        co_return IdentificationOutcome::Stopped;
+    if (!lock.held())
+        co_return IdentificationOutcome::Silent;
+
     co_await TempForUno4(port);
     if (state->stopped)
         co_return IdentificationOutcome::Stopped;
@@ -141,7 +155,7 @@ QCoro::Task<IdentificationOutcome> DeviceIdentification::run(std::shared_ptr<Sta
                 co_return IdentificationOutcome::Silent;
             }
         }
-        id.modelId = answer.toLower();
+        id.modelId = modelIdFromAnswer(answer);
     }
     id.knownModel = ModelCatalog::byId(id.modelId) != nullptr;
     id.minimumVersion = minimumFirmwareVersion(id.modelId);
@@ -187,7 +201,9 @@ QCoro::Task<IdentificationOutcome> DeviceIdentification::run(std::shared_ptr<Sta
             co_return IdentificationOutcome::Silent;
         id.variant = variantFromDirection(id.modelId, *direction);
     }
-    // Every exchange closed its port itself; nothing stays open here.
+    // Every exchange closed its port itself; nothing stays open here, and the web part needs
+    // no port.
+    lock = PortLock::Hold();
 
     id.iconPath = iconPathFor(id.modelId);
 

@@ -32,6 +32,8 @@ enum class IdentificationOutcome {
     Stopped,    // stop() was called; the port is not touched again
 };
 
+// The model id in the device's answer to "ready;" (lower-cased, as it names the model).
+QString modelIdFromAnswer(const QString &readyAnswer);
 // Lowest firmware version this tool supports for a model (0 for a model not listed).
 int minimumFirmwareVersion(const QString &modelId);
 // The build variant from the answer to "direction;".

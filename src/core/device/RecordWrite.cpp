@@ -1,5 +1,6 @@
 #include "device/RecordWrite.h"
 
+#include "device/DeviceCheck.h"
 #include "i18n/Translations.h"
 #include "link/SerialOps.h"
 
@@ -26,6 +27,11 @@ QCoro::Task<Outcome> write(QString portName, QString recordA, QString recordB, P
     const QList<PortInfo> ports = listPorts ? listPorts() : listSerialPorts();
     if (portName.isEmpty() || !allowedPorts(ports).contains(portName))
         co_return Outcome::NotAllowed;
+    // A raw record goes only to a keypad that says which model it is, and to no port another
+    // program is using.
+    const DeviceCheck check = co_await checkDevice(portName, QString());
+    if (!check.ok())
+        co_return Outcome::WriteFailed;
     if (!co_await SerialWriteCheck(0, portName, recordCommand(recordA, recordB)))
         co_return Outcome::WriteFailed;
     if (!co_await SerialWrite(portName, QStringLiteral("complete;")))

@@ -33,8 +33,9 @@ QStringList allowedPorts(const QList<PortInfo> &ports);
 QString recordCommand(const QString &recordA, const QString &recordB);
 
 // Enumerates the ports again (`listPorts`, by default listSerialPorts) and refuses a port that
-// is no longer among the allowed ones; otherwise writes the record with SerialWriteCheck and
-// then "complete;".
+// is no longer among the allowed ones; then makes sure a keypad of the catalogue answers
+// "ready;" (holding the port's lock); then writes the record with SerialWriteCheck and
+// "complete;".
 QCoro::Task<Outcome> write(QString portName, QString recordA, QString recordB, PortLister listPorts = {});
 
 // The message of an outcome in the current locale, and how long it stays.

@@ -1,6 +1,7 @@
 #include "device/StickCalibration.h"
 
 #include "catalog/ModelCatalog.h"
+#include "device/DeviceCheck.h"
 #include "device/StickReadings.h"
 #include "i18n/Translations.h"
 #include "link/SerialOps.h"
@@ -107,6 +108,17 @@ QCoro::Task<StickResult> apply(QString portName, QString modelId, QList<std::pai
         for (const auto &[cellKey, value] : cells)
             commands << calibrationCommand(*model, cellKey, value);
     }
+    const ModelDescription *known = ModelCatalog::find(modelId);
+    const DeviceCheck check = co_await checkDevice(portName, known ? known->id : modelId);
+    if (check.outcome == DeviceCheck::Outcome::OtherModel) {
+        StickResult refused = ended(StickOutcome::OtherDevice, QStringLiteral("main2.deviceChanged"), answered);
+        refused.answeredModel = check.answeredModel;
+        co_return refused;
+    }
+    if (check.outcome == DeviceCheck::Outcome::PortBusy)
+        co_return ended(StickOutcome::WriteFailed, QStringLiteral("main2.portBusy"), answered);
+    if (!check.ok())
+        co_return ended(StickOutcome::WriteFailed, QStringLiteral("main2.writeError"), answered);
     const bool written = co_await writeAll(portName, commands);
     if (!written)
         co_return ended(StickOutcome::WriteFailed, QStringLiteral("main2.writeError"), answered);
@@ -133,6 +145,10 @@ QString calibrationCommand(const ModelDescription &model, const QString &cellKey
 
 QCoro::Task<StickResult> neutral(QString portName, QString modelId, StickRunHooks hooks)
 {
+    // No other program between the readings and the writes.
+    const PortLock::Hold lock = co_await holdPortForOperation(portName);
+    if (!lock.held())
+        co_return ended(StickOutcome::WriteFailed, QStringLiteral("main2.portBusy"));
     const Sampling sampling = co_await sample(portName, Run::Neutral, hooks);
     if (sampling.stopped)
         co_return ended(StickOutcome::Stopped, QString(), sampling.answered);
@@ -155,6 +171,9 @@ QCoro::Task<StickResult> neutral(QString portName, QString modelId, StickRunHook
 
 QCoro::Task<StickResult> angle(QString portName, QString modelId, StickRunHooks hooks)
 {
+    const PortLock::Hold lock = co_await holdPortForOperation(portName);
+    if (!lock.held())
+        co_return ended(StickOutcome::WriteFailed, QStringLiteral("main2.portBusy"));
     const Sampling sampling = co_await sample(portName, Run::Angle, hooks);
     if (sampling.stopped)
         co_return ended(StickOutcome::Stopped, QString(), sampling.answered);

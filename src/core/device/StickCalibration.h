@@ -15,7 +15,9 @@ enum class StickOutcome {
     Applied,        // the values were written and "complete;" followed
     TooFewReadings, // fewer than seven accepted readings on an axis; nothing written
     OutOfRange,     // a neutral offset outside 0..240 or an angle outside 0..180; nothing written
-    WriteFailed,    // a write (or the closing "complete;") failed; the run stopped there
+    WriteFailed,    // a write (or the closing "complete;") failed, the device did not say which
+                    // model it is, or another program kept the port; the run stopped there
+    OtherDevice,    // another model answered before the first write: nothing written
     Stopped,        // the caller stopped the run while it sampled; nothing written
 };
 
@@ -25,6 +27,7 @@ struct StickResult
     QString messageKey;  // the catalogue entry to show ("stk.neutralApplied", "main2.writeError", ...)
     QList<int> values;   // the computed values (offsets X and Y, or the angle); empty if none
     int answered = 0;    // readings the device answered during the sampling
+    QString answeredModel; // for OtherDevice: the model the device gave
 
     QString message() const; // the message in the current locale ("" for Stopped)
 };
@@ -40,6 +43,8 @@ struct StickRunHooks
 
 // The stick adjustment of one device, shared by the screen and `qvtool stick`: ten passes of
 // "xSTK;" and "ySTK;" (10 ms after each), the calibration values, their writes and "complete;".
+// The run holds the port's lock from its first reading, and before the first write the device
+// must answer "ready;" with the model (else OtherDevice or WriteFailed, nothing written).
 // Every write is checked: a failed one ends the run with the write error and nothing after it
 // is sent. A model without stick adjustment (or an unknown model id) writes no value but still
 // sends "complete;". Sampling stops early once an axis can no longer reach seven accepted

@@ -1,5 +1,6 @@
 #include "firmware/FirmwareFlash.h"
 
+#include "device/DeviceCheck.h"
 #include "platform/ConsoleLine.h"
 
 namespace qv {
@@ -13,6 +14,10 @@ QString FlashOutcome::messageKey() const
         return QStringLiteral("main2.writeError");
     case Result::NoBootPort:
         return QStringLiteral("firm.noBootPort");
+    case Result::OtherDevice:
+        return QStringLiteral("main2.deviceChanged");
+    case Result::PortBusy:
+        return QStringLiteral("main2.portBusy");
     case Result::ToolFailed:
         break;
     }
@@ -34,7 +39,22 @@ QCoro::Task<FlashOutcome> flashFirmware(FlashRequest request, std::function<void
     if (tool == FlashTool::None)
         co_return outcome;
 
+    DeviceCheck check;
+    if (request.bootPort.isEmpty()) {
+        check = co_await checkDevice(request.portName, request.modelId);
+        if (check.outcome == DeviceCheck::Outcome::OtherModel) {
+            outcome.result = FlashOutcome::Result::OtherDevice;
+            outcome.answeredModel = check.answeredModel;
+            co_return outcome;
+        }
+        if (check.outcome == DeviceCheck::Outcome::PortBusy) {
+            outcome.result = FlashOutcome::Result::PortBusy;
+            co_return outcome;
+        }
+    }
+
     const FlashProgram program = request.program.path.isEmpty() ? updaterFolderProgram(tool, request.updaterFolder) : request.program;
+
     if (tool == FlashTool::DfuUtil) {
         outcome.command = dfuCommand(program, request.imagePath);
     } else {

@@ -27,19 +27,30 @@ struct FlashRequest
 
 struct FlashOutcome
 {
-    enum class Result { Completed, UnknownModel, NoBootPort, ToolFailed };
+    enum class Result {
+        Completed,
+        UnknownModel,
+        NoBootPort,
+        ToolFailed,
+        OtherDevice, // another model answered on the port: its board was not touched
+        PortBusy,    // another program kept the port past the wait: nothing was touched
+    };
     Result result = Result::UnknownModel;
     QString bootPort;      // the port avrdude was given; "" for dfu-util
     ToolCommand command;   // what ran (empty when nothing ran)
     ToolRunResult run;
     LinkError touchError;  // the touch could not reach the device's port
+    QString answeredModel; // for OtherDevice: the model the device gave
 
     // The catalogue entry the screen shows and how long.
     QString messageKey() const;
     int messageSeconds() const { return 10; }
 };
 
-// Ravo: runs dfu-util on the image (no touch, no port list). The four avrdude models: finds the
+// Unless the request names the boot port, the device's port is locked for the whole update and
+// the device is asked "ready;" first: another model is never flashed with this model's image
+// (OtherDevice). A device that gives no answer is still updated: broken firmware is what an
+// update mends. Ravo: runs dfu-util on the image (no touch, no port list). The four avrdude models: finds the
 // boot loader's port (unless the request names one), then runs avrdude on it; with no port found
 // and none from earlier it stops before running anything. `onStep` tells the screen and the
 // command line what is going on: "search" (touch and port search), then "flash".

@@ -1,8 +1,12 @@
 #include "link/Exchange.h"
 
 #include "link/LinkConsole.h"
+#include "link/PortLock.h"
 #include "link/PortStatus.h"
 #include "link/TransportFactory.h"
+
+#include <sys/ioctl.h>
+#include <termios.h>
 
 namespace qv {
 
@@ -18,6 +22,15 @@ Exchange::~Exchange()
 
 Exchange::Opened Exchange::openOnly(OpenMode mode)
 {
+    // The turn came without the port's lock: another program kept it past the wait.
+    if (!PortLock::heldHere(m_portName)) {
+        m_error = lastPortError(m_portName);
+        if (m_error.kind != LinkError::Kind::PortBusy) {
+            PortLock::recordBusy(m_portName);
+            m_error = lastPortError(m_portName);
+        }
+        return Opened::No;
+    }
     if (!m_transport) {
         // A name that leads nowhere (device unplugged) is a port that does not open: the caller
         // gets its failure result instead of an error it is not prepared for.
@@ -38,6 +51,9 @@ Exchange::Opened Exchange::openOnly(OpenMode mode)
         return Opened::No;
     }
     recordPortError(m_portName, LinkError::none());
+    // No second opener while the exchange runs (programs that take no lock file; root is exempt).
+    if (const int fd = m_transport->descriptor(); fd >= 0)
+        ::ioctl(fd, TIOCEXCL);
     return Opened::Yes;
 }
 
@@ -100,8 +116,13 @@ LinkError Exchange::write(const QByteArray &bytes)
 
 void Exchange::close()
 {
-    if (m_transport)
-        m_transport->close();
+    if (!m_transport)
+        return;
+    // A terminal that someone else keeps open (a simulator's own end) would stay exclusive
+    // after this close, and refuse this program's next exchange.
+    if (const int fd = m_transport->descriptor(); fd >= 0 && m_transport->isOpen())
+        ::ioctl(fd, TIOCNXCL);
+    m_transport->close();
 }
 
 } // namespace qv

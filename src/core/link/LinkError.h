@@ -15,6 +15,7 @@ struct LinkError
         NotSupported,     // the port lacks the feature (DTR on a pseudo-terminal)
         Failed,           // an operation on an open port failed
         DeviceGone,       // the other end went away while reading
+        PortBusy,         // another program is using the port (its lock, or the port opened exclusively)
     };
 
     Kind kind = Kind::None;
@@ -23,14 +24,17 @@ struct LinkError
     bool ok() const { return kind == Kind::None; }
     bool isOpenFailure() const
     {
-        return kind == Kind::NoSuchPort || kind == Kind::PermissionDenied || kind == Kind::NotOpen;
+        return kind == Kind::NoSuchPort || kind == Kind::PermissionDenied || kind == Kind::NotOpen
+            || kind == Kind::PortBusy;
     }
 
-    // A failure that asking again cannot mend: the port is gone or refused to this user. An
-    // operation that meets one stops at once, and never writes to whatever takes the name next.
+    // A failure that asking again cannot mend: the port is gone or refused to this user, or
+    // another program kept it past the bounded wait for it. An operation that meets one stops at
+    // once, and never writes to whatever takes the name next.
     bool isFinal() const
     {
-        return kind == Kind::NoSuchPort || kind == Kind::PermissionDenied || kind == Kind::DeviceGone;
+        return kind == Kind::NoSuchPort || kind == Kind::PermissionDenied || kind == Kind::DeviceGone
+            || kind == Kind::PortBusy;
     }
 
     static LinkError none() { return {}; }

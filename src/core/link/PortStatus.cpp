@@ -44,6 +44,8 @@ QString describePortError(const QString &portName, const LinkError &error)
         return QStringLiteral("could not open %1 (%2)").arg(portName, error.message);
     case LinkError::Kind::DeviceGone:
         return QStringLiteral("the device on %1 went away (%2)").arg(portName, error.message);
+    case LinkError::Kind::PortBusy:
+        return QStringLiteral("the port %1 is in use %2").arg(portName, error.message);
     case LinkError::Kind::NotSupported:
     case LinkError::Kind::Failed:
         break;

@@ -1,5 +1,6 @@
 #include "macro/MacroWrite.h"
 
+#include "device/DeviceCheck.h"
 #include "i18n/Translations.h"
 #include "link/SerialOps.h"
 #include "macro/MacroCommand.h"
@@ -161,9 +162,22 @@ QCoro::Task<Result> write(QString portName, Macro macro, MacroTarget target, int
                           Progress progress)
 {
     if (!isSlot(target, slot))
-        co_return Result{Outcome::Refused, QString()};
+        co_return Result{Outcome::Refused, QString(), QString()};
     if (const std::optional<QString> why = refusal(macro, target))
-        co_return Result{Outcome::Refused, *why};
+        co_return Result{Outcome::Refused, *why, QString()};
+
+    // The slot is written into the device it was meant for, and by this program alone.
+    const DeviceCheck check = co_await checkDevice(portName, target.modelId);
+    switch (check.outcome) {
+    case DeviceCheck::Outcome::Confirmed:
+        break;
+    case DeviceCheck::Outcome::OtherModel:
+        co_return Result{Outcome::OtherDevice, tr("main2.deviceChanged"), check.answeredModel};
+    case DeviceCheck::Outcome::PortBusy:
+        co_return Result{Outcome::WriteFailed, tr("main2.portBusy"), QString()};
+    case DeviceCheck::Outcome::NoAnswer:
+        co_return Result{Outcome::WriteFailed, tr("main2.writeError"), QString()};
+    }
 
     const QList<Text> sequence = texts(macro, target, slot);
     const int total = int(sequence.size());
@@ -171,13 +185,13 @@ QCoro::Task<Result> write(QString portName, Macro macro, MacroTarget target, int
         // Every text is checked: a slot with a hole in it would play something nobody wrote.
         const bool sent = co_await send(portName, sequence.at(i));
         if (!sent)
-            co_return Result{Outcome::WriteFailed, tr("main2.writeError")};
+            co_return Result{Outcome::WriteFailed, tr("main2.writeError"), QString()};
         if (progress)
             progress(i + 1, total);
     }
     // The folder keeps a copy of each slot as last written from this computer.
     store.write(MacroStore::slotFileName(slot), MacroFile::format(target.modelId, macro));
-    co_return Result{Outcome::Written, tr("macro.written")};
+    co_return Result{Outcome::Written, tr("macro.written"), QString()};
 }
 
 } // namespace qv::MacroWrite

@@ -47,13 +47,16 @@ QList<Text> texts(const Macro &macro, const MacroTarget &target, int slot);
 enum class Outcome {
     Written,     // every text was sent and the slot file saved: "macro.written"
     Refused,     // nothing was sent; `message` says why (empty for a slot the model lacks)
-    WriteFailed, // a text could not be sent; the sequence stopped there, no slot file
+    WriteFailed, // a text could not be sent (or the device was not confirmed, or another
+                 // program kept the port); the sequence stopped there, no slot file
+    OtherDevice, // another model answered on the port: nothing was sent, `message` says so
 };
 
 struct Result
 {
     Outcome outcome = Outcome::Refused;
     QString message; // in the current locale
+    QString answeredModel; // for OtherDevice: the model the device gave
 };
 
 // Called after each text with the number sent so far and the total.

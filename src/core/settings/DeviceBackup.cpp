@@ -129,6 +129,24 @@ QCoro::Task<BackupResult> DeviceBackup::backup(QString folder)
         co_return result;
     }
 
+    // One program at a time: nothing may come between the channels' reads. And the device must
+    // be this model: another one's channels would be saved as this model's. (A device that does
+    // not answer fails at its first read, as before.)
+    const DeviceCheck check = co_await checkDevice(m_portName, m_model.id);
+    if (!self)
+        co_return BackupResult{};
+    if (check.outcome == DeviceCheck::Outcome::PortBusy) {
+        result.status = BackupResult::Status::ReadFailed;
+        result.message = text("main2.portBusy");
+        co_return result;
+    }
+    if (check.outcome == DeviceCheck::Outcome::OtherModel) {
+        result.status = BackupResult::Status::OtherDevice;
+        result.message = text("main2.deviceChanged");
+        result.answeredModel = check.answeredModel;
+        co_return result;
+    }
+
     BackupManifest manifest;
     manifest.modelId = m_model.id;
     manifest.variant = m_variant;
@@ -296,6 +314,20 @@ QCoro::Task<RestoreResult> DeviceBackup::restore(QString folder)
     if (!contents)
         co_return result;
 
+    // The device must be the backup's model before anything is written; the lock stays for the
+    // whole restore.
+    const DeviceCheck check = co_await checkDevice(m_portName, m_model.id);
+    if (!self)
+        co_return RestoreResult{};
+    if (!check.ok()) {
+        result.deviceCheck = check.outcome;
+        result.answeredModel = check.answeredModel;
+        result.refusal = check.outcome == DeviceCheck::Outcome::OtherModel ? text("main2.deviceChanged")
+            : check.outcome == DeviceCheck::Outcome::PortBusy               ? text("main2.portBusy")
+                                                                            : text("main2.writeError");
+        co_return result;
+    }
+
     const QStringList channels = contents->manifest.channels;
     const int total = int(channels.size());
     Q_EMIT progress(0, total);
@@ -308,6 +340,9 @@ QCoro::Task<RestoreResult> DeviceBackup::restore(QString folder)
         // A model per channel, as for a backup, so what one channel left (its keys not taken,
         // its message) is never named as another's problem.
         SettingsModel settings(m_model, m_portName);
+        // The channel's writes are one operation: one device check (which finds a device
+        // swapped in meanwhile).
+        const SettingsModel::WriteOperation operation(&settings);
         // Each step runs only while the ones before it went well; the message line then says
         // what stopped this channel.
         bool done = co_await settings.changeChannel(channel);
@@ -335,6 +370,13 @@ QCoro::Task<RestoreResult> DeviceBackup::restore(QString folder)
         else
             notRestored(channel, settings.message());
         Q_EMIT progress(index + 1, total);
+        // Another device took the port: none of the rest is written to it.
+        if (settings.deviceChanged()) {
+            for (int rest = index + 1; rest < total; ++rest)
+                notRestored(channels.at(rest), settings.message());
+            Q_EMIT progress(total, total);
+            break;
+        }
     }
     co_return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/ModelDescription.h"
+#include "device/DeviceCheck.h"
 #include "settings/BackupManifest.h"
 
 #include <QCoroTask>
@@ -22,11 +23,13 @@ struct BackupResult
         Refused,     // the target folder is taken; nothing was read
         ReadFailed,  // a channel could not be read completely; nothing was written
         WriteFailed, // the files could not be written; nothing was left behind
+        OtherDevice, // another model answered on the port; nothing was read
         Stopped,     // the backup object went away
     };
     Status status = Status::Stopped;
     QString folder; // where the backup now lives (when Saved)
     QString message;
+    QString answeredModel; // for OtherDevice: the model the device gave
     bool ok() const { return status == Status::Saved; }
 };
 
@@ -41,7 +44,11 @@ struct BackupContents
 // is either in `restored` or in `notRestored`, each in the model's channel order.
 struct RestoreResult
 {
-    QString refusal; // one line; empty when the folder was accepted
+    QString refusal; // one line; empty when the folder and the device were accepted
+    // The check before the first write: anything but Confirmed refused the restore (refusal says
+    // why) and nothing was written.
+    DeviceCheck::Outcome deviceCheck = DeviceCheck::Outcome::Confirmed;
+    QString answeredModel; // the model the device gave, when it was another one
     QStringList restored;
     QStringList notRestored;
     QStringList problems; // per channel not restored: "channel B: <what went wrong>"

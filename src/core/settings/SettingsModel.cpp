@@ -1,6 +1,7 @@
 #include "settings/SettingsModel.h"
 
 #include "device/ChannelReader.h"
+#include "device/DeviceCheck.h"
 #include "keys/KeyTables.h"
 #include "link/PortStatus.h"
 #include "link/SerialOps.h"
@@ -73,7 +74,70 @@ QString SettingsModel::message() const
 
 void SettingsModel::textUpdate(const QString &text)
 {
+    // A write that failed because the device was refused says why, not "Fail to write".
+    if (m_deviceRefused && !m_refusal.isEmpty() && text == SettingsTexts::text(QStringLiteral("main2.writeError"))) {
+        m_message->show(m_refusal);
+        return;
+    }
     m_message->show(text);
+}
+
+SettingsModel::WriteOperation::WriteOperation(SettingsModel *model)
+    : m_model(model)
+{
+    ++model->m_writeOperations;
+}
+
+SettingsModel::WriteOperation::~WriteOperation()
+{
+    if (!m_model || --m_model->m_writeOperations > 0)
+        return;
+    m_model->m_deviceConfirmed = false;
+    m_model->m_deviceRefused = false;
+    m_model->m_recheckDevice = false;
+    m_model->m_refusal.clear();
+    m_model->m_refusedUnanswered = false;
+    m_model->m_operationLock = PortLock::Hold();
+}
+
+QCoro::Task<bool> SettingsModel::confirmDevice()
+{
+    if (m_deviceRefused)
+        co_return false;
+    if (m_writeOperations > 0 && m_deviceConfirmed && !m_recheckDevice)
+        co_return true;
+    QPointer<SettingsModel> self(this);
+    DeviceCheck check = co_await checkDevice(m_portName, m_model.id);
+    if (!self)
+        co_return false;
+    if (check.ok()) {
+        m_deviceChanged = false;
+        m_recheckDevice = false;
+        if (m_writeOperations > 0) {
+            m_deviceConfirmed = true;
+            if (!m_operationLock.held())
+                m_operationLock = std::move(check.lock);
+        }
+        co_return true;
+    }
+    switch (check.outcome) {
+    case DeviceCheck::Outcome::OtherModel:
+        m_deviceChanged = true;
+        m_otherModel = check.answeredModel;
+        m_refusal = SettingsTexts::text(QStringLiteral("main2.deviceChanged"));
+        break;
+    case DeviceCheck::Outcome::PortBusy:
+        m_refusal = SettingsTexts::text(QStringLiteral("main2.portBusy"));
+        break;
+    default:
+        m_refusal = SettingsTexts::text(QStringLiteral("main2.writeError"));
+        m_refusedUnanswered = true;
+        break;
+    }
+    if (m_writeOperations > 0)
+        m_deviceRefused = true;
+    m_message->show(m_refusal);
+    co_return false;
 }
 
 void SettingsModel::setBusy(bool busy)
@@ -149,10 +213,12 @@ QCoro::Task<bool> SettingsModel::sendComplete()
     QPointer<SettingsModel> self(this);
     if (m_portLost)
         co_return false;
+    if (!co_await confirmDevice() || !self)
+        co_return false;
     const QString port = m_portName;
     const bool ok = co_await SerialWrite(port, QStringLiteral("complete;"));
-    if (self && !ok && lastPortError(port).isFinal())
-        m_portLost = true;
+    if (self && !ok)
+        noteFailedWrite();
     co_return ok;
 }
 
@@ -161,11 +227,21 @@ QCoro::Task<bool> SettingsModel::writeChecked(QString command, int waitMs)
     QPointer<SettingsModel> self(this);
     if (m_portLost)
         co_return false;
+    if (!co_await confirmDevice() || !self)
+        co_return false;
     const QString port = m_portName;
     const bool ok = co_await SerialWriteCheck(0, port, command, waitMs);
-    if (self && !ok && lastPortError(port).isFinal())
-        m_portLost = true;
+    if (self && !ok)
+        noteFailedWrite();
     co_return ok;
+}
+
+void SettingsModel::noteFailedWrite()
+{
+    if (lastPortError(m_portName).isFinal())
+        m_portLost = true;
+    else
+        m_recheckDevice = true; // the port is opened anew for the next write: whose is it now?
 }
 
 } // namespace qv

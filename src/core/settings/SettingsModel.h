@@ -1,11 +1,13 @@
 #pragma once
 
 #include "catalog/ModelDescription.h"
+#include "link/PortLock.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -164,10 +166,30 @@ public:
     // Shows a message in the message line; it clears itself 5 seconds later.
     void textUpdate(const QString &text);
 
+    // Marks one operation that writes (nested ones count once): its first write checks the
+    // device and takes the port's lock, which it keeps until the outermost operation ends. A
+    // caller that runs several operations as one (a channel of a restore) may hold one too.
+    class WriteOperation
+    {
+    public:
+        explicit WriteOperation(SettingsModel *model);
+        ~WriteOperation();
+        WriteOperation(const WriteOperation &) = delete;
+        WriteOperation &operator=(const WriteOperation &) = delete;
+
+    private:
+        QPointer<SettingsModel> m_model;
+    };
+
     // A write found the port gone or refused. Nothing more is written until a channel read
     // succeeds again, so a device that takes the name meanwhile never gets the rest of an
     // operation.
     bool portLost() const { return m_portLost; }
+    // The last check before a write found another model on the port (the message line says
+    // so); nothing was written. Cleared when a later check finds this screen's model again.
+    bool deviceChanged() const { return m_deviceChanged; }
+    // The model the device on the port gave when deviceChanged().
+    const QString &otherModel() const { return m_otherModel; }
 
 Q_SIGNALS:
     void changed();
@@ -176,6 +198,12 @@ Q_SIGNALS:
     void progress(int done, int total);
 
 private:
+    // Before a write: within an operation, the device was confirmed (once, and again after a
+    // failed write); false, with the reason in the message line, when it is not this model's.
+    QCoro::Task<bool> confirmDevice();
+    // The rest of the operation writes nothing: the port is lost or the device was refused.
+    void noteFailedWrite();
+    bool writesStopped() const { return m_portLost || m_deviceRefused; }
     void setBusy(bool busy);
     int channel() const { return param(QStringLiteral("channel")); }
     void setParam(const QString &key, int value);
@@ -203,6 +231,16 @@ private:
     int m_selectedIndex = -1;
     QStringList m_notTaken;
     bool m_portLost = false;
+    bool m_deviceChanged = false;
+    QString m_otherModel;
+    // The running operation's device check.
+    int m_writeOperations = 0;
+    bool m_deviceConfirmed = false;
+    bool m_deviceRefused = false;
+    bool m_recheckDevice = false;
+    QString m_refusal; // what the refused check said, kept over a later write error
+    bool m_refusedUnanswered = false; // the refused check got no model's answer
+    PortLock::Hold m_operationLock;
     // The last read of the channel failed or came in incomplete: no preset is saved from it.
     bool m_readFailed = false;
 

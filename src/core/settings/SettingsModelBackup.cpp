@@ -67,6 +67,14 @@ QCoro::Task<bool> SettingsModel::restoreDevice()
     const RestoreResult result = co_await backup.restore(*folder);
     if (!self)
         co_return false;
+    // Another model on the port: its dump is no channel of this screen, so nothing is read.
+    if (result.deviceCheck == DeviceCheck::Outcome::OtherModel) {
+        m_deviceChanged = true;
+        m_otherModel = result.answeredModel;
+        textUpdate(result.summary());
+        setBusy(false);
+        co_return false;
+    }
     // The device now holds other settings than the screen shows: read the shown channel again,
     // with the overlay kept up until the result is named (a plain channel read lifts it at its
     // first key line).

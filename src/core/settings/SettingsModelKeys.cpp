@@ -50,6 +50,7 @@ QString SettingsModel::assignmentRefusal(const QString &slotName, const QString 
 QCoro::Task<bool> SettingsModel::updateKey(QString slotName, QString text, bool interactive)
 {
     QPointer<SettingsModel> self(this);
+    const WriteOperation operation(this);
     const int slot = m_model.slotIndex(slotName);
     if (slot < 0)
         co_return false;
@@ -90,9 +91,9 @@ QCoro::Task<bool> SettingsModel::updateKey(QString slotName, QString text, bool 
             co_return false;
         if (ok)
             ++succeeded;
-        else if (write.reportsFailure || m_portLost)
+        else if (write.reportsFailure || writesStopped())
             textUpdate(SettingsTexts::text(QStringLiteral("main2.writeError")));
-        if (m_portLost)
+        if (writesStopped())
             break;
     }
     bool allWritten = succeeded == writes.size();
@@ -125,6 +126,7 @@ QCoro::Task<bool> SettingsModel::allKeyClear()
     if (!self || !confirmed)
         co_return false;
 
+    const WriteOperation operation(this);
     setBusy(true);
     const QStringList slotNames = m_model.functions;
     const int total = int(slotNames.size());
@@ -141,7 +143,7 @@ QCoro::Task<bool> SettingsModel::allKeyClear()
             meant.insert(slotName, QString());
         else
             failed.append(slotName);
-        if (m_portLost)
+        if (writesStopped())
             break;
     }
     if (m_model.completeAfterAllKeyClear) {
@@ -159,14 +161,14 @@ QCoro::Task<bool> SettingsModel::allKeyClear()
     }
     // Read back, so a key that kept its assignment is named rather than shown as cleared.
     ChannelCheck check;
-    if (!m_portLost) {
+    if (!writesStopped()) {
         const QStringList noParams;
         check = co_await verifyChannel(meant, noParams);
         if (!self)
             co_return false;
     }
     m_notTaken = failed + check.notTaken;
-    if (!m_portLost && (!m_notTaken.isEmpty() || !check.read)) {
+    if (!writesStopped() && (!m_notTaken.isEmpty() || !check.read)) {
         ChannelCheck shown = check;
         shown.notTaken = m_notTaken;
         textUpdate(checkMessage(shown));

@@ -54,6 +54,7 @@ QCoro::Task<bool> SettingsModel::change(QString key, QVariant value)
 QCoro::Task<bool> SettingsModel::writeParam(QString key, ParamValue value)
 {
     QPointer<SettingsModel> self(this);
+    const WriteOperation operation(this);
     const ParamDescription *param = m_model.parameter(key);
     const auto cell = m_model.memoryMap().paramCell(channel(), key);
     if (!param || !cell)

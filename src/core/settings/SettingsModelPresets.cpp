@@ -227,15 +227,19 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
         setBusy(false);
         co_return false;
     }
+    const WriteOperation operation(this);
     const QString port = m_portName;
     bool prepared = false;
-    if (!m_portLost)
+    if (!m_portLost && co_await confirmDevice() && self)
         prepared = co_await SerialWritePrepare(0, port);
     if (!self)
         co_return false;
     if (!prepared) {
         m_portLost = m_portLost || lastPortError(port).isFinal();
-        textUpdate(text("main2.readError"));
+        // Another device, or a busy port, has its own message already; a device that does not
+        // answer is named as one that did not take the prepare command.
+        if (!m_deviceRefused || m_refusedUnanswered)
+            textUpdate(text("main2.readError"));
         setBusy(false);
         co_return false;
     }
@@ -250,7 +254,7 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
     int stepsDone = 0;
     int total = slotCount + int(presetParamWrites({}).size());
     Q_EMIT progress(stepsDone, total);
-    for (int slot = 0; slot < slotCount && !m_portLost; ++slot) {
+    for (int slot = 0; slot < slotCount && !writesStopped(); ++slot) {
         const QString &slotName = m_model.functions.at(slot);
         const std::optional<QString> assignment = file.assignment(slot);
         if (!assignment || !assignmentRefusal(slotName, *assignment).isEmpty()) {
@@ -272,7 +276,7 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
     total = slotCount + int(writes.size());
     QStringList writtenParams;
     for (const QString &key : writes) {
-        if (m_portLost)
+        if (writesStopped())
             break;
         const bool written = co_await writePresetParam(key, param(key));
         if (!self)
@@ -290,7 +294,7 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
     // What the device now holds is read back, so a write that did not take is never reported
     // as loaded.
     ChannelCheck check;
-    if (!m_portLost) {
+    if (!writesStopped()) {
         check = co_await verifyChannel(meant, writtenParams);
         if (!self)
             co_return false;
@@ -298,11 +302,11 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
     m_notTaken = skipped + failed + check.notTaken;
     m_notTaken.removeDuplicates();
 
-    const bool complete = failed.isEmpty() && !m_portLost && check.ok();
+    const bool complete = failed.isEmpty() && !writesStopped() && check.ok();
     QString done = complete ? text("main2.presetLoaded") : text("main2.writeError");
     if (!skipped.isEmpty())
         done += QLatin1Char('\n') + SettingsTexts::text(QStringLiteral("main2.presetSkipped"), skipped.join(QStringLiteral(", ")));
-    if (!m_portLost && !check.ok())
+    if (!writesStopped() && !check.ok())
         done += QLatin1Char('\n') + checkMessage(check);
     textUpdate(done);
     setBusy(false);

@@ -310,8 +310,9 @@ private Q_SLOTS:
         QVERIFY(!e.editor.processing());
         QCOMPARE(progress.size(), 6);
         QCOMPARE(e.editor.files(), QStringList{"07"});
-        QVERIFY(sim.waitForCommands(6));
-        QCOMPARE(sim.receivedCommands(), QStringList({"6001;", "6011;", "6033;", "60497;", "60510;", "606000;"}));
+        QVERIFY(sim.waitForCommands(7));
+        // The device check's "ready;", then the slot.
+        QCOMPARE(sim.receivedCommands(), QStringList({"ready;", "6001;", "6011;", "6033;", "60497;", "60510;", "606000;"}));
     }
 };
 

@@ -159,7 +159,7 @@ private Q_SLOTS:
         QStringList writes = fresh.receivedCommands();
         writes.removeIf([](const QString &c) {
             return c == "version" || c == "keyboard" || c == "releaseWait" || c.startsWith("read") || c.startsWith("channel")
-                   || c == "complete;";
+                   || c == "complete;" || c == "ready;";
         });
         QCOMPARE(writes.mid(0, firstWrites.size()), firstWrites);
         QCOMPARE(writes.value(firstWrites.size()), QStringLiteral("00990;"));
@@ -357,21 +357,21 @@ private Q_SLOTS:
     }
 
     // Channel A keeps slot "2" (cell 101), then the device goes at channel B's first question
-    // (channel A took 148 commands): each channel is named with its own problem, B's being its
-    // read, not A's slot.
+    // (the restore's "ready;" and channel A took 150 commands): each channel is named with its
+    // own problem, B's being its read, not A's slot.
     void eachChannelNamesItsOwnProblem()
     {
         SimPaceDelaySource delays;
         QTemporaryDir work;
         const ModelDescription &kiro = model("qv-kiro");
         writeValidBackup(work.path(), kiro);
-        SimDevice sim("qv-kiro", {"--stuck-cells", "101", "--vanish-after", "148"});
+        SimDevice sim("qv-kiro", {"--stuck-cells", "101", "--vanish-after", "150"});
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
         DeviceBackup restore(kiro, sim.portName());
         const RestoreResult result = QCoro::waitFor(restore.restore(work.path()));
         QCOMPARE(result.notRestored, QStringList({"A", "B"}));
         QCOMPARE(result.problems, QStringList({"Channel A: Not taken by the device: 2", "Channel B: Fail to read, Please retry."}));
-        QCOMPARE(sim.receivedCommands().value(148), QStringLiteral("version"));
+        QCOMPARE(sim.receivedCommands().value(150), QStringLiteral("version"));
     }
 };
 

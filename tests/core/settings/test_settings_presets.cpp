@@ -116,7 +116,8 @@ private Q_SLOTS:
         QVERIFY2(QCoro::waitFor(second.model->readPresetFile()), qPrintable(second.model->message()));
         QCOMPARE(second.model->message(), QStringLiteral("Preset file loaded."));
         QVERIFY(!second.model->busy());
-        QCOMPARE(second.received(1).value(0), QStringLiteral("00990;"));
+        // The load's device check, then its prepare command.
+        QCOMPARE(second.received(2).mid(0, 2), QStringList({"ready;", "00990;"}));
 
         const ModelDescription &description = second.model->model();
         QStringList written;
@@ -160,8 +161,9 @@ private Q_SLOTS:
         const QStringList tail{"1430;", "complete;", "1440;", "complete;", "1450;", "complete;", "1460;", "complete;",
                                "1970;", "complete;", "1470;", "complete;", "196255;", "complete;", "1420;", "complete;",
                                "1980;", "complete;"};
-        const QStringList received = kiro.received(1 + 41 * 3 + tail.size());
-        QCOMPARE(received.mid(1 + 41 * 3, tail.size()), tail);
+        // "ready;" and "00990;", the keys, then the parameters.
+        const QStringList received = kiro.received(2 + 41 * 3 + tail.size());
+        QCOMPARE(received.mid(2 + 41 * 3, tail.size()), tail);
         // The load ends by reading the channel back.
         QCOMPARE(received.last(), QStringLiteral("read100;"));
         QCOMPARE(kiro.model->param("senseFwd"), 0);
@@ -209,7 +211,7 @@ private Q_SLOTS:
         QVERIFY(!QCoro::waitFor(vell.model->readPresetFile()));
         QCOMPARE(vell.model->message(), QStringLiteral("Preset file loaded.\nSkipped: 2, 3, wheelVel"));
         QVERIFY(!vell.model->busy());
-        const QStringList expected{"00990;", "10097;", "1500;", "4000;", "complete;", "1030;", "1530;", "4030;",
+        const QStringList expected{"ready;", "00990;", "10097;", "1500;", "4000;", "complete;", "1030;", "1530;", "4030;",
                                    "complete;", "1040;", "1540;", "4040;", "complete;"};
         QCOMPARE(vell.received(expected.size()).mid(0, expected.size()), expected);
         QCOMPARE(vell.model->keyTexts().value("1"), QStringLiteral("1 : a"));
@@ -227,10 +229,10 @@ private Q_SLOTS:
         QVERIFY(select(*tarn.model, "index"));
         QVERIFY(!QCoro::waitFor(tarn.model->readPresetFile()));
         QCOMPARE(tarn.model->message(), QStringLiteral("Preset file loaded.\nSkipped: senseFwd"));
-        const QStringList received = tarn.received(1 + 22 * 3 + 16);
+        const QStringList received = tarn.received(2 + 22 * 3 + 16);
         QVERIFY(!received.contains("1439;"));
-        QCOMPARE(received.mid(1 + 22 * 3, 2), QStringList({"1440;", "complete;"}));
-        QCOMPARE(received.mid(1 + 22 * 3 + 14, 2), QStringList({"1981;", "complete;"}));
+        QCOMPARE(received.mid(2 + 22 * 3, 2), QStringList({"1440;", "complete;"}));
+        QCOMPARE(received.mid(2 + 22 * 3 + 14, 2), QStringList({"1981;", "complete;"}));
         QCOMPARE(received.last(), QStringLiteral("read100;"));
 
         // So is a speed outside the slider's range: it never reaches the device.
@@ -245,7 +247,7 @@ private Q_SLOTS:
         QVERIFY(select(*morv.model, "speed"));
         QVERIFY(!QCoro::waitFor(morv.model->readPresetFile()));
         QCOMPARE(morv.model->message(), QStringLiteral("Preset file loaded.\nSkipped: mouseVel"));
-        QCOMPARE(morv.received(1 + 31 * 3 + 2).mid(1 + 31 * 3, 2), QStringList({"1422;", "complete;"}));
+        QCOMPARE(morv.received(2 + 31 * 3 + 2).mid(2 + 31 * 3, 2), QStringList({"1422;", "complete;"}));
         QCOMPARE(morv.model->param("mouseVel"), 50);
     }
 
@@ -277,13 +279,14 @@ private Q_SLOTS:
         QVERIFY(ravo.received(200).size() >= 200);
     }
 
-    // A device that goes away at the start of a load (it takes the prepare command, then is
-    // gone): the load ends at the first key with the write error, the overlay goes, and the
-    // preset is not called loaded. Real pauses, so the device is gone before the keys are sent.
+    // A device that goes away at the start of a load (it answers the check, takes the prepare
+    // command, then is gone): the load ends at the first key with the write error, the overlay
+    // goes, and the preset is not called loaded. Real pauses, so the device is gone before the
+    // keys are sent.
     void deviceLostDuringLoad()
     {
         QString error;
-        SimSettings kiro("qv-kiro", {"--vanish-after", "3"});
+        SimSettings kiro("qv-kiro", {"--vanish-after", "4"});
         QVERIFY2(kiro.start(&error), qPrintable(error));
         kiro.read("A");
         QCOMPARE(kiro.sent, 3); // version, keyboard, the dump
@@ -295,7 +298,7 @@ private Q_SLOTS:
         QVERIFY(!QCoro::waitFor(kiro.model->readPresetFile()));
         QCOMPARE(kiro.model->message(), QStringLiteral("Fail to write, Please retry."));
         QVERIFY(!kiro.model->busy());
-        QCOMPARE(kiro.received(), QStringList({"00990;"}));
+        QCOMPARE(kiro.received(), QStringList({"ready;", "00990;"}));
     }
 
     // A read cut short (one byte every 15 ms) is no configuration to keep.
@@ -369,6 +372,9 @@ private Q_SLOTS:
         // What the whole operation writes, learnt from a port that stays.
         std::shared_ptr<FakePort> port = FakeTransport::install();
         const auto restore = qScopeGuard([] { FakeTransport::uninstall(); });
+        // It answers each request with the model's name: the check before the writes passes, and
+        // no number comes for the read-back.
+        port->replyChunks = {QByteArrayLiteral("qv-kiro")};
         RecordingDelaySource delays;
         run();
         // This port never answers, so the read-back that ends the operation cannot confirm it.
@@ -380,6 +386,7 @@ private Q_SLOTS:
         QVERIFY(whole > 0);
 
         port = FakeTransport::install();
+        port->replyChunks = {QByteArrayLiteral("qv-kiro")};
         port->goneAfterWrites = fromEnd < 0 ? 2 : whole - fromEnd;
         delays.waits.clear();
         run();

@@ -14,6 +14,9 @@ using namespace qv::test;
 namespace {
 
 const QString Complete = QStringLiteral("complete;");
+// Every operation that writes first asks the device which model it is (and pauses 100 ms after).
+const QString Ready = QStringLiteral("ready;");
+constexpr int ReadyPauseMs = 100;
 
 } // namespace
 
@@ -64,11 +67,14 @@ private Q_SLOTS:
         delays.waits.clear();
 
         QVERIFY(QCoro::waitFor(device.model->updateKey(slot, text, true)));
+        commands.prepend(Ready);
         QCOMPARE(device.received(commands.size()), commands);
         QCOMPARE(device.model->keyTexts().value(slot), slot + " : " + text);
         QVERIFY(!device.model->busy());
-        // 1 ms after each key cell, then the plain write's own pause for "complete;".
-        QList<int> keyWaits(commands.size() - 1, 1);
+        // The check's pause, 1 ms after each key cell, then the plain write's own pause for
+        // "complete;".
+        QList<int> keyWaits(commands.size() - 2, 1);
+        keyWaits.prepend(ReadyPauseMs);
         QCOMPARE(delays.waits.mid(0, keyWaits.size()), keyWaits);
     }
 
@@ -129,6 +135,7 @@ private Q_SLOTS:
         const ModelDescription &description = device.model->model();
         QStringList expected;
         if (confirmed) {
+            expected << Ready;
             for (int slot = 0; slot < description.slotCount(); ++slot) {
                 expected << QString::number(100 + slot) + "0;" << QString::number(150 + slot) + "0;"
                          << QString::number(400 + slot) + "0;";
@@ -207,12 +214,15 @@ private Q_SLOTS:
         // The entry as the command line gives it: the same text for every kind of control.
         const bool written = QCoro::waitFor(settings.change(key, entry));
         QVERIFY(written);
+        commands.prepend(Ready);
         QCOMPARE(device.received(commands.size()), commands);
         QCOMPARE(settings.param(key), stored);
-        // Ravo's colour cell and its "ledColor;" wait 100 ms each; the others the default 5 ms.
-        QCOMPARE(delays.waits.first(), commands.last() == "ledColor;" ? 100 : 5);
+        // After the check's pause: Ravo's colour cell and its "ledColor;" wait 100 ms each; the
+        // others the default 5 ms.
+        QCOMPARE(delays.waits.first(), ReadyPauseMs);
+        QCOMPARE(delays.waits.at(1), commands.last() == "ledColor;" ? 100 : 5);
         if (commands.last() == "ledColor;")
-            QCOMPARE(delays.waits.mid(0, 2), QList<int>({100, 100}));
+            QCOMPARE(delays.waits.mid(1, 2), QList<int>({100, 100}));
     }
 
     void padModeMessage()
@@ -223,7 +233,7 @@ private Q_SLOTS:
         QVERIFY2(device.start(&error), qPrintable(error));
         device.read("A");
         QVERIFY(QCoro::waitFor(device.model->changeMode("mode", "Pad")));
-        QCOMPARE(device.received(2), QStringList({"1983;", "complete;"}));
+        QCOMPARE(device.received(3), QStringList({"ready;", "1983;", "complete;"}));
         QCOMPARE(device.model->message(), QStringLiteral("Currently, Pad mode is not supported for Mac."));
     }
 
@@ -266,7 +276,8 @@ private Q_SLOTS:
             drag.push_back(device.model->changeMouseVelocity(value));
         for (auto &task : drag)
             QCoro::waitFor(task);
-        QCOMPARE(device.received(4), QStringList({"19710;", "complete;", "19740;", "complete;"}));
+        // Each written value is an operation of its own, with its own check.
+        QCOMPARE(device.received(6), QStringList({"ready;", "19710;", "complete;", "ready;", "19740;", "complete;"}));
         QCOMPARE(device.model->param("mouseVel"), 40);
 
         SimSettings ravo("qv-ravo");
@@ -277,7 +288,7 @@ private Q_SLOTS:
             typing.push_back(ravo.model->changeReleaseWait(QString::fromLatin1(text)));
         for (auto &task : typing)
             QCoro::waitFor(task);
-        QCOMPARE(ravo.received(4), QStringList({"00051;", "complete;", "000510;", "complete;"}));
+        QCOMPARE(ravo.received(6), QStringList({"ready;", "00051;", "complete;", "ready;", "000510;", "complete;"}));
         QCOMPARE(ravo.model->param("releaseWait"), 10);
     }
 
@@ -287,9 +298,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("model");
         QTest::addColumn<QStringList>("commands");
-        QTest::newRow("morv") << "qv-morv" << QStringList{"9072;", "complete;", "version", "keyboard", "read200;"};
-        QTest::newRow("kiro") << "qv-kiro" << QStringList{"9072;", "version", "keyboard", "read200;"};
-        QTest::newRow("ravo") << "qv-ravo" << QStringList{"00042;", "version", "releaseWait", "keyboard", "channel02;"};
+        QTest::newRow("morv") << "qv-morv" << QStringList{"ready;", "9072;", "complete;", "version", "keyboard", "read200;"};
+        QTest::newRow("kiro") << "qv-kiro" << QStringList{"ready;", "9072;", "version", "keyboard", "read200;"};
+        QTest::newRow("ravo") << "qv-ravo" << QStringList{"ready;", "00042;", "version", "releaseWait", "keyboard", "channel02;"};
     }
     void layoutChangeReadsTheChannelAgain()
     {
@@ -301,7 +312,7 @@ private Q_SLOTS:
         QVERIFY2(device.start(&error), qPrintable(error));
         device.read(model == "qv-ravo" ? "2" : "B");
         QVERIFY(QCoro::waitFor(device.model->updateKey("1", "q", true)));
-        device.sent += model == "qv-ravo" ? 5 : 4; // three (Ravo four) key cells and "complete;"
+        device.sent += model == "qv-ravo" ? 6 : 5; // "ready;", three (Ravo four) key cells and "complete;"
 
         QVERIFY(QCoro::waitFor(device.model->keyboardUpdate("keyboard", "azerty")));
         QCOMPARE(device.received(commands.size()), commands);
@@ -365,6 +376,8 @@ private Q_SLOTS:
         QFETCH(bool, returnsResult);
         std::shared_ptr<FakePort> port = FakeTransport::install();
         const auto restore = qScopeGuard([] { FakeTransport::uninstall(); });
+        port->replyChunks = {model.toLatin1()}; // the answer to the check's "ready;"
+        sent.prepend(Ready);
         port->goneAfterWrites = int(sent.size());
         SimPaceDelaySource delays;
         SettingsModel settings(*ModelCatalog::find(model), QStringLiteral("/dev/ttyFAKE0"));
@@ -388,14 +401,15 @@ private Q_SLOTS:
         std::shared_ptr<FakePort> port = FakeTransport::install();
         const auto restore = qScopeGuard([] { FakeTransport::uninstall(); });
         const ModelDescription &kiro = *ModelCatalog::find("qv-kiro");
-        port->goneAfterWrites = 3 * kiro.slotCount();
+        port->replyChunks = {QByteArrayLiteral("qv-kiro")};
+        port->goneAfterWrites = 1 + 3 * kiro.slotCount(); // "ready;" and every key cell
         SimPaceDelaySource delays;
         ScriptedPrompts prompts;
         prompts.confirmAnswer = true;
         SettingsModel settings(kiro, QStringLiteral("/dev/ttyFAKE0"));
         settings.setPrompts(&prompts);
         QVERIFY(QCoro::waitFor(settings.allKeyClear()));
-        QCOMPARE(port->writes.size(), 3 * kiro.slotCount());
+        QCOMPARE(port->writes.size(), 1 + 3 * kiro.slotCount());
         QCOMPARE(settings.notTaken(), kiro.functions);
         QCOMPARE(settings.message(), QStringLiteral("Fail to write, Please retry."));
         QVERIFY(!settings.busy());

@@ -1,6 +1,7 @@
 // The lanes of the screen fault matrix (see ScreenFaultLane.h).
 #include "ScreenFaultLane.h"
 
+#include "ForeignPortLock.h"
 #include "ScreenGrab.h"
 #include "ScriptedPrompts.h"
 #include "SettingsScreenWindow.h"
@@ -169,13 +170,25 @@ private:
             const Operation &operation = *op;
             const QString key = cellKey(m_row, operation);
             Outcome out;
+            const qsizetype otherHeard = m_other ? m_other->receivedCommands().size() : 0;
             if (started)
                 co_await runCell(operation, key, out);
             else
                 out.notes = QStringLiteral("the simulator did not start: ") + error;
+            if (m_other) {
+                // The device that took the name may be asked, never written.
+                static const QRegularExpression question(
+                    QStringLiteral("^(ready;|version;?|keyboard|direction;|[xy]STK;|read[12]00;)$"));
+                QStringList written = m_other->receivedCommands().mid(otherHeard);
+                written.removeIf([](const QString &command) { return question.match(command).hasMatch(); });
+                if (!written.isEmpty())
+                    out.notes += QStringLiteral("the swapped-in device got: ") + written.join(u' ');
+            }
             m_results.insert(key, out);
         }
         m_settings.reset();
+        m_otherProgram.reset();
+        m_other.reset();
         m_sim.reset();
         if (m_heldPort >= 0)
             ::close(m_heldPort);
@@ -199,7 +212,38 @@ private:
         m_heldPort = ::open(QFile::encodeName(m_port).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (m_row.fault == DeviceFault::NoPermission)
             QFile::setPermissions(m_port, QFileDevice::Permissions());
+        if (m_row.fault == DeviceFault::BusyPort) {
+            m_otherProgram = std::make_unique<ForeignPortLock>();
+            if (!m_otherProgram->take(m_port)) {
+                error = QStringLiteral("cannot take the port's lock");
+                return false;
+            }
+        }
+        if (m_row.fault == DeviceFault::SwappedDevice) {
+            // The screens get a name of the port that the test can hand to another device.
+            m_other = std::make_unique<SimDevice>(swappedModel());
+            if (!m_other->start()) {
+                error = m_other->errorText();
+                return false;
+            }
+            const QString link = m_scratch + QStringLiteral("/ttyLane%1").arg(m_number);
+            QFile::remove(link);
+            if (!QFile::link(m_port, link)) {
+                error = QStringLiteral("cannot make ") + link;
+                return false;
+            }
+            m_port = link;
+        }
         return true;
+    }
+
+    // Swapped device: the Kiro's port name goes to the Ravo once the screen has read the Kiro.
+    void handOverPort()
+    {
+        if (m_row.fault != DeviceFault::SwappedDevice || m_handedOver)
+            return;
+        QFile::remove(m_port);
+        m_handedOver = QFile::link(m_other->portName(), m_port);
     }
 
     QCoro::Task<void> runCell(const Operation &op, QString key, Outcome &out)
@@ -222,6 +266,7 @@ private:
             } else if (!read) {
                 out.notes = QStringLiteral("the screen's first read never ended");
             } else {
+                handOverPort();
                 s->startOperation();
                 clock.restart();
                 co_await runOnSettings(op, key, out, s);
@@ -233,10 +278,13 @@ private:
             out.usable = !s->window.settings()->busy() && s->window.stack.top() == s->window.frame.data() && clear->isEnabled();
             saveGrab(&s->window.stack, grabName(key));
         } else if (op.op == Op::MacroWrite) {
+            handOverPort();
             co_await runMacroWrite(op, key, out);
         } else if (op.op == Op::Stick) {
+            handOverPort();
             co_await runStick(op, key, out);
         } else {
+            handOverPort();
             co_await runFlash(op, key, out);
         }
         if (!onSettings)
@@ -459,6 +507,9 @@ private:
     bool m_finished = false;
     QHash<QString, Outcome> m_results;
     std::unique_ptr<SimDevice> m_sim;
+    std::unique_ptr<SimDevice> m_other; // the Ravo of the swapped device
+    bool m_handedOver = false;
+    std::unique_ptr<ForeignPortLock> m_otherProgram;
     QString m_port;
     std::unique_ptr<SettingsScreen> m_settings;
 };

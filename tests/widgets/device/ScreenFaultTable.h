@@ -70,19 +70,23 @@ struct FaultRow
 
 inline const QList<FaultRow> &faults()
 {
-    // Writes get no answer, so a device that answers nothing or only garbage takes a key, a
-    // parameter and a macro as far as anyone can tell; whatever reads fails.
+    // Every write begins with "ready;": a device that answers nothing, only garbage or a cut
+    // model name is written nothing, and whatever reads fails.
     //                                        read   key   param preset clear backup macro stick flash
     static const QList<FaultRow> list{
         {DeviceFault::None, "healthy", {true, true, true, true, true, true, true, true, true}, false},
-        {DeviceFault::Silent, "silent", {false, true, true, false, false, false, true, false, false}, true},
-        {DeviceFault::Garbage, "garbage", {false, true, true, false, false, false, true, false, false}, false},
-        {DeviceFault::OneByteChunks, "one-byte chunks", {false, true, true, false, false, false, true, false, false}, false},
+        {DeviceFault::Silent, "silent", {false, false, false, false, false, false, false, false, false}, true},
+        {DeviceFault::Garbage, "garbage", {false, false, false, false, false, false, false, false, false}, false},
+        {DeviceFault::OneByteChunks, "one-byte chunks", {false, false, false, false, false, false, false, false, false}, false},
         {DeviceFault::Slow, "slow answers", {true, true, true, true, true, true, true, true, true}, true},
         {DeviceFault::GoneMidReply, "gone mid-reply", {false, false, false, false, false, false, true, false, false}, true},
         {DeviceFault::GoneMidWrite, "gone mid-write", {false, false, false, false, false, false, false, false, false}, true},
         {DeviceFault::NoPort, "no such port", {false, false, false, false, false, false, false, false, false}, false},
         {DeviceFault::NoPermission, "no permission", {false, false, false, false, false, false, false, false, false}, false},
+        // Another program keeps the port: every operation waits its bounded time and says so.
+        {DeviceFault::BusyPort, "busy port", {false, false, false, false, false, false, false, false, false}, false},
+        // The screens were opened on a Kiro whose port name a Ravo took after the first read.
+        {DeviceFault::SwappedDevice, "swapped device", {true, false, false, false, false, false, false, false, false}, false},
     };
     return list;
 }

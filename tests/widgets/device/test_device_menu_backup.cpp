@@ -151,8 +151,9 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(window.settings()->updateKey(QStringLiteral("1"), QStringLiteral("z"), false)));
         QCOMPARE(window.key(QStringLiteral("1"))->assignment(), QStringLiteral("z"));
 
-        // Once the key's three cells are in, a declined restore sends nothing.
-        QTRY_COMPARE(sim.receivedCommands().size(), beforeKey + 3);
+        // Once the check's "ready;" and the key's three cells are in, a declined restore sends
+        // nothing.
+        QTRY_COMPARE(sim.receivedCommands().size(), beforeKey + 4);
         const qsizetype sent = sim.receivedCommands().size();
         window.screen->findChild<QPushButton *>(QStringLiteral("restoreDevice"))->click();
         QTRY_COMPARE(prompts.questions.size(), 1);

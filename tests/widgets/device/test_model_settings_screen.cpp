@@ -23,6 +23,8 @@
 #include "stick/StickAdjust.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QListWidget>
 #include <QProgressBar>
@@ -157,8 +159,9 @@ private Q_SLOTS:
         const qsizetype before = sim.receivedCommands().size();
         window.pick(QStringLiteral("mode"), QStringLiteral("Mouse"));
         QTRY_COMPARE_WITH_TIMEOUT(window.screen->modePanels()->shown(), ModePanelSet::Mouse, ReadTimeoutMs);
-        QVERIFY(receivedAtLeast(sim, before + 2));
-        QCOMPARE(sim.receivedCommands().mid(before, 2), QStringList({mouseWrite, "complete;"}));
+        // The mode's write is checked: "ready;" first.
+        QVERIFY(receivedAtLeast(sim, before + 3));
+        QCOMPARE(sim.receivedCommands().mid(before, 3), QStringList({"ready;", mouseWrite, "complete;"}));
         QVERIFY(window.visible("modeMouse"));
         QVERIFY(!window.visible("modeGW"));
         QCOMPARE(window.dropdown(QStringLiteral("mode"))->selected(), QStringLiteral("Mouse"));
@@ -220,8 +223,8 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(sim.receivedCommands().size(), before);
         slider->setSliderDown(false);
-        QVERIFY(receivedAtLeast(sim, before + 2));
-        QCOMPARE(sim.receivedCommands().mid(before), QStringList({"010263;", "ledColor;"}));
+        QVERIFY(receivedAtLeast(sim, before + 3));
+        QCOMPARE(sim.receivedCommands().mid(before), QStringList({"ready;", "010263;", "ledColor;"}));
     }
 
     // Space or Enter on a key button opens the key selection with the button's text; OK writes
@@ -249,8 +252,8 @@ private Q_SLOTS:
         selection->setKey(QStringLiteral("a"));
         selection->findChild<QPushButton *>(QStringLiteral("ok"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(window.key(QStringLiteral("2"))->assignment(), QStringLiteral("a"), ReadTimeoutMs);
-        QVERIFY(receivedAtLeast(sim, before + 4));
-        QCOMPARE(sim.receivedCommands().mid(before, 4), QStringList({"10197;", "1510;", "4010;", "complete;"}));
+        QVERIFY(receivedAtLeast(sim, before + 5));
+        QCOMPARE(sim.receivedCommands().mid(before, 5), QStringList({"ready;", "10197;", "1510;", "4010;", "complete;"}));
         QTRY_VERIFY(!window.screen->overlay()->isVisible());
     }
 
@@ -374,6 +377,39 @@ private Q_SLOTS:
         QVERIFY(!window.screen->overlay()->isVisible());
         // Vell confirms every key: three cells and "complete;" for each of its five buttons.
         QCOMPARE(sim.receivedCommands().mid(before).count(QStringLiteral("complete;")), 5);
+    }
+
+    // The screen's port name handed to another model after it was opened: the mode picked on the
+    // screen is not written, and the message line says why, in either language.
+    void anotherDeviceOnThePortIsSaid_data()
+    {
+        QTest::addColumn<AppLocale>("locale");
+        QTest::newRow("en") << AppLocale::en;
+        QTest::newRow("ja") << AppLocale::ja;
+    }
+    void anotherDeviceOnThePortIsSaid()
+    {
+        QFETCH(AppLocale, locale);
+        SimDevice kiro(QStringLiteral("qv-kiro"));
+        SimDevice ravo(QStringLiteral("qv-ravo"));
+        QVERIFY2(kiro.start() && ravo.start(), qPrintable(kiro.errorText() + ravo.errorText()));
+        QTemporaryDir dir;
+        const QString port = dir.filePath(QStringLiteral("ttyKeypad"));
+        QVERIFY(QFile::link(kiro.portName(), port));
+        Translations::instance().setLocale(locale);
+        SettingsScreenWindow window(QStringLiteral("qv-kiro"), QStringLiteral("std"), port);
+        QVERIFY(QTest::qWaitFor([&] { return !window.settings()->keyTexts().isEmpty() && !window.settings()->busy(); },
+                                ReadTimeoutMs));
+        QVERIFY(QFile::remove(port) && QFile::link(ravo.portName(), port));
+
+        const QString changed = Translations::text(QStringLiteral("main2.deviceChanged"));
+        window.pick(QStringLiteral("mode"), window.dropdown(QStringLiteral("mode"))->comboBox()->itemText(1));
+        QTRY_COMPARE_WITH_TIMEOUT(window.settings()->message(), changed, ReadTimeoutMs);
+        QCOMPARE(window.screen->findChild<QLabel *>(QStringLiteral("messageLine"))->text(), changed);
+        QTest::qWait(300);
+        QCOMPARE(ravo.receivedCommands(), QStringList{QStringLiteral("ready;")});
+        window.stack.resize(1200, 720);
+        qv::test::saveGrab(&window.stack, QStringLiteral("settings-device-changed-") + (locale == AppLocale::ja ? "ja" : "en"));
     }
 
     // A change of language reaches every text of the screen at once.

@@ -235,7 +235,8 @@ private Q_SLOTS:
         QCOMPARE(w.text("messageLine"), Translations::text("macro.written"));
         QCOMPARE(w.list("fileList")->count(), 1);
         QCOMPARE(w.list("fileList")->item(0)->text(), QString("03"));
-        QCOMPARE(sim.receivedCommands(), QStringList({"31001;", "31011;", "31035;", "31042;", "3105001;", "3106000;"}));
+        // The device check's "ready;", then the slot.
+        QCOMPARE(sim.receivedCommands(), QStringList({"ready;", "31001;", "31011;", "31035;", "31042;", "3105001;", "3106000;"}));
         test::saveGrab(&w.stack, "macro-editor-written");
     }
 

@@ -89,7 +89,8 @@ private Q_SLOTS:
         QCOMPARE(window.editor->recordA(), recordA);
         QCOMPARE(window.editor->recordB(), recordB);
         QTRY_COMPARE_WITH_TIMEOUT(window.editor->message(), QStringLiteral("Done."), 10000);
-        QCOMPARE(sim.receivedCommands(), (QStringList{record, "complete;"}));
+        // The device is asked which model it is before the record goes in.
+        QCOMPARE(sim.receivedCommands(), (QStringList{"ready;", record, "complete;"}));
     }
 
     // The ports whose manufacturer names "Arduino", in the listed order, the first chosen; the
@@ -112,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(window.selector()->comboBox()->currentText(), second.portName());
         window.modify("903", "120");
         QTRY_COMPARE_WITH_TIMEOUT(window.editor->message(), QStringLiteral("Done."), 10000);
-        QCOMPARE(second.receivedCommands(), (QStringList{"903120;", "complete;"}));
+        QCOMPARE(second.receivedCommands(), (QStringList{"ready;", "903120;", "complete;"}));
         QVERIFY(first.receivedCommands().isEmpty());
     }
 

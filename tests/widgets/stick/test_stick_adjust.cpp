@@ -117,7 +117,8 @@ private Q_SLOTS:
         QVERIFY(!window.screen->busy());
         QVERIFY(!window.overlay()->isVisible());
 
-        const QStringList expected = readings(10) + writes;
+        // The readings, the device check before the first write, the writes.
+        const QStringList expected = readings(10) + QStringList{"ready;"} + writes;
         QVERIFY(receivedAtLeast(sim, before + expected.size()));
         QCOMPARE(sim.receivedCommands().mid(before, expected.size()), expected);
         // The live view samples again once the run is over.
@@ -134,7 +135,8 @@ private Q_SLOTS:
         QVERIFY(!window.overlay()->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(window.screen->message(), QStringLiteral("Default setting has been applied."),
                                   RunTimeoutMs);
-        const QStringList expected{"00010255;", "00020255;", "00030255;", "complete;"};
+        const QStringList expected{"ready;", "00010255;", "00020255;", "00030255;", "complete;"};
+        QVERIFY(receivedAtLeast(sim, before + expected.size()));
         QCOMPARE(sim.receivedCommands().mid(before, expected.size()), expected);
     }
 
