@@ -10,7 +10,7 @@
 
 namespace qv::test {
 
-enum class DeviceFault { None, Silent, Garbage, OneByteChunks, Slow, GoneMidReply, GoneMidWrite, NoPort, NoPermission };
+enum class DeviceFault { None, Silent, Garbage, OneByteChunks, SplitAnswers, Slow, GoneMidReply, GoneMidWrite, NoPort, NoPermission };
 
 // The simulator's options for `fault`. A vanishing device goes after `vanishAfterBytes` reply
 // bytes ("gone mid-reply") or at command `vanishAfterCommands` + 1 ("gone mid-write").
@@ -22,9 +22,14 @@ inline QStringList faultSimArguments(DeviceFault fault, int vanishAfterBytes, in
     case DeviceFault::Garbage:
         return {QStringLiteral("--garbage")};
     case DeviceFault::OneByteChunks:
-        return {QStringLiteral("--split-bytes")};
+        // Well inside the link's quiet after an answer's last byte, even on a busy machine: a
+        // single value comes whole, a dump far too slowly.
+        return {QStringLiteral("--split-bytes"), QStringLiteral("--chunk-gap"), QStringLiteral("5")};
+    case DeviceFault::SplitAnswers:
+        // A single value in two reads, as a USB link may hand it over; dumps as usual.
+        return {QStringLiteral("--split-answers"), QStringLiteral("--chunk-gap"), QStringLiteral("10")};
     case DeviceFault::Slow:
-        // Every answer 400 ms late, still inside the link's wait for a first chunk.
+        // Every answer 400 ms late, still inside the link's time limit for an answer.
         return {QStringLiteral("--delay"), QStringLiteral("400")};
     case DeviceFault::GoneMidReply:
         return {QStringLiteral("--vanish-after-bytes"), QString::number(vanishAfterBytes)};

@@ -78,6 +78,7 @@ inline const QList<FaultRow> &faults()
         {DeviceFault::Silent, "silent", {false, true, true, false, false, false, true, false, false}, true},
         {DeviceFault::Garbage, "garbage", {false, true, true, false, false, false, true, false, false}, false},
         {DeviceFault::OneByteChunks, "one-byte chunks", {false, true, true, false, false, false, true, false, false}, false},
+        {DeviceFault::SplitAnswers, "split answers", {true, true, true, true, true, true, true, true, true}, false},
         {DeviceFault::Slow, "slow answers", {true, true, true, true, true, true, true, true, true}, true},
         {DeviceFault::GoneMidReply, "gone mid-reply", {false, false, false, false, false, false, true, false, false}, true},
         {DeviceFault::GoneMidWrite, "gone mid-write", {false, false, false, false, false, false, false, false, false}, true},
