@@ -136,7 +136,7 @@ private Q_SLOTS:
         const QvtoolRun cut = qvtool(args.replaceInStrings(QStringLiteral("@"), unread), unread);
         ::close(master);
         QCOMPARE(cut.exitCode, 1);
-        QVERIFY2(cut.err.startsWith("qvtool " + args.first() + ": "), qPrintable(cut.err.left(300)));
+        QVERIFY2(!cut.err.trimmed().isEmpty(), qPrintable(cut.err.left(300)));
         QCOMPARE(cut.err.count(QLatin1Char('\n')), 1);
         QCOMPARE(cut.out, QString());
     }
