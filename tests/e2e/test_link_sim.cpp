@@ -199,20 +199,22 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(paramUpdateStr(handle)), model);
     }
 
-    // The end of a dump still going out (a device that does not see the port being opened) is
-    // read by the next request; asked again at once, as a channel read does after an answer that
-    // is no number, the request without ";" must not run into the next one at the device.
+    // The end of a dump still going out (a slow device that does not see the port being opened)
+    // is read by the next request; asked again at once, as a channel read does after an answer
+    // that is no number, the request without ";" must not run into the next one at the device.
     void staleReplyDoesNotMergeRequests()
     {
-        SimDevice sim(QStringLiteral("qv-kiro"), {QStringLiteral("--keep-replies"), QStringLiteral("--split-bytes"),
-                                                  QStringLiteral("--chunk-gap"), QStringLiteral("2")});
+        // The dump starts 3 s late, just before the tool's 3.1 s of fetching end, and then takes
+        // about 200 ms.
+        SimDevice sim(QStringLiteral("qv-kiro"), {QStringLiteral("--keep-replies"), QStringLiteral("--delay"),
+                                                  QStringLiteral("3000"), QStringLiteral("--chunk-gap"), QStringLiteral("5")});
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
         const PortHandle handle{sim.portName()};
         QCoro::waitFor(deviceDataFetch(handle, QStringLiteral("read100;"), [](const QString &) {}));
-        // Whatever the line of the dump reads as.
+        // Whatever the stale lines read as, and whether the late answer comes in time.
         QCoro::waitFor(paramUpdate(handle, QStringLiteral("version")));
-        QCOMPARE(QCoro::waitFor(paramUpdate(handle, QStringLiteral("version"))), 30);
-        QVERIFY(sim.waitForCommands(3));
+        QCoro::waitFor(paramUpdate(handle, QStringLiteral("version")));
+        sim.waitForCommands(3); // merged requests are two commands: the comparison shows them
         QCOMPARE(sim.receivedCommands(), (QStringList{"read100;", "version", "version"}));
     }
 
