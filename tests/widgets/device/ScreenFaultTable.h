@@ -77,7 +77,8 @@ inline const QList<FaultRow> &faults()
         {DeviceFault::None, "healthy", {true, true, true, true, true, true, true, true, true}, false},
         {DeviceFault::Silent, "silent", {false, true, true, false, false, false, true, false, false}, true},
         {DeviceFault::Garbage, "garbage", {false, true, true, false, false, false, true, false, false}, false},
-        {DeviceFault::OneByteChunks, "one-byte chunks", {false, true, true, false, false, false, true, false, false}, false},
+        // Single values come whole, so the stick calibration is done; dumps arrive cut short.
+        {DeviceFault::OneByteChunks, "one-byte chunks", {false, true, true, false, false, false, true, true, false}, false},
         {DeviceFault::SplitAnswers, "split answers", {true, true, true, true, true, true, true, true, true}, false},
         {DeviceFault::Slow, "slow answers", {true, true, true, true, true, true, true, true, true}, true},
         {DeviceFault::GoneMidReply, "gone mid-reply", {false, false, false, false, false, false, true, false, false}, true},
