@@ -163,6 +163,12 @@ QCoro::Task<int> runBench(int runScale)
         {"SerialWriteCheck (5 ms)", 5, 50, [port]() { return SerialWriteCheck(0, port, QStringLiteral("142003;")); }},
         {"paramUpdate", 0, 50, [handle]() -> QCoro::Task<bool> { co_return co_await paramUpdate(handle, QStringLiteral("version;")) != NoAnswer; }},
         {"paramUpdateStr", 0, 50, [handle]() -> QCoro::Task<bool> { co_return !(co_await paramUpdateStr(handle)).isEmpty(); }},
+        // A channel read's single values: requests without ";", which the device ends after 20 ms
+        // of quiet, asked one after the other.
+        {"version, keyboard (no ;)", 40, 25, [handle]() -> QCoro::Task<bool> {
+             const bool version = co_await paramUpdate(handle, QStringLiteral("version")) != NoAnswer;
+             co_return co_await paramUpdate(handle, QStringLiteral("keyboard")) != NoAnswer && version;
+         }},
         {"20 waits of 10 ms alone", 200, 10, []() -> QCoro::Task<bool> {
              for (int i = 0; i < 20; ++i)
                  co_await waitMs(10);

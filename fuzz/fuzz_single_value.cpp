@@ -1,4 +1,4 @@
-// The first chunk of a device's answer to a single-value request ("version;", "xSTK;", "ready;").
+// A device's answer to a single-value request ("version;", "xSTK;", "ready;").
 #include "FuzzInput.h"
 #include "link/SerialOps.h"
 

@@ -22,6 +22,7 @@ constexpr int CommandIdleMs = 20;
 constexpr int MaxChunkBytes = 48;
 constexpr int MaxChunkGapMs = 6;
 constexpr int SplitByteGapMs = 15;
+constexpr int SplitAnswerGapMs = 20;
 
 } // namespace
 
@@ -124,7 +125,7 @@ void PtyServer::readMaster()
             if (buffer[0] & TIOCPKT_FLUSHREAD) {
                 if (m_ownFlushes > 0)
                     --m_ownFlushes;
-                else
+                else if (!m_options.keepReplies)
                     cancelReplies(); // a client has just opened the port
             }
             continue;
@@ -191,6 +192,11 @@ void PtyServer::schedule(const QByteArray &reply, bool dump)
         if (m_options.splitBytes) {
             length = 1;
             gapMs = m_options.chunkGapMs >= 0 ? m_options.chunkGapMs : SplitByteGapMs;
+        } else if (m_options.splitAnswers && !dump && reply.size() > 1) {
+            // The first half now, the rest one gap later: a USB link that hands an answer over
+            // in two transfers.
+            length = at == 0 ? reply.size() / 2 : length;
+            gapMs = m_options.chunkGapMs >= 0 ? m_options.chunkGapMs : SplitAnswerGapMs;
         } else if (dump) {
             length = std::min<qsizetype>(length, size(m_random));
             gapMs = m_options.chunkGapMs >= 0 ? m_options.chunkGapMs : gap(m_random);

@@ -53,8 +53,8 @@ QString SimOptions::usage()
         "usage: qv-device-sim [--model ID] [--version N] [--direction N] [--memory FILE] [--memory-out FILE]\n"
         "                     [--stick neutral|forward|fixed:X,Y] [--stick-noise N] [--stick-no-answer FIRST:COUNT]\n"
         "                     [--log FILE] [--port-file FILE] [--seed N]\n"
-        "                     [--silent] [--garbage] [--split-bytes] [--chunk-gap MS] [--delay MS] [--vanish-after N]\n"
-        "                     [--stuck-cells ADDR,ADDR,...]\n"
+        "                     [--silent] [--garbage] [--split-bytes] [--split-answers] [--chunk-gap MS] [--delay MS]\n"
+        "                     [--keep-replies] [--vanish-after N] [--vanish-after-bytes N] [--stuck-cells ADDR,ADDR,...]\n"
         "models: %1").arg(SimModel::ids().join(QStringLiteral(", ")));
 }
 
@@ -110,6 +110,10 @@ bool SimOptions::parse(const QStringList &args, QString *error)
             garbage = true;
         } else if (arg == QLatin1String("--split-bytes")) {
             splitBytes = true;
+        } else if (arg == QLatin1String("--split-answers")) {
+            splitAnswers = true;
+        } else if (arg == QLatin1String("--keep-replies")) {
+            keepReplies = true;
         } else if (arg == QLatin1String("--chunk-gap")) {
             ok = takeInt(args, i, chunkGapMs, 0, error);
         } else if (arg == QLatin1String("--delay")) {

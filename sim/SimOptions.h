@@ -27,6 +27,8 @@ struct SimOptions
     bool silent = false;
     bool garbage = false;
     bool splitBytes = false;
+    bool splitAnswers = false; // single-value answers in two halves, chunkGapMs apart
+    bool keepReplies = false;  // a reply goes on when a client opens the port
     int chunkGapMs = -1; // -1: the default for the reply kind
     int delayMs = 0;
     int vanishAfter = -1;

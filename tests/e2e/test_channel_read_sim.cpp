@@ -76,9 +76,8 @@ private Q_SLOTS:
             << "qv-vell" << R"({"104": 121, "154": 129, "404": 128, "142": 7, "907": 1})"
             << QStringList{"--split-bytes", "--chunk-gap", "1", "--version", "12"} << "A"
             << QStringList{"version", "keyboard", "read100;"} << QStringList{"5=L-Ctrl + L-Shift + y"}
-            // An answer takes only its first chunk: "1", or "12" when the machine was slow enough
-            // for both bytes to be waiting at the first read.
-            << QStringList{"wheelVel=7", "keyboard=1", "version=1|12"};
+            // A single value is read whole, however many reads it takes.
+            << QStringList{"wheelVel=7", "keyboard=1", "version=12"};
         QTest::newRow("morv B")
             << "qv-morv" << R"({"200": 49, "250": 130, "297": 73, "242": 255, "901": 3, "907": 2})"
             << QStringList() << "B" << QStringList{"version", "keyboard", "read200;"}

@@ -91,12 +91,12 @@ const QList<FaultRow> &faults()
         {Fault::None, "healthy", {0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {Fault::Silent, "silent", {1, 1, 1, 1, 1, 1, 1, 1, 1}},
         {Fault::Garbage, "garbage", {1, 1, 1, 1, 1, 1, 1, 1, 1}},
-        // One byte every 15 ms: a single value's first byte is taken as the whole answer, so
-        // identification names model "q" (unknown), the stick readings come out far off centre (the
-        // calibration refuses them), and the layout's one-digit "0" is right; dumps arrive cut short.
-        // The macro write's check of the device gets "q" too: no model, nothing written.
-        {Fault::OneByteChunks, "one-byte chunks", {1, 1, 1, 1, 1, 1, 1, 2, 1}},
-        // Every answer 400 ms late, still inside the link's wait for a first chunk.
+        // One byte every 5 ms: a single value is read whole (identification, the layout, the stick
+        // readings), a dump arrives cut short, so whatever reads a channel fails.
+        {Fault::OneByteChunks, "one-byte chunks", {0, 1, 1, 1, 1, 1, 0, 0, 1}},
+        // Single values in two reads: each is read whole.
+        {Fault::SplitAnswers, "split answers", {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        // Every answer 400 ms late, still inside the link's time limit for an answer.
         {Fault::Slow, "slow answers", {0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {Fault::GoneMidReply, "gone mid-reply", {1, 1, 1, 1, 1, 1, 1, 1, 1}},
         {Fault::GoneMidWrite, "gone mid-write", {1, 1, 1, 1, 1, 1, 1, 1, 1}},

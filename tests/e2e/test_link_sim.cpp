@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -173,16 +174,72 @@ private Q_SLOTS:
         QCOMPARE(sim.receivedCommands(), (QStringList{"read100;", "version;", "ready;"}));
     }
 
-    // "4" then "2": the first chunk decides; the rest of that reply never reaches the next exchange.
-    void replyInOneByteChunks()
+    // An answer is read whole: halves 20 ms apart (a USB link handing one answer over in two
+    // transfers) make one answer; bytes 250 ms apart are as many silences, and the first byte
+    // stands alone. Either way the rest of a reply never reaches the next exchange.
+    void answerInPieces_data()
     {
-        SimDevice sim(QStringLiteral("qv-kiro"), {QStringLiteral("--split-bytes"), QStringLiteral("--chunk-gap"),
-                                                  QStringLiteral("250"), QStringLiteral("--version"), QStringLiteral("42")});
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QString>("model");
+        QTest::newRow("halves 20 ms apart") << QStringList{"--split-answers", "--chunk-gap", "20"} << 42 << "QV-Kiro";
+        QTest::newRow("bytes 250 ms apart") << QStringList{"--split-bytes", "--chunk-gap", "250"} << 4 << "Q";
+    }
+
+    void answerInPieces()
+    {
+        QFETCH(QStringList, simArgs);
+        QFETCH(int, version);
+        QFETCH(QString, model);
+        SimDevice sim(QStringLiteral("qv-kiro"), simArgs + QStringList{QStringLiteral("--version"), QStringLiteral("42")});
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
         const PortHandle handle{sim.portName()};
-        QCOMPARE(QCoro::waitFor(paramUpdate(handle, QStringLiteral("version;"))), 4);
+        QCOMPARE(QCoro::waitFor(paramUpdate(handle, QStringLiteral("version;"))), version);
         QCOMPARE(QCoro::waitFor(paramUpdate(handle, QStringLiteral("direction;"))), 0);
-        QCOMPARE(QCoro::waitFor(paramUpdateStr(handle)), QStringLiteral("Q"));
+        QCOMPARE(QCoro::waitFor(paramUpdateStr(handle)), model);
+    }
+
+    // The end of a dump still going out (a slow device that does not see the port being opened)
+    // is read by the next request; asked again at once, as a channel read does after an answer
+    // that is no number, the request without ";" must not run into the next one at the device.
+    void staleReplyDoesNotMergeRequests()
+    {
+        // The dump starts 3 s late, just before the tool's 3.1 s of fetching end, and then takes
+        // about 200 ms.
+        SimDevice sim(QStringLiteral("qv-kiro"), {QStringLiteral("--keep-replies"), QStringLiteral("--delay"),
+                                                  QStringLiteral("3000"), QStringLiteral("--chunk-gap"), QStringLiteral("5")});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        const PortHandle handle{sim.portName()};
+        QCoro::waitFor(deviceDataFetch(handle, QStringLiteral("read100;"), [](const QString &) {}));
+        // Whatever the stale lines read as, and whether the late answer comes in time.
+        QCoro::waitFor(paramUpdate(handle, QStringLiteral("version")));
+        QCoro::waitFor(paramUpdate(handle, QStringLiteral("version")));
+        sim.waitForCommands(3); // merged requests are two commands: the comparison shows them
+        QCOMPARE(sim.receivedCommands(), (QStringList{"read100;", "version", "version"}));
+    }
+
+    // A port nobody reads takes a few kilobytes, then nothing: a long command fails instead of
+    // being reported sent. The simulator reads it whole.
+    void longCommandIsWrittenWholeOrFails()
+    {
+        const QString command = QString(100000, QLatin1Char('7')) + QLatin1Char(';');
+        SimDevice sim(QStringLiteral("qv-kiro"));
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        QVERIFY(QCoro::waitFor(SerialWrite(sim.portName(), command)));
+        QVERIFY(sim.waitForCommands(1));
+        QCOMPARE(sim.receivedCommands(), QStringList{command});
+
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
+        const QString unread = QString::fromLocal8Bit(::ptsname(master));
+        QStringList console;
+        setLinkConsoleSink([&](const QString &line) { console << line; });
+        const bool written = QCoro::waitFor(SerialWrite(unread, command));
+        setLinkConsoleSink({});
+        ::close(master);
+        QVERIFY(!written);
+        QCOMPARE(console.size(), 1);
+        QVERIFY2(console.first().startsWith("err: " + unread + " took only "), qPrintable(console.first()));
     }
 
     void garbageAnswer()

@@ -106,8 +106,9 @@ private Q_SLOTS:
         const QStringList silent{"--silent"};
         QTest::newRow("silent device") << silent << QStringList{"identify", "--port", "@sim"} << 1
                                        << "qvtool identify: the device on @sim does not answer";
-        // A slow device's first answer is cut at its first byte: no model of the catalogue.
-        QTest::newRow("model outside the tables") << QStringList{"--split-bytes"} << QStringList{"identify", "--json", "--port", "@sim"} << 1
+        // Bytes 250 ms apart: the answer ends at the silence after its first byte, no model of
+        // the catalogue.
+        QTest::newRow("model outside the tables") << QStringList{"--split-bytes", "--chunk-gap", "250"} << QStringList{"identify", "--json", "--port", "@sim"} << 1
                                                   << "qvtool identify: the device on @sim is \"q\", not a known model";
         QTest::newRow("no port") << silent << QStringList{"identify", "--json"} << 2 << "qvtool identify: --port NAME is required";
         QTest::newRow("unknown option") << silent << QStringList{"identify", "--port", "@sim", "--fast"} << 2

@@ -4,6 +4,10 @@
 
 #include <QTest>
 
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
 using qv::test::QvtoolRun;
 using qv::test::SimDevice;
 using qv::test::runQvtool;
@@ -98,6 +102,43 @@ private Q_SLOTS:
         QVERIFY2(run.err.startsWith("the device on " + vanishing.portName() + " went away"), qPrintable(run.err));
         QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
         QCOMPARE(vanishing.receivedCommands(), QStringList{"read100;"});
+    }
+
+    // A 100 kB command reaches the simulator whole (exit 0); a port nobody reads takes only a
+    // part of it, and the command fails with one line (exit 1) instead of saying it was sent.
+    void longCommand_data()
+    {
+        QTest::addColumn<QStringList>("args"); // "@" the port, "#" 100000 digits
+        QTest::addColumn<QString>("received"); // the simulator's first command, "#" as above
+        QTest::newRow("send") << QStringList{"send", "--port", "@", "#;"} << "#;";
+        QTest::newRow("write") << QStringList{"write", "--port", "@", "#;"} << "#;";
+        QTest::newRow("record") << QStringList{"record", "--port", "@", "140", "#"} << "140#;";
+    }
+
+    void longCommand()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, received);
+        const QString digits(100000, QLatin1Char('7'));
+        args.replaceInStrings(QStringLiteral("#"), digits);
+        received.replace(QLatin1Char('#'), digits);
+
+        const int before = m_sim.receivedCommands().size();
+        const QvtoolRun done = qvtool(QStringList(args).replaceInStrings(QStringLiteral("@"), m_sim.portName()), m_sim.portName());
+        QCOMPARE(done.exitCode, 0);
+        QCOMPARE(done.err, QString());
+        QVERIFY(m_sim.waitForCommands(before + 1));
+        QCOMPARE(m_sim.receivedCommands().value(before), received);
+
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
+        const QString unread = QString::fromLocal8Bit(::ptsname(master));
+        const QvtoolRun cut = qvtool(args.replaceInStrings(QStringLiteral("@"), unread), unread);
+        ::close(master);
+        QCOMPARE(cut.exitCode, 1);
+        QVERIFY2(!cut.err.trimmed().isEmpty(), qPrintable(cut.err.left(300)));
+        QCOMPARE(cut.err.count(QLatin1Char('\n')), 1);
+        QCOMPARE(cut.out, QString());
     }
 
     void writeReachesMemory()

@@ -18,6 +18,7 @@ enum class DeviceFault {
     Silent,
     Garbage,
     OneByteChunks,
+    SplitAnswers,
     Slow,
     GoneMidReply,
     GoneMidWrite,
@@ -43,9 +44,14 @@ inline QStringList faultSimArguments(DeviceFault fault, int vanishAfterBytes, in
     case DeviceFault::Garbage:
         return {QStringLiteral("--garbage")};
     case DeviceFault::OneByteChunks:
-        return {QStringLiteral("--split-bytes")};
+        // Well inside the link's quiet after an answer's last byte, even on a busy machine: a
+        // single value comes whole, a dump far too slowly.
+        return {QStringLiteral("--split-bytes"), QStringLiteral("--chunk-gap"), QStringLiteral("5")};
+    case DeviceFault::SplitAnswers:
+        // A single value in two reads, as a USB link may hand it over; dumps as usual.
+        return {QStringLiteral("--split-answers"), QStringLiteral("--chunk-gap"), QStringLiteral("10")};
     case DeviceFault::Slow:
-        // Every answer 400 ms late, still inside the link's wait for a first chunk.
+        // Every answer 400 ms late, still inside the link's time limit for an answer.
         return {QStringLiteral("--delay"), QStringLiteral("400")};
     case DeviceFault::GoneMidReply:
         return {QStringLiteral("--vanish-after-bytes"), QString::number(vanishAfterBytes)};

@@ -4,6 +4,8 @@
 
 #include <QThread>
 
+#include <algorithm>
+
 namespace qv::test {
 
 FakeTransport::FakeTransport(QString name, std::shared_ptr<FakePort> port)
@@ -20,6 +22,7 @@ FakeTransport::~FakeTransport()
 std::shared_ptr<FakePort> FakeTransport::install()
 {
     auto port = std::make_shared<FakePort>();
+    port->clock.start();
     setTransportFactory([port](const QString &name, LinkError *) -> std::unique_ptr<Transport> {
         return std::make_unique<FakeTransport>(name, port);
     });
@@ -42,6 +45,7 @@ LinkError FakeTransport::open(OpenMode mode)
         m_port->overlapped = true;
     ++m_port->openNow;
     m_open = true;
+    m_writeIndex = -1;
     return {};
 }
 
@@ -79,16 +83,32 @@ LinkError FakeTransport::discardInput()
     return {};
 }
 
-LinkError FakeTransport::write(const QByteArray &bytes)
+LinkError FakeTransport::write(const char *data, qsizetype size, qsizetype &written)
 {
     QMutexLocker lock(&m_port->mutex);
+    written = 0;
     if (m_port->goneAfterWrites >= 0 && m_port->writes.size() >= m_port->goneAfterWrites) {
         m_port->openError = LinkError::make(LinkError::Kind::NoSuchPort, QStringLiteral("open: No such file or directory"));
         m_port->writeError = LinkError::make(LinkError::Kind::DeviceGone, QStringLiteral("write: Input/output error"));
     }
     if (!m_port->writeError.ok())
         return m_port->writeError;
-    m_port->writes << bytes;
+    qsizetype take = size;
+    if (m_port->takesAtMost >= 0)
+        take = std::min(take, m_port->takesAtMost);
+    if (m_port->room >= 0)
+        take = std::min(take, m_port->room - m_port->taken);
+    if (take <= 0)
+        return {};
+    // The pieces of one exchange's write are recorded as one.
+    if (m_writeIndex < 0) {
+        m_writeIndex = int(m_port->writes.size());
+        m_port->writes << QByteArray();
+        m_port->writeTimesMs << m_port->clock.elapsed();
+    }
+    m_port->writes[m_writeIndex].append(data, take);
+    m_port->taken += take;
+    written = take;
     m_written = true;
     return {};
 }

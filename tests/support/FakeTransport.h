@@ -2,6 +2,7 @@
 
 #include "link/Transport.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 
@@ -24,6 +25,8 @@ struct FakePort
                                       // (writes fail as gone, the name no longer opens)
     QList<QByteArray> replyChunks;    // handed out one per read after a write
     LinkError readError;              // reported once the reply chunks are used up
+    qsizetype takesAtMost = -1;       // >= 0: a write call takes at most this many bytes
+    qsizetype room = -1;              // >= 0: bytes the port takes in all before it is full for good
 
     // Record (guarded by mutex: reads happen on the reader's worker thread).
     mutable QMutex mutex;
@@ -31,7 +34,10 @@ struct FakePort
     int closeCount = 0;
     QList<OpenMode> openModes;
     QList<PortSettings> settings;
-    QList<QByteArray> writes;
+    QList<QByteArray> writes;         // one per exchange that wrote, its pieces joined
+    QList<qint64> writeTimesMs;       // when each of them began, on `clock`
+    QElapsedTimer clock;              // started by install()
+    qsizetype taken = 0;              // bytes written in all
     int discardCount = 0;
     int openNow = 0;                  // exchanges holding the port open at this moment
     bool overlapped = false;          // an open while another exchange held the port
@@ -56,7 +62,7 @@ public:
     LinkError configure(const PortSettings &settings) override;
     LinkError setDtr(bool on) override;
     LinkError discardInput() override;
-    LinkError write(const QByteArray &bytes) override;
+    LinkError write(const char *data, qsizetype size, qsizetype &written) override;
     LinkError waitForInput(int ms) override;
     LinkError readWaiting(QByteArray &out) override;
 
@@ -64,6 +70,7 @@ private:
     QString m_name;
     std::shared_ptr<FakePort> m_port;
     int m_nextChunk = 0;
+    int m_writeIndex = -1; // this exchange's entry in FakePort::writes
     bool m_written = false;
     bool m_reportedError = false;
     bool m_open = false;

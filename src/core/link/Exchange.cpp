@@ -4,6 +4,14 @@
 #include "link/PortLock.h"
 #include "link/PortStatus.h"
 #include "link/TransportFactory.h"
+#include "link/UnterminatedRequests.h"
+#include "platform/Delay.h"
+#include "platform/EventWait.h"
+
+#include <QDeadlineTimer>
+#include <QSocketNotifier>
+
+#include <algorithm>
 
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -74,15 +82,15 @@ bool Exchange::openReporting(OpenMode mode, const QString &errorPrefix)
     return opened == Opened::Yes;
 }
 
-bool Exchange::openAndWrite(OpenMode mode, const QByteArray &bytes, const QString &errorPrefix)
+QCoro::Task<bool> Exchange::openAndWrite(OpenMode mode, QByteArray bytes, QString errorPrefix)
 {
     if (!openReporting(mode, errorPrefix))
-        return false;
-    if (const LinkError error = write(bytes); !error.ok()) {
+        co_return false;
+    if (const LinkError error = co_await writeAll(std::move(bytes)); !error.ok()) {
         linkConsoleLine(errorPrefix + error.message);
-        return false;
+        co_return false;
     }
-    return true;
+    co_return true;
 }
 
 LinkError Exchange::configure()
@@ -100,11 +108,62 @@ LinkError Exchange::configure()
     return m_transport->discardInput();
 }
 
-LinkError Exchange::write(const QByteArray &bytes)
+QCoro::Task<LinkError> Exchange::writeAll(QByteArray bytes)
 {
     if (!isOpen())
-        return LinkError::make(LinkError::Kind::Failed, QStringLiteral("port %1 is not open").arg(m_portName));
-    LinkError error = m_transport->write(bytes);
+        co_return LinkError::make(LinkError::Kind::Failed, QStringLiteral("port %1 is not open").arg(m_portName));
+    if (const int pauseMs = unterminatedPauseLeftMs(m_portName); pauseMs > 0) {
+        // A real wait: a test's skipped pauses must not merge two requests either.
+        co_await realWaitMs(pauseMs);
+        if (!isOpen())
+            co_return LinkError::make(LinkError::Kind::Failed, QStringLiteral("port %1 is not open").arg(m_portName));
+        // Bytes that came meanwhile (the late end of an earlier reply) are no answer to this one.
+        if (const LinkError error = m_transport->discardInput(); !error.ok())
+            co_return error;
+    }
+    // Ten bits a byte on the line; a pseudo-terminal is quicker than any baud rate.
+    const int baudRate = std::max(1, PortSettings::forProduct(m_transport->usbProduct()).baudRate);
+    const qint64 lineMs = qint64(bytes.size()) * 10 * 1000 / baudRate;
+    const QDeadlineTimer whole(2 * lineMs + WriteStallLimitMs, Qt::PreciseTimer);
+    QDeadlineTimer stalled(WriteStallLimitMs, Qt::PreciseTimer);
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        qsizetype written = 0;
+        if (const LinkError error = m_transport->write(bytes.constData() + sent, bytes.size() - sent, written); !error.ok())
+            co_return writeFailure(error);
+        if (written > 0) {
+            sent += written;
+            stalled.setRemainingTime(WriteStallLimitMs, Qt::PreciseTimer);
+            continue;
+        }
+        const qint64 leftMs = std::min(whole.remainingTime(), stalled.remainingTime());
+        if (leftMs <= 0)
+            co_return LinkError::make(LinkError::Kind::Failed, QStringLiteral("%1 took only %2 of %3 bytes")
+                                                                   .arg(m_portName).arg(sent).arg(bytes.size()));
+        co_await waitForRoom(int(leftMs));
+        if (!isOpen())
+            co_return LinkError::make(LinkError::Kind::Failed, QStringLiteral("port %1 is not open").arg(m_portName));
+    }
+    noteRequestWritten(m_portName, bytes);
+    co_return LinkError::none();
+}
+
+QCoro::Task<void> Exchange::waitForRoom(int ms)
+{
+    const int fd = m_transport->descriptor();
+    if (fd < 0) {
+        // Nothing to watch (a test's scripted port): look again shortly.
+        co_await realWaitMs(std::min(ms, 5));
+        co_return;
+    }
+    EventWait wait(ms);
+    QSocketNotifier room(fd, QSocketNotifier::Write);
+    QObject::connect(&room, &QSocketNotifier::activated, &wait, &EventWait::wake);
+    co_await wait.ended();
+}
+
+LinkError Exchange::writeFailure(LinkError error)
+{
     // ENXIO, ENODEV: the device went away under the open port.
     if (error.kind == LinkError::Kind::NoSuchPort)
         error.kind = LinkError::Kind::DeviceGone;

@@ -2,9 +2,14 @@
 
 #include "link/Transport.h"
 
+#include <QCoroTask>
+
 #include <memory>
 
 namespace qv {
+
+// How long a write may wait for a port that takes no more bytes before it fails.
+inline constexpr int WriteStallLimitMs = 2000;
 
 // The steps common to every exchange: find the transport for the port name, open it in the
 // operation's mode, discard stale input, configure it and write. Closes the port when destroyed,
@@ -25,11 +30,16 @@ public:
     // open(mode); a serial failure on the open port goes to the link console after
     // `errorPrefix`, a port that did not open is left to lastPortError. True when open.
     bool openReporting(OpenMode mode, const QString &errorPrefix);
-    // openReporting(), then write(bytes), reporting a failed write the same way. True when the
-    // bytes went out.
-    bool openAndWrite(OpenMode mode, const QByteArray &bytes, const QString &errorPrefix);
+    // openReporting(), then writeAll(bytes), reporting a failed write the same way. True when
+    // every byte went out.
+    QCoro::Task<bool> openAndWrite(OpenMode mode, QByteArray bytes, QString errorPrefix);
     LinkError configure();
-    LinkError write(const QByteArray &bytes);
+    // The one way bytes reach a port. Keeps the pause after an unterminated request on this port
+    // first (dropping what arrived meanwhile), then writes every byte, waiting on the event loop
+    // while the port's output buffer is full. Fails when the port takes nothing for
+    // WriteStallLimitMs or the whole write outlasts its bound (twice its time on the line, plus
+    // that limit).
+    QCoro::Task<LinkError> writeAll(QByteArray bytes);
     void close();
 
     bool isOpen() const { return m_transport && m_transport->isOpen(); }
@@ -38,6 +48,9 @@ public:
     QString portName() const { return m_portName; }
 
 private:
+    QCoro::Task<void> waitForRoom(int ms);
+    LinkError writeFailure(LinkError error);
+
     QString m_portName;
     std::unique_ptr<Transport> m_transport;
     LinkError m_error;

@@ -119,20 +119,29 @@ LinkError PtyTransport::discardInput()
     return LinkError::none();
 }
 
-LinkError PtyTransport::write(const QByteArray &bytes)
+LinkError PtyTransport::write(const char *data, qsizetype size, qsizetype &written)
 {
+    written = 0;
     if (m_fd < 0)
         return notOpen(m_name);
-    if (bytes.isEmpty())
+    if (size <= 0)
         return LinkError::none();
-    const ssize_t written = ::write(m_fd, bytes.constData(), size_t(bytes.size()));
-    if (written < 0 && errno != EAGAIN) {
+    for (;;) {
+        const ssize_t got = ::write(m_fd, data, size_t(size));
+        if (got >= 0) {
+            written = qsizetype(got);
+            return LinkError::none();
+        }
+        if (errno == EINTR)
+            continue;
+        // The output buffer is full: nothing taken now, the exchange waits for room.
+        if (errno == EAGAIN)
+            return LinkError::none();
         LinkError error = LinkError::fromErrno(errno, QStringLiteral("write to"), m_name);
         if (error.kind != LinkError::Kind::DeviceGone)
             error.kind = LinkError::Kind::Failed;
         return error;
     }
-    return LinkError::none();
 }
 
 LinkError PtyTransport::waitForInput(int ms)

@@ -22,7 +22,7 @@ public:
     LinkError configure(const PortSettings &settings) override;
     LinkError setDtr(bool on) override;
     LinkError discardInput() override;
-    LinkError write(const QByteArray &bytes) override;
+    LinkError write(const char *data, qsizetype size, qsizetype &written) override;
     LinkError waitForInput(int ms) override;
     LinkError waitForInputOrWake(int ms, int wakeFd) override;
     LinkError readWaiting(QByteArray &out) override;

@@ -18,9 +18,13 @@ struct PortHandle
 // The no-answer value of the integer read.
 inline constexpr int NoAnswer = 65535;
 
-// How long paramUpdate and paramUpdateStr wait (in real time) for the first chunk of an answer
-// before they give up with NoAnswer / "": a silent device must not keep a caller waiting forever.
-inline constexpr int FirstChunkTimeoutMs = 1000;
+// How long paramUpdate and paramUpdateStr wait (in real time) for an answer, from the write to
+// its end, before they give up with NoAnswer / "" (or take what came): a silent device must not
+// keep a caller waiting forever.
+inline constexpr int AnswerTimeoutMs = 1000;
+// An answer without a line end is whole once the line has been quiet this long after its last
+// byte: well above the gaps of a USB link that hands one answer over in two pieces.
+inline constexpr int AnswerQuietMs = 50;
 // The background reader waits at most this long for input per poll.
 inline constexpr int ReaderPollMs = 10;
 
@@ -37,8 +41,8 @@ QCoro::Task<void> TempForUno4(PortHandle port);
 QByteArray stringToUint8List(const QString &text);
 QString uint8ListToString(const QByteArray &bytes);
 
-// The first chunk of an integer answer read as a decimal integer (optional sign, digits, white
-// space around); NoAnswer for anything else.
+// An integer answer read as a decimal integer (optional sign, digits, white space around);
+// NoAnswer for anything else.
 int parseIntegerAnswer(const QByteArray &chunk);
 
 } // namespace qv

@@ -130,13 +130,20 @@ LinkError SerialPortTransport::discardInput()
     return LinkError::none();
 }
 
-LinkError SerialPortTransport::write(const QByteArray &bytes)
+LinkError SerialPortTransport::write(const char *data, qsizetype size, qsizetype &written)
 {
-    if (sp_nonblocking_write(m_port, bytes.constData(), size_t(bytes.size())) < 0) {
+    written = 0;
+    if (size <= 0)
+        return LinkError::none();
+    const sp_return result = sp_nonblocking_write(m_port, data, size_t(size));
+    if (result < 0) {
         LinkError error = lastError(QStringLiteral("write to"));
-        error.kind = LinkError::Kind::Failed;
+        // An unplugged device (ENXIO, ENODEV, EIO) stays told apart: the exchange ends for good.
+        if (error.kind != LinkError::Kind::DeviceGone && error.kind != LinkError::Kind::NoSuchPort)
+            error.kind = LinkError::Kind::Failed;
         return error;
     }
+    written = qsizetype(result);
     return LinkError::none();
 }
 

@@ -8,6 +8,10 @@
 #include "link/PortReader.h"
 #include "platform/Delay.h"
 
+#include <QDeadlineTimer>
+
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -23,39 +27,69 @@ void printReadError(const LinkError &error)
     linkConsoleLine(ReadErrorPrefix + error.message);
 }
 
-// Writes the command and returns the first chunk of the answer, or nothing (port not open,
-// serial error, no chunk within FirstChunkTimeoutMs). The reader is stopped and the port closed
-// on every path.
-QCoro::Task<std::optional<QByteArray>> askFirstChunk(QString portName, QString command)
+// Writes the command and returns the answer, or nothing (port not open, serial error, no byte
+// within AnswerTimeoutMs). The answer is every byte up to and including its first line end; one
+// without a line end (the model name) ends once the line has stayed quiet for AnswerQuietMs
+// after its last byte. Either way the whole read stays within AnswerTimeoutMs, and the reader is
+// stopped and the port closed on every path.
+QCoro::Task<std::optional<QByteArray>> askAnswer(QString portName, QString command)
 {
     const PortQueue::Turn turn = co_await PortQueue::take(portName);
     Exchange exchange(portName);
-    if (!exchange.openAndWrite(OpenMode::ReadWrite, stringToUint8List(command), ReadErrorPrefix))
+    if (!co_await exchange.openAndWrite(OpenMode::ReadWrite, stringToUint8List(command), ReadErrorPrefix))
         co_return std::nullopt;
+    const QDeadlineTimer deadline(AnswerTimeoutMs, Qt::PreciseTimer);
     PortReader reader(*exchange.transport(), ReaderPollMs);
     reader.start();
-    const std::optional<PortReader::Event> first = co_await reader.next(FirstChunkTimeoutMs);
+    QByteArray answer;
+    LinkError failure;
+    auto complete = [&answer] { return answer.contains('\n'); };
+    while (failure.ok() && !complete()) {
+        const qint64 leftMs = deadline.remainingTime();
+        if (leftMs <= 0)
+            break;
+        const int waitMs = int(answer.isEmpty() ? leftMs : std::min<qint64>(leftMs, AnswerQuietMs));
+        const std::optional<PortReader::Event> event = co_await reader.next(waitMs);
+        if (!event)
+            break; // quiet after the answer, the time limit, or the reader ended
+        if (!event->error.ok())
+            failure = event->error;
+        else
+            answer += event->chunk;
+    }
     co_await reader.stop();
+    // A loop turn that came late (a busy machine) is no silence of the device: what is already
+    // here still belongs to the answer.
+    if (failure.ok() && !complete() && !answer.isEmpty()) {
+        for (const PortReader::Event &event : reader.takeAll()) {
+            if (event.error.ok())
+                answer += event.chunk;
+        }
+        if (!complete())
+            exchange.transport()->readWaiting(answer);
+    }
     exchange.close();
-    if (!first)
-        co_return std::nullopt;
-    if (!first->error.ok()) {
-        printReadError(first->error);
+    if (!failure.ok()) {
+        printReadError(failure);
         co_return std::nullopt;
     }
-    co_return first->chunk;
+    if (answer.isEmpty())
+        co_return std::nullopt;
+    if (const qsizetype lineEnd = answer.indexOf('\n'); lineEnd >= 0)
+        answer.truncate(lineEnd + 1);
+    co_return answer;
 }
 
 QCoro::Task<int> askInteger(QString portName, QString command)
 {
-    const std::optional<QByteArray> first = co_await askFirstChunk(portName, command);
-    co_return first ? parseIntegerAnswer(*first) : NoAnswer;
+    const std::optional<QByteArray> answer = co_await askAnswer(portName, command);
+    co_return answer ? parseIntegerAnswer(*answer) : NoAnswer;
 }
 
 QCoro::Task<QString> askText(QString portName)
 {
-    const std::optional<QByteArray> first = co_await askFirstChunk(portName, QStringLiteral("ready;"));
-    co_return first ? uint8ListToString(*first) : QString();
+    const std::optional<QByteArray> answer = co_await askAnswer(portName, QStringLiteral("ready;"));
+    co_return answer ? uint8ListToString(*answer) : QString();
 }
 
 QCoro::Task<void> fetchDump(QString portName, QString command, std::function<void(const QString &)> onChunk);
@@ -103,7 +137,7 @@ QCoro::Task<void> fetchDump(QString portName, QString command, std::function<voi
 {
     const PortQueue::Turn turn = co_await PortQueue::take(portName);
     Exchange exchange(portName);
-    if (!exchange.openAndWrite(OpenMode::ReadWrite, stringToUint8List(command), ReadErrorPrefix))
+    if (!co_await exchange.openAndWrite(OpenMode::ReadWrite, stringToUint8List(command), ReadErrorPrefix))
         co_return;
     // Bytes that arrive meanwhile wait in the system's buffer.
     co_await waitMs(DumpWriteWaitMs);

@@ -44,7 +44,7 @@ QCoro::Task<bool> writeCheckAttempt(int attempt, QString portName, QString comma
         } else if (opened == Exchange::Opened::Error) {
             failure = exchange.error();
             printSerialError(failure);
-        } else if (failure = exchange.write(stringToUint8List(command)); !failure.ok()) {
+        } else if (failure = co_await exchange.writeAll(stringToUint8List(command)); !failure.ok()) {
             printSerialError(failure);
         } else {
             co_await waitMs(waitAfterMs);
@@ -78,7 +78,7 @@ QCoro::Task<bool> prepareAttempt(int attempt, QString portName)
                 co_await waitMs(OpenRetryWaitMs);
         } else if (failure = exchange.configure(); !failure.ok()) {
             printSerialError(failure);
-        } else if (failure = exchange.write(QByteArray(PrepareCommand)); !failure.ok()) {
+        } else if (failure = co_await exchange.writeAll(QByteArray(PrepareCommand)); !failure.ok()) {
             printSerialError(failure);
         } else {
             co_await waitMs(PrepareWrittenWaitMs);
@@ -107,7 +107,7 @@ QCoro::Task<bool> SerialWrite(QString portName, QString command)
 {
     const PortQueue::Turn turn = co_await PortQueue::take(portName);
     Exchange exchange(portName);
-    if (!exchange.openAndWrite(OpenMode::ReadWrite, stringToUint8List(command), SerialErrorPrefix))
+    if (!co_await exchange.openAndWrite(OpenMode::ReadWrite, stringToUint8List(command), SerialErrorPrefix))
         co_return false;
     co_await waitMs(PlainWriteWaitMs);
     co_return true;

@@ -33,8 +33,9 @@ public:
     virtual LinkError setDtr(bool on) = 0;
     // Drops bytes that were waiting before this exchange began.
     virtual LinkError discardInput() = 0;
-    // Non-blocking: what the system does not take at once is not retried.
-    virtual LinkError write(const QByteArray &bytes) = 0;
+    // Non-blocking: writes what the port takes at once and sets `written` to that count (0 when
+    // its output buffer is full). The exchange waits for room and writes the rest itself.
+    virtual LinkError write(const char *data, qsizetype size, qsizetype &written) = 0;
 
     // Waits at most `ms` for received data; returning without data is not an error.
     virtual LinkError waitForInput(int ms) = 0;

@@ -62,8 +62,10 @@ public:
     LinkError configure(const PortSettings &) override { return {}; }
     LinkError setDtr(bool) override { return {}; }
     LinkError discardInput() override { return {}; }
-    LinkError write(const QByteArray &bytes) override
+    LinkError write(const char *data, qsizetype size, qsizetype &written) override
     {
+        const QByteArray bytes(data, size);
+        written = size;
         QMutexLocker lock(&m_script->mutex);
         m_script->commands << bytes;
         QList<QList<QByteArray>> &queue = m_script->replies[bytes];

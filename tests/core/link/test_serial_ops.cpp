@@ -1,9 +1,11 @@
 // The exchange logic over a fake transport: waits, retries, port settings, answers, queueing.
 #include "FakeTransport.h"
 #include "RecordingDelaySource.h"
+#include "link/Exchange.h"
 #include "link/LinkConsole.h"
 #include "link/PortStatus.h"
 #include "link/SerialOps.h"
+#include "link/UnterminatedRequests.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -177,22 +179,27 @@ private Q_SLOTS:
         }
     }
 
-    void firstChunk_data()
+    // A single-value answer is read whole: up to its line end, or until the line stays quiet
+    // after its last byte (the model name has no line end). Pieces come 10 ms apart here.
+    void answerRule_data()
     {
         QTest::addColumn<QList<QByteArray>>("chunks");
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("text");
         QTest::newRow("spaces and line end") << QList<QByteArray>{" 42\r\n"} << 42 << " 42\r\n";
-        QTest::newRow("second digit later") << QList<QByteArray>{"4", "2"} << 4 << "4";
+        QTest::newRow("second digit later") << QList<QByteArray>{"4", "2\r\n"} << 42 << "42\r\n";
+        QTest::newRow("line end later") << QList<QByteArray>{"42", "\r", "\n"} << 42 << "42\r\n";
+        QTest::newRow("name in halves") << QList<QByteArray>{"QV-", "Kiro"} << NoAnswer << "QV-Kiro";
         QTest::newRow("sign") << QList<QByteArray>{"-7\n"} << -7 << "-7\n";
         QTest::newRow("not a number") << QList<QByteArray>{"QV-Kiro"} << NoAnswer << "QV-Kiro";
         QTest::newRow("digits then letters") << QList<QByteArray>{"12x\r\n"} << NoAnswer << "12x\r\n";
         QTest::newRow("line end only") << QList<QByteArray>{"\r\n", "5"} << NoAnswer << "\r\n";
+        QTest::newRow("bytes after the line end") << QList<QByteArray>{"7\r\n8\r\n"} << 7 << "7\r\n";
         QTest::newRow("too large") << QList<QByteArray>{"99999999999"} << NoAnswer << "99999999999";
         QTest::newRow("bytes above 127") << QList<QByteArray>{"\xe9t\xe9"} << NoAnswer << QString::fromLatin1("\xe9t\xe9");
     }
 
-    void firstChunk()
+    void answerRule()
     {
         QFETCH(QList<QByteArray>, chunks);
         QFETCH(int, answer);
@@ -205,17 +212,84 @@ private Q_SLOTS:
         QCOMPARE(m_port->closeCount, 2);
     }
 
-    // A silent device: no answer within the time limit (real time, not a prescribed wait).
-    void firstChunkTimeLimit()
+    // A silent device, and one that never stops sending: the read ends within its time limit
+    // (real time, not a prescribed wait).
+    void answerTimeLimit_data()
     {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::newRow("silent") << QList<QByteArray>{};
+        QTest::newRow("endless digits") << QList<QByteArray>(400, "1");
+    }
+
+    void answerTimeLimit()
+    {
+        QFETCH(QList<QByteArray>, chunks);
+        m_port->replyChunks = chunks;
         qv::test::RecordingDelaySource delays;
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(QCoro::waitFor(paramUpdate(PortHandle{m_name}, QStringLiteral("xSTK;"))), NoAnswer);
-        QVERIFY2(clock.elapsed() >= FirstChunkTimeoutMs * 9 / 10, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= AnswerTimeoutMs * 9 / 10, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(delays.waits.isEmpty());
         QCOMPARE(m_port->openNow, 0);
+    }
+
+    // After a request without ";" the next write on the port keeps the device's pause, however
+    // that exchange ended and although the caller's own waits are skipped here; what came in
+    // meanwhile is dropped again before writing.
+    void pauseAfterUnterminatedRequest_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("answered") << QList<QByteArray>{"2\r\n"} << 2;
+        QTest::newRow("stale line end, not a number") << QList<QByteArray>{"\r\n"} << NoAnswer;
+    }
+
+    void pauseAfterUnterminatedRequest()
+    {
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(int, answer);
+        m_port->replyChunks = chunks;
+        qv::test::RecordingDelaySource delays;
+        QCOMPARE(QCoro::waitFor(paramUpdate(PortHandle{m_name}, QStringLiteral("keyboard"))), answer);
+        QVERIFY(QCoro::waitFor(SerialWriteCheck(0, m_name, QStringLiteral("9072;"))));
+        // Terminated commands follow one another without it.
+        QVERIFY(QCoro::waitFor(SerialWrite(m_name, QStringLiteral("complete;"))));
+        QCOMPARE(m_port->writes, (QList<QByteArray>{"keyboard", "9072;", "complete;"}));
+        const qint64 pauseMs = m_port->writeTimesMs.at(1) - m_port->writeTimesMs.at(0);
+        QVERIFY2(pauseMs >= UnterminatedRequestPauseMs - 1, qPrintable(QString::number(pauseMs)));
+        QCOMPARE(m_port->discardCount, 4);
+        QCOMPARE(delays.waits, (QList<int>{5, 100}));
+    }
+
+    // A long command goes out whole, in as many pieces as the port takes at a time.
+    void longCommandGoesOutWhole()
+    {
+        const QByteArray command = QByteArray(100000, '7') + ';';
+        m_port->takesAtMost = 4096;
+        qv::test::RecordingDelaySource delays;
+        QVERIFY(QCoro::waitFor(SerialWriteCheck(0, m_name, QString::fromLatin1(command))));
+        QVERIFY(QCoro::waitFor(SerialWrite(m_name, QString::fromLatin1(command))));
+        QCOMPARE(m_port->writes, (QList<QByteArray>{command, command}));
+        QVERIFY(m_console.isEmpty());
+    }
+
+    // A port that stops taking bytes fails the write once it has taken nothing for the stall
+    // limit, instead of reporting a cut command as sent.
+    void portThatStopsTakingBytes()
+    {
+        const QByteArray command = QByteArray(100000, '7') + ';';
+        m_port->room = 9000;
+        qv::test::RecordingDelaySource delays;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!QCoro::waitFor(SerialWrite(m_name, QString::fromLatin1(command))));
+        QVERIFY2(clock.elapsed() >= WriteStallLimitMs * 9 / 10, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(m_console, QStringList{QStringLiteral("err: /dev/ttyFAKE0 took only 9000 of 100001 bytes")});
+        QCOMPARE(m_port->writes.value(0).size(), 9000);
+        QCOMPARE(m_port->openNow, 0);
+        QVERIFY(delays.waits.isEmpty());
     }
 
     void readFailure()

@@ -4,6 +4,7 @@
 #include "settings/BackupManifest.h"
 #include "settings/DeviceBackup.h"
 #include "settings/PresetFile.h"
+#include "link/SerialOps.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +41,19 @@ QStringList memoryArgs(const QTemporaryDir &dir, const QString &json)
     const QString path = dir.filePath(QStringLiteral("memory.json"));
     writeFile(path, json.toUtf8());
     return {QStringLiteral("--memory"), path};
+}
+
+// Every command the device got so far, without guessing how long it takes to log them: exchanges
+// on one port go out in order, so once a marker sent now has arrived, so has everything before it.
+QStringList commandsSoFar(const SimDevice &sim)
+{
+    const QString marker = QStringLiteral("marker;");
+    if (!QCoro::waitFor(SerialWrite(sim.portName(), marker)))
+        return {QStringLiteral("(the marker could not be sent)")};
+    if (!QTest::qWaitFor([&] { return sim.receivedCommands().contains(marker); }, 10000))
+        return {QStringLiteral("(the marker did not arrive)")};
+    const QStringList commands = sim.receivedCommands();
+    return commands.mid(0, commands.lastIndexOf(marker));
 }
 
 // What a fresh read of every channel of the device shows, as preset texts.
@@ -156,7 +170,7 @@ private Q_SLOTS:
             for (auto it = sharedCells.begin(); it != sharedCells.end(); ++it)
                 QCOMPARE(check.param(it.key()), it.value().toInt());
         }
-        QStringList writes = fresh.receivedCommands();
+        QStringList writes = commandsSoFar(fresh);
         writes.removeIf([](const QString &c) {
             return c == "version" || c == "keyboard" || c == "releaseWait" || c.startsWith("read") || c.startsWith("channel")
                    || c == "complete;" || c == "ready;";
@@ -198,8 +212,7 @@ private Q_SLOTS:
         QCOMPARE(result.status, BackupResult::Status::Refused);
         QVERIFY(result.message.contains("already exists"));
         QCOMPARE(readText(work.filePath("taken/notes.txt")), QStringLiteral("mine"));
-        QTest::qWait(100);
-        QCOMPARE(sim.receivedCommands(), QStringList());
+        QCOMPARE(commandsSoFar(sim), QStringList());
     }
 
     // Anything that is not a whole backup of this model is refused with one line, and the
@@ -259,8 +272,7 @@ private Q_SLOTS:
         QVERIFY(!result.refusal.contains('\n'));
         QVERIFY(result.refusal.endsWith("Nothing was written."));
         QCOMPARE(result.restored, QStringList());
-        QTest::qWait(100);
-        QCOMPARE(sim.receivedCommands(), QStringList());
+        QCOMPARE(commandsSoFar(sim), QStringList());
     }
 
     // A channel that does not go in whole: what was restored and what was not is named.
@@ -371,6 +383,7 @@ private Q_SLOTS:
         const RestoreResult result = QCoro::waitFor(restore.restore(work.path()));
         QCOMPARE(result.notRestored, QStringList({"A", "B"}));
         QCOMPARE(result.problems, QStringList({"Channel A: Not taken by the device: 2", "Channel B: Fail to read, Please retry."}));
+        QVERIFY(sim.waitForCommands(151));
         QCOMPARE(sim.receivedCommands().value(150), QStringLiteral("version"));
     }
 };

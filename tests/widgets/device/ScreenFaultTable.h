@@ -77,7 +77,10 @@ inline const QList<FaultRow> &faults()
         {DeviceFault::None, "healthy", {true, true, true, true, true, true, true, true, true}, false},
         {DeviceFault::Silent, "silent", {false, false, false, false, false, false, false, false, false}, true},
         {DeviceFault::Garbage, "garbage", {false, false, false, false, false, false, false, false, false}, false},
-        {DeviceFault::OneByteChunks, "one-byte chunks", {false, false, false, false, false, false, false, false, false}, false},
+        // Single values come whole, so the device check and the stick calibration are done; dumps
+        // arrive cut short.
+        {DeviceFault::OneByteChunks, "one-byte chunks", {false, true, true, false, false, false, true, true, false}, false},
+        {DeviceFault::SplitAnswers, "split answers", {true, true, true, true, true, true, true, true, true}, false},
         {DeviceFault::Slow, "slow answers", {true, true, true, true, true, true, true, true, true}, true},
         {DeviceFault::GoneMidReply, "gone mid-reply", {false, false, false, false, false, false, true, false, false}, true},
         {DeviceFault::GoneMidWrite, "gone mid-write", {false, false, false, false, false, false, false, false, false}, true},
