@@ -132,15 +132,18 @@ QCoro::Task<bool> SettingsModel::allKeyClear()
     Q_EMIT progress(done, total);
     QStringList failed;
     QMap<QString, QString> meant;
+    int cleared = 0;
     for (const QString &slotName : slotNames) {
         const bool written = co_await updateKey(slotName, QString(), false);
         if (!self)
             co_return false;
         Q_EMIT progress(++done, total);
-        if (written)
+        if (written) {
+            ++cleared;
             meant.insert(slotName, QString());
-        else
+        } else {
             failed.append(slotName);
+        }
         if (m_portLost)
             break;
     }
@@ -166,10 +169,22 @@ QCoro::Task<bool> SettingsModel::allKeyClear()
             co_return false;
     }
     m_notTaken = failed + check.notTaken;
-    if (!m_portLost && (!m_notTaken.isEmpty() || !check.read)) {
+    const bool cutOff = m_portLost;
+    QString report;
+    if (cutOff) {
+        report = SettingsTexts::text(QStringLiteral("main2.writeError")) + QLatin1Char('\n')
+                 + writtenSoFar(cleared, total);
+    } else if (!m_notTaken.isEmpty() || !check.read) {
         ChannelCheck shown = check;
         shown.notTaken = m_notTaken;
-        textUpdate(checkMessage(shown));
+        report = checkMessage(shown);
+    }
+    if (!report.isEmpty()) {
+        // The screen shows every key cleared: show what the device still holds instead.
+        co_await readBackShownChannel();
+        if (!self)
+            co_return false;
+        failureUpdate(report);
     }
     setBusy(false);
     co_return true;

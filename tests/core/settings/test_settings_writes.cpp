@@ -224,7 +224,12 @@ private Q_SLOTS:
         device.read("A");
         QVERIFY(QCoro::waitFor(device.model->changeMode("mode", "Pad")));
         QCOMPARE(device.received(2), QStringList({"1983;", "complete;"}));
+        // The note about macOS only where it is true.
+#ifdef Q_OS_MACOS
         QCOMPARE(device.model->message(), QStringLiteral("Currently, Pad mode is not supported for Mac."));
+#else
+        QVERIFY2(!device.model->message().contains(QStringLiteral("Mac")), qPrintable(device.model->message()));
+#endif
     }
 
     void refusedReleaseTimes_data()
