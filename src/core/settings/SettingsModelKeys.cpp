@@ -132,18 +132,15 @@ QCoro::Task<bool> SettingsModel::allKeyClear()
     Q_EMIT progress(done, total);
     QStringList failed;
     QMap<QString, QString> meant;
-    int cleared = 0;
     for (const QString &slotName : slotNames) {
         const bool written = co_await updateKey(slotName, QString(), false);
         if (!self)
             co_return false;
         Q_EMIT progress(++done, total);
-        if (written) {
-            ++cleared;
+        if (written)
             meant.insert(slotName, QString());
-        } else {
+        else
             failed.append(slotName);
-        }
         if (m_portLost)
             break;
     }
@@ -173,7 +170,7 @@ QCoro::Task<bool> SettingsModel::allKeyClear()
     QString report;
     if (cutOff) {
         report = SettingsTexts::text(QStringLiteral("main2.writeError")) + QLatin1Char('\n')
-                 + writtenSoFar(cleared, total);
+                 + writtenSoFar(int(meant.size()), total); // without "complete;" none counts
     } else if (!m_notTaken.isEmpty() || !check.read) {
         ChannelCheck shown = check;
         shown.notTaken = m_notTaken;

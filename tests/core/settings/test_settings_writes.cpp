@@ -402,7 +402,10 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(settings.allKeyClear()));
         QCOMPARE(port->writes.size(), 3 * kiro.slotCount());
         QCOMPARE(settings.notTaken(), kiro.functions);
-        QCOMPARE(settings.message(), QStringLiteral("Fail to write, Please retry."));
+        QCOMPARE(settings.message(), QStringLiteral("Fail to write, Please retry.\nWritten before it stopped: 0 / %1").arg(kiro.slotCount()));
+        // The screen shows every key cleared; the device was never asked again on a port found
+        // gone, so the screen is marked as not matching it.
+        QVERIFY(settings.readFailed());
         QVERIFY(!settings.busy());
     }
 };
