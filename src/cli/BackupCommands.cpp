@@ -102,6 +102,9 @@ QCoro::Task<int> runRestore(CliArgs args)
     if (!start.ok())
         co_return start.exitCode;
     DeviceBackup backup(*start.device.model, start.device.port);
+    // A backup of the other build would put each key on another button.
+    const QString variant = co_await askVariant(start.device.port, start.device.model->id);
+    backup.setVariant(variant);
     reportProgress(backup, args.command);
     const RestoreResult result = co_await backup.restore(start.folder);
     switch (result.deviceCheck) {
@@ -118,10 +121,15 @@ QCoro::Task<int> runRestore(CliArgs args)
         co_return ExitUsage;
     }
     if (!result.ok()) {
-        printError(result.summary());
+        // One line; what went wrong on each channel under --verbose.
+        printError(QStringLiteral("qvtool restore: ") + result.headline());
+        if (args.isSet(QStringLiteral("verbose"))) {
+            for (const QString &problem : result.problems)
+                printError(QStringLiteral("qvtool restore: ") + problem);
+        }
         co_return ExitDeviceFailed;
     }
-    printOut(result.summary());
+    printOut(result.headline());
     co_return ExitOk;
 }
 

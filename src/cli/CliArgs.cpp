@@ -3,6 +3,8 @@
 #include "CliCommand.h"
 
 #include <QCommandLineParser>
+#include <QHash>
+#include <QRegularExpression>
 
 namespace qv::cli {
 
@@ -31,8 +33,20 @@ std::optional<CliArgs> parseCliArgs(const QString &command, const QStringList &o
             parser.addOption(QCommandLineOption(spec));
         }
     }
+    // A negative number ("set mouseVel -1") is a value, not an option: it goes through the parser
+    // as a stand-in and comes back as given, so the command can name what is wrong with it.
+    static const QRegularExpression negativeNumber(QStringLiteral("^-[0-9]+$"));
+    QStringList stand = args;
+    QHash<QString, QString> negatives;
+    for (qsizetype i = 0; i < stand.size() && stand.at(i) != QLatin1String("--"); ++i) {
+        if (negativeNumber.match(stand.at(i)).hasMatch()) {
+            const QString token = QStringLiteral("\u0001neg%1").arg(i);
+            negatives.insert(token, stand.at(i));
+            stand[i] = token;
+        }
+    }
     // The parser reads the program's name first.
-    if (!parser.parse(QStringList{QStringLiteral("qvtool")} + args)) {
+    if (!parser.parse(QStringList{QStringLiteral("qvtool")} + stand)) {
         const QStringList unknown = parser.unknownOptionNames();
         QString why = parser.errorText();
         if (!unknown.isEmpty())
@@ -44,9 +58,13 @@ std::optional<CliArgs> parseCliArgs(const QString &command, const QStringList &o
     CliArgs parsed;
     parsed.command = command;
     parsed.positional = parser.positionalArguments();
+    for (QString &positional : parsed.positional)
+        positional = negatives.value(positional, positional);
     for (const QString &name : withValue) {
-        if (parser.isSet(name))
-            parsed.values.insert(name, parser.value(name)); // the last one given counts
+        if (parser.isSet(name)) {
+            const QString value = parser.value(name); // the last one given counts
+            parsed.values.insert(name, negatives.value(value, value));
+        }
     }
     for (const QString &name : flags) {
         if (parser.isSet(name))

@@ -241,6 +241,13 @@ QCoro::Task<int> runWrite(CliArgs args)
     const MacroWrite::Result result = co_await MacroWrite::write(device.port, *macro, target, options->slot, store);
     switch (result.outcome) {
     case MacroWrite::Outcome::Written:
+        if (!result.slotFileSaved) {
+            // The device holds the macro; only the folder's copy is missing, and that is said.
+            printOut(QStringLiteral("%1 (slot %2)").arg(Translations::text(QStringLiteral("macro.written"))).arg(options->slot));
+            refuse(args, Translations::text(QStringLiteral("macro.slotFileNotSaved")) + QLatin1Char(' ')
+                             + store.pathOf(MacroStore::slotFileName(options->slot)));
+            co_return ExitOk;
+        }
         printOut(oneLine(result.message)
                  + QStringLiteral(" (slot %1, file %2)").arg(options->slot).arg(store.pathOf(MacroStore::slotFileName(options->slot))));
         co_return ExitOk;

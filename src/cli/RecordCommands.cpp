@@ -12,7 +12,7 @@ namespace {
 
 const QString Synopsis = QStringLiteral("record --port P [--verbose] [--] A B");
 
-// A and B may be empty ("") and, after "--", may begin with "-".
+// A and B are decimal digits (RecordWrite::isRecordField); anything else is refused unsent.
 QCoro::Task<int> runRecord(CliArgs args)
 {
     const QString port = args.value(QStringLiteral("port"));
@@ -27,6 +27,9 @@ QCoro::Task<int> runRecord(CliArgs args)
         co_return ExitOk;
     case RecordWrite::Outcome::WriteFailed:
         co_return deviceFailed(args.command, RecordWrite::message(outcome), port);
+    case RecordWrite::Outcome::NotDigits:
+        printError(QStringLiteral("qvtool record: ") + RecordWrite::message(outcome));
+        co_return ExitUsage;
     case RecordWrite::Outcome::NotAllowed:
         break;
     }

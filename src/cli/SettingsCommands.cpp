@@ -11,6 +11,8 @@
 #include "settings/SettingsPrompts.h"
 #include "settings/SettingsTexts.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <memory>
@@ -89,6 +91,27 @@ QCoro::Task<bool> readChannel(Session &session, const QString &command)
         co_return true;
     deviceFailed(command, session.settings->message(), session.settings->portName());
     co_return false;
+}
+
+QString oneLineOf(QString text)
+{
+    return text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+// Why the file `name` could not be written into `folder`, as far as the folder tells.
+QString folderProblem(const QString &folder, const QString &name)
+{
+    const QFileInfo target(QDir(folder).filePath(name));
+    if (target.exists() && !target.isFile())
+        return QStringLiteral("%1 is in the way and is not a file").arg(printable(target.filePath()));
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return QStringLiteral("the folder %1 could not be made").arg(printable(folder));
+    if (!info.isDir())
+        return QStringLiteral("%1 is not a folder").arg(printable(folder));
+    if (!info.isWritable())
+        return QStringLiteral("the folder %1 is not writable").arg(printable(folder));
+    return QStringLiteral("writing into %1 failed (is the disk full?)").arg(printable(folder));
 }
 
 int failWith(const SettingsModel &settings, const QString &command)
@@ -360,6 +383,13 @@ QCoro::Task<int> runPresetOnDevice(CliArgs args)
     // Keys skipped or not taken while the link held.
     if (!done && load && !settings.notTaken().isEmpty() && lastPortError(settings.portName()).ok())
         co_return notTakenFailure(settings, command);
+    // The device answered; the folder did not take the file. Naming the port would send the user
+    // after the wrong thing.
+    if (!done && !load && settings.message() == SettingsTexts::text(QStringLiteral("main2.presetSaveFailed"))) {
+        printError(QStringLiteral("qvtool %1: %2 (%3)")
+                       .arg(command, oneLineOf(settings.message()), folderProblem(settings.presetFolder(), name)));
+        co_return ExitDeviceFailed;
+    }
     if (!done)
         co_return failWith(settings, command);
     printOut(settings.message());

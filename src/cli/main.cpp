@@ -86,6 +86,15 @@ int main(int argc, char *argv[])
     const CliCommand *command = findCommand(table, args, &words);
     if (!command) {
         const QStringList subs = subCommandsOf(table, args.first());
+        const QString second = args.value(1);
+        if (!subs.isEmpty() && (second == QLatin1String("--help") || second == QLatin1String("-h") || second == QLatin1String("help"))) {
+            // "qvtool preset --help": the group's commands, as each command's --help shows it.
+            for (const CliCommand &each : table) {
+                if (each.name.startsWith(args.first() + QLatin1Char(' ')))
+                    printOut(QStringLiteral("usage: qvtool ") + each.synopsis);
+            }
+            return ExitOk;
+        }
         if (!subs.isEmpty()) {
             printError(QStringLiteral("qvtool %1: unknown sub-command \"%2\" (%3)")
                            .arg(args.first(), printable(args.value(1)), subs.join(QStringLiteral(", "))));

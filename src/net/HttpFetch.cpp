@@ -165,7 +165,8 @@ QCoro::Task<WebFetch> fetchBody(QString url, bool firstLine)
             co_return WebFetch{WebFetch::Outcome::ConnectionFailed, {}};
         body = reply->readAll();
     }
-    co_return WebFetch{WebFetch::Outcome::Body, body};
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    co_return WebFetch{WebFetch::Outcome::Body, body, status};
 }
 
 

@@ -54,6 +54,38 @@ private Q_SLOTS:
         QCOMPARE(run.out, QStringLiteral("Restored channels: A"));
     }
 
+    // A restore that does not go in whole: one line on standard error (after the progress),
+    // what went wrong on each channel only under --verbose.
+    void failedRestoreIsOneLine()
+    {
+        QTemporaryDir work;
+        const QString memory = work.filePath("memory.json");
+        QFile json(memory);
+        QVERIFY(json.open(QIODevice::WriteOnly));
+        json.write(R"({"100": 97})"); // slot 1 of channel A holds a key
+        json.close();
+        const QString folder = work.filePath("vell");
+        {
+            SimDevice configured("qv-vell", {"--memory", memory});
+            QVERIFY2(configured.start(), qPrintable(configured.errorText()));
+            QCOMPARE(qvtool({"backup", "--port", configured.portName(), folder}).exitCode, 0);
+        }
+        SimDevice worn("qv-vell", {"--stuck-cells", "100"});
+        QVERIFY2(worn.start(), qPrintable(worn.errorText()));
+
+        QvtoolRun run = qvtool({"restore", "--port", worn.portName(), folder});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QString());
+        QStringList lines = run.err.split('\n');
+        lines.removeAll(QStringLiteral("qvtool restore: 1/1 channels"));
+        QCOMPARE(lines, QStringList{QStringLiteral("qvtool restore: Not restored: A")});
+
+        run = qvtool({"restore", "--verbose", "--port", worn.portName(), folder});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("qvtool restore: Not restored: A\nqvtool restore: Channel A: Not taken by the device: 1"),
+                 qPrintable(run.err));
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QStringList>("args");

@@ -55,6 +55,9 @@ private Q_SLOTS:
         QTest::newRow("option joined to its value") << QStringList{"ask", "--port=@", "version;"} << 0 << "30\n" << "" << "version;";
         QTest::newRow("option without its value") << QStringList{"ask", "version;", "--port"} << 2 << "" << "qvtool ask: Missing value after '--port'" << "";
         QTest::newRow("help of a command") << QStringList{"write", "--help"} << 0 << "usage: qvtool write --port P [--wait MS] TEXT\n" << "" << "";
+        QTest::newRow("help of a group") << QStringList{"preset", "--help"} << 0
+                                         << "*usage: qvtool preset load --port P [--model ID] --channel C NAME\n" << "" << "";
+        QTest::newRow("help of the macro group") << QStringList{"macro", "--help"} << 0 << "*usage: qvtool macro write " << "" << "";
         QTest::newRow("unknown sub-command") << QStringList{"preset", "rename"} << 2 << ""
                                              << "qvtool preset: unknown sub-command \"rename\" (list, save-as, load, delete)" << "";
         QTest::newRow("port that does not exist") << QStringList{"send", "--port", "/dev/qv-no-such-port", "complete;"} << 1 << ""

@@ -5,6 +5,7 @@
 #include "macro/MacroStore.h"
 #include "platform/UserFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -74,7 +75,7 @@ private Q_SLOTS:
         QTest::newRow("16 commands")
             << "qv-kiro" << QStringList{} << "qv-kiro\n1\n1\n0" + QString("\nWait msec => 5").repeated(16)
             << QStringList{"--model", "qv-kiro", "--slot", "1"} << 2
-            << "qvtool macro write: Error: Macro commands must be less than 15. Nothing was sent." << QStringList{"ready;", "keyboard"};
+            << "qvtool macro write: Error: A macro holds at most 15 commands. Nothing was sent." << QStringList{"ready;", "keyboard"};
         QTest::newRow("a Vell file on a Kiro")
             << "qv-kiro" << QStringList{} << "qv-vell\n1\n1\n0\nWrite Key => a" << QStringList{"--slot", "1"} << 2
             << "qvtool macro write: " << QStringList{"ready;"};
@@ -123,15 +124,34 @@ private Q_SLOTS:
         QCOMPARE(QFile::exists(slotFile(model, slot)), exitCode == 0);
     }
 
+    // The device took the macro but the folder did not take its copy: said so, never claimed kept.
+    void slotCopyThatCannotBeSavedIsSaid()
+    {
+        SimDevice sim("qv-kiro");
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        const QString copy = slotFile("qv-kiro", 3);
+        QFile::remove(copy);
+        // A folder where the copy should go (permissions alone do not stop every user).
+        QVERIFY(QDir().mkpath(copy));
+        const QvtoolRun run = qvtool({"macro", "write", "--port", sim.portName(), "--model", "qv-kiro", "--slot", "3",
+                                      macroFile("macro", "qv-kiro\n1\n1\n0\nWrite Key => a")});
+        QVERIFY(QDir().rmdir(copy));
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QStringLiteral("Macro has been written. (slot 3)"));
+        QVERIFY2(run.err.contains("could not be saved"), qPrintable(run.err));
+        QVERIFY2(run.err.contains(copy), qPrintable(run.err));
+        QVERIFY2(!run.out.contains("file"), qPrintable(run.out));
+    }
+
     void showPrintsEveryText()
     {
-        const QString path = macroFile("show", "qv-kiro\n0\n0\n0\nWait msec => 1000\nMacro => Macro.12");
+        const QString path = macroFile("show", "qv-kiro\n0\n0\n0\nWait msec => 765\nMacro => Macro.12");
         const QvtoolRun run = qvtool({"macro", "show", "--slot", "2", path});
         QCOMPARE(run.exitCode, 0);
         const QStringList expected{"Kiro macro, slot 2, layout 0 (qwerty)",
                                    "iteration 0 (endless), mode 0 (Momentary), release wait 10 ms",
                                    "mode, iteration:", "  0500;", "  0510;",
-                                   "1. Wait msec => 1000", "  0534;", "  0543;", "  055255;",
+                                   "1. Wait msec => 765", "  0534;", "  0543;", "  055255;",
                                    "2. Macro => Macro.12", "  0566;", "  05711;", "  058000;",
                                    "end:", "  059000;"};
         QCOMPARE(run.out.split('\n'), expected);

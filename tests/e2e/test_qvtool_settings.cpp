@@ -82,6 +82,9 @@ private Q_SLOTS:
                                                  << "has no setting";
         QTest::newRow("unsafe preset name") << "qv-kiro" << QStringList{"preset", "save-as", "--channel", "A", "../x"}
                                             << "Enter a file name";
+        // A negative number is a value to refuse, not an unknown option.
+        QTest::newRow("negative speed") << "qv-kiro" << QStringList{"set", "--channel", "A", "mouseVel", "-1"}
+                                        << "mouseVel takes";
     }
     void refusedValuesWriteNothing()
     {
@@ -175,6 +178,21 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(presetPath("qv-ravo", "game")));
     }
 
+    // The device answered; the folder did not take the file: the folder is named, not the port.
+    void presetThatCannotBeSavedNamesTheFolder()
+    {
+        SimDevice sim("qv-kiro");
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        // A folder where the file should go (permissions alone do not stop every user).
+        QVERIFY(QDir().mkpath(presetPath("qv-kiro", "blocked")));
+        const QvtoolRun run = qvtool({"preset", "save-as", "--port", sim.portName(), "--model", "qv-kiro", "--channel", "A", "blocked"});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.startsWith("qvtool preset save-as: Error:The preset file could not be saved."), qPrintable(run.err));
+        QVERIFY2(run.err.contains(presetPath("qv-kiro", "blocked") + " is in the way"), qPrintable(run.err));
+        QVERIFY2(!run.err.contains("answer"), qPrintable(run.err));
+        QVERIFY(QDir().rmdir(presetPath("qv-kiro", "blocked")));
+    }
+
     // A key whose label the device's layout lacks is skipped and named; the device answered all
     // along, so the one line says what was skipped and blames no link.
     void presetWithASkippedKey()
@@ -189,7 +207,7 @@ private Q_SLOTS:
         const QvtoolRun run = qvtool({"preset", "load", "--port", sim.portName(), "--model", "qv-vell", "odd"});
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, QString());
-        QCOMPARE(run.err, QStringLiteral("qvtool preset load: Preset file loaded. Skipped: 2"));
+        QCOMPARE(run.err, QStringLiteral("qvtool preset load: Preset file loaded in part: the lines below were not written. Skipped: 2"));
         QCOMPARE(sim.cells().value(100), 97);
     }
 };

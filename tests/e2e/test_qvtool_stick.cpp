@@ -106,8 +106,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("sent");
         // A record goes only to a keypad that says which model it is.
         QTest::newRow("address and value") << QStringList{"902", "120"} << QStringList{"ready;", "902120;", "complete;"};
-        QTest::newRow("empty fields") << QStringList{"", ""} << QStringList{"ready;", ";", "complete;"};
-        QTest::newRow("sent as typed") << QStringList{"--", "-1", "a b"} << QStringList{"ready;", "-1a b;", "complete;"};
+        QTest::newRow("after --") << QStringList{"--", "0003", "0090"} << QStringList{"ready;", "00030090;", "complete;"};
     }
 
     void record()
@@ -122,6 +121,32 @@ private Q_SLOTS:
         QCOMPARE(run.out, QStringLiteral("Done."));
         QVERIFY(sim.waitForCommands(int(sent.size())));
         QCOMPARE(sim.receivedCommands(), sent);
+    }
+
+    // A and B are decimal digits: anything else is refused with exit 2 and nothing reaches the
+    // device (a ";" inside would be a second command).
+    void recordRefusesWhatIsNotDigits_data()
+    {
+        QTest::addColumn<QStringList>("records");
+        QTest::newRow("empty fields") << QStringList{"", ""};
+        QTest::newRow("letters") << QStringList{"abc", "12x"};
+        QTest::newRow("second command") << QStringList{"902", "120;100097"};
+        QTest::newRow("sign") << QStringList{"--", "-1", "120"};
+        QTest::newRow("line end") << QStringList{"902", "120\n"};
+        QTest::newRow("not ASCII") << QStringList{"902", QString::fromUtf8("12\xc3\xa9")};
+    }
+
+    void recordRefusesWhatIsNotDigits()
+    {
+        QFETCH(QStringList, records);
+        SimDevice sim("qv-kiro");
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        const QvtoolRun run =
+            qvtool(QStringList{"record", "--port", sim.portName()} + records, {{"QV_EXTRA_PORTS", sim.portName()}});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.startsWith("qvtool record: A record and B record take decimal digits only"), qPrintable(run.err));
+        QTest::qWait(300);
+        QVERIFY(sim.receivedCommands().isEmpty());
     }
 
     // Only the record editor's ports take a record; any other port gets nothing at all.

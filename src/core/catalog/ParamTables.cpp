@@ -50,8 +50,11 @@ ParamDescription mode(const QStringList &modes)
     ParamDescription p = choice("mode", "main2.mode", modes,
                                 {QStringLiteral("main2.game"), QStringLiteral("main2.work"),
                                  QStringLiteral("main2.mouse"), QStringLiteral("main2.pad")});
+    // The game-pad mode works everywhere but on macOS: only there does choosing it need a word.
+#ifdef Q_OS_MACOS
     p.noteEntry = QStringLiteral("Pad");
     p.noteKey = QStringLiteral("main2.macPadMode");
+#endif
     return p;
 }
 

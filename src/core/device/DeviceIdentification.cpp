@@ -11,6 +11,7 @@
 #include "platform/WebAccess.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace qv {
@@ -46,11 +47,12 @@ std::optional<int> latestVersionFromUpdateFile(const QString &text)
     const QString firstLine = text.section(QLatin1Char('\n'), 0, 0);
     if (firstLine.size() <= 10)
         return std::nullopt;
-    bool ok = false;
-    const int version = firstLine.mid(9, firstLine.size() - 10).toInt(&ok);
-    if (!ok)
+    // Digits only: toInt would take "-1" or "+5" and " 7" as versions.
+    const QString digits = firstLine.mid(9, firstLine.size() - 10);
+    static const QRegularExpression number(QStringLiteral("^[0-9]{1,9}$"));
+    if (!number.match(digits).hasMatch())
         return std::nullopt;
-    return version;
+    return digits.toInt();
 }
 
 QString iconPathFor(const QString &modelId)
@@ -246,7 +248,9 @@ QCoro::Task<IdentificationOutcome> DeviceIdentification::run(std::shared_ptr<Sta
             // Runs on by itself and outlives the run; it touches no port.
             QCoro::Task<QString> download = state->options.downloadFirmware(id.modelId, id.latestVersion);
         }
-        if (*version >= id.minimumVersion)
+        // Only a latest version that was read makes the card usable: an error page or a garbled
+        // file is no better than no server.
+        if (id.latestKnown && *version >= id.minimumVersion)
             id.usable = true;
     }
     co_return IdentificationOutcome::Identified;

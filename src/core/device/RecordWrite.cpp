@@ -21,8 +21,22 @@ QString recordCommand(const QString &recordA, const QString &recordB)
     return recordA + recordB + QLatin1Char(';');
 }
 
+bool isRecordField(const QString &text)
+{
+    if (text.isEmpty() || text.size() > MaxFieldDigits)
+        return false;
+    // QChar::isDigit would also let other scripts' digits through.
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
 QCoro::Task<Outcome> write(QString portName, QString recordA, QString recordB, PortLister listPorts)
 {
+    if (!isRecordField(recordA) || !isRecordField(recordB))
+        co_return Outcome::NotDigits;
     // Checked now, not when the list was shown: the port may have gone or changed meanwhile.
     const QList<PortInfo> ports = listPorts ? listPorts() : listSerialPorts();
     if (portName.isEmpty() || !allowedPorts(ports).contains(portName))
@@ -48,6 +62,8 @@ QString message(Outcome outcome)
         return Translations::text(QStringLiteral("main2.writeError"));
     case Outcome::NotAllowed:
         return Translations::text(QStringLiteral("pointer.portGone"));
+    case Outcome::NotDigits:
+        return Translations::text(QStringLiteral("pointer.digitsOnly"));
     }
     return QString();
 }

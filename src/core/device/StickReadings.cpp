@@ -19,9 +19,11 @@ constexpr int NeutralSpread = 15;
 constexpr int AngleSpreadX = 50;
 constexpr int AngleSpreadY = 49;
 
+// An answer the stick can give: its converter reads 0..MaxReading. Anything else (a negative
+// number, 70000, NoAnswer) is a garbled or foreign answer, never a position.
 bool answered(int reading)
 {
-    return reading != NoAnswer;
+    return reading >= 0 && reading <= MaxReading;
 }
 
 } // namespace

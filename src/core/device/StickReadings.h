@@ -13,6 +13,7 @@ namespace StickReadings {
 inline constexpr int Passes = 10;      // one "xSTK;" and one "ySTK;" each
 inline constexpr int MinAccepted = 7;  // per axis
 inline constexpr int Centre = 512;
+inline constexpr int MaxReading = 1023; // a reading lies in 0..1023; others are not taken
 inline constexpr int MaxOffset = 240;  // neutral offsets lie in 0..240
 inline constexpr int MaxAngle = 180;   // the forward angle lies in 0..180
 inline constexpr int DefaultValue = 255; // a calibration cell that is not set

@@ -28,8 +28,11 @@ QString format(const QString &modelId, const Macro &macro)
     return lines.join(LineBreak);
 }
 
-ReadResult parse(const QString &text, const QString &modelId, const Macro &current)
+ReadResult parse(const QString &given, const QString &modelId, const Macro &current)
 {
+    // A file saved on Windows or passed through a mail ends its lines with CR LF: the same macro.
+    QString text = given;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     ReadResult result;
     // Fewer than three lines, or another model's file: told without cutting the whole text into
     // lines (a file is tried against each model in turn).

@@ -51,6 +51,10 @@ std::optional<QString> commandRefusal(const QString &command, const MacroTarget 
             return tr("macro.errCommandInvalid", command);
         if (*wait > MaxWait)
             return tr("macro.errWaitTooLong", command);
+        // Above 254 ms the device counts in steps of 255 ms: another value would be cut down
+        // without a word (300 and 509 both became 255).
+        if (*wait > MaxPlainWait && *wait % MaxByte != 0)
+            return tr("macro.errWaitStep", command);
         return std::nullopt;
     }
     if (MacroCommand::isMacroKind(parts.kind)) {
@@ -190,8 +194,11 @@ QCoro::Task<Result> write(QString portName, Macro macro, MacroTarget target, int
             progress(i + 1, total);
     }
     // The folder keeps a copy of each slot as last written from this computer.
-    store.write(MacroStore::slotFileName(slot), MacroFile::format(target.modelId, macro));
-    co_return Result{Outcome::Written, tr("macro.written"), QString()};
+    const bool saved = store.write(MacroStore::slotFileName(slot), MacroFile::format(target.modelId, macro));
+    QString message = tr("macro.written");
+    if (!saved)
+        message += QLatin1Char('\n') + tr("macro.slotFileNotSaved");
+    co_return Result{Outcome::Written, message, QString(), saved};
 }
 
 } // namespace qv::MacroWrite

@@ -23,6 +23,7 @@ struct WebFetch
     };
     Outcome outcome = Outcome::ConnectionFailed;
     QByteArray body;
+    int status = 0; // the HTTP status of a Body; 0 where the scheme has none (file:, data:)
 };
 
 struct NetworkFunctions

@@ -32,6 +32,12 @@ QCoro::Task<QString> fetch(QString url, bool firstLine)
         printLine(QStringLiteral("error connection"));
         co_return QString();
     }
+    // An error page (404, 500, a proxy's notice) is no answer: its text would be read as the
+    // file it stands in for.
+    if (got.status != 0 && got.status != 200) {
+        printLine(QStringLiteral("error status %1").arg(got.status));
+        co_return QString();
+    }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(got.body);
     if (decoder.hasError())

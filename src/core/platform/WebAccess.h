@@ -20,8 +20,8 @@ public:
 
 // The body of an HTTP GET of `url` as UTF-8 text. 3 seconds are allowed for the connection
 // and the request to be made and another 3 for the response to begin; the body itself has
-// no limit and the status is not examined. A time-out prints "error timeout" and a
-// connection failure "error connection", both giving "". A body that is not valid UTF-8
+// no limit. A time-out prints "error timeout", a connection failure "error connection" and an
+// HTTP status other than 200 "error status N", all giving "". A body that is not valid UTF-8
 // throws WebAccessError.
 QCoro::Task<QString> fetchWebData(QString url);
 

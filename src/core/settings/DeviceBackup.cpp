@@ -1,6 +1,9 @@
 #include "settings/DeviceBackup.h"
 
+#include "keys/KeyCatalog.h"
 #include "keys/KeyTables.h"
+#include "link/PortStatus.h"
+#include "settings/AssignmentText.h"
 #include "platform/UserFiles.h"
 #include "settings/PresetFile.h"
 #include "settings/PresetStore.h"
@@ -96,6 +99,20 @@ QString RestoreResult::summary() const
         lines << text("backup.notRestored", notRestored.join(QStringLiteral(", ")));
     lines << problems;
     return lines.join(QLatin1Char('\n'));
+}
+
+QString RestoreResult::headline() const
+{
+    if (!refusal.isEmpty())
+        return refusal;
+    QStringList parts;
+    if (!restored.isEmpty())
+        parts << text("backup.restored", restored.join(QStringLiteral(", ")));
+    if (!notRestored.isEmpty())
+        parts << text("backup.notRestored", notRestored.join(QStringLiteral(", ")));
+    if (deviceGone && !problems.isEmpty())
+        parts << problems.last();
+    return parts.join(QStringLiteral("; ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
 DeviceBackup::DeviceBackup(const ModelDescription &model, QString portName, QObject *parent)
@@ -212,7 +229,27 @@ QCoro::Task<BackupResult> DeviceBackup::backup(QString folder)
     co_return result;
 }
 
-std::optional<BackupContents> DeviceBackup::inspect(const QString &folder, const ModelDescription &model, QString *refusal)
+// Every key line names keys of the backup's layout, and modifiers only where the slot has cells
+// for them: a preset load would otherwise stop at such a line after writing the ones before it.
+bool keysFitLayout(const PresetFile &file, const ModelDescription &model, int layout)
+{
+    for (int slot = 0; slot < model.slotCount(); ++slot) {
+        const std::optional<QString> assignment = file.assignment(slot);
+        if (!assignment)
+            return false;
+        const AssignmentText parts = AssignmentText::split(*assignment);
+        for (const QString &label : {parts.label, parts.innerModifier, parts.outerModifier}) {
+            if (!KeyCatalog::labelToCode(label, layout, int(model.codeSpace)))
+                return false;
+        }
+        if (parts.hasModifiers() && !model.hasModifierCells(slot))
+            return false;
+    }
+    return true;
+}
+
+std::optional<BackupContents> DeviceBackup::inspect(const QString &folder, const ModelDescription &model, QString *refusal,
+                                                    const QString &deviceVariant)
 {
     const QDir dir(folder);
     QFile manifestFile(dir.filePath(BackupManifest::FileName));
@@ -236,6 +273,12 @@ std::optional<BackupContents> DeviceBackup::inspect(const QString &folder, const
         *refusal = text("backup.badManifest", folder);
         return std::nullopt;
     }
+    // The variant decides which physical key each slot is: a mirrored build's backup would land
+    // on other keys of a normal build. Either side unknown: nothing to compare.
+    if (!manifest->variant.isEmpty() && !deviceVariant.isEmpty() && deviceVariant != manifest->variant) {
+        *refusal = text("backup.otherVariant", manifest->variant);
+        return std::nullopt;
+    }
     if (manifest->keyboard < 0 || manifest->keyboard >= arrayKeyboard().size()) {
         *refusal = text("backup.badManifest", folder);
         return std::nullopt;
@@ -255,8 +298,13 @@ std::optional<BackupContents> DeviceBackup::inspect(const QString &folder, const
         QString presetText;
         if (file.open(QIODevice::ReadOnly))
             presetText = QString::fromUtf8(file.read(1024 * 1024));
-        if (!isWholePreset(PresetFile::parse(presetText), model)) {
+        const PresetFile preset = PresetFile::parse(presetText);
+        if (!isWholePreset(preset, model)) {
             *refusal = text("backup.damagedChannel", channel);
+            return std::nullopt;
+        }
+        if (!keysFitLayout(preset, model, manifest->keyboard)) {
+            *refusal = text("backup.unknownKey", channel);
             return std::nullopt;
         }
         contents.presetTexts.append(presetText);
@@ -310,7 +358,7 @@ QCoro::Task<RestoreResult> DeviceBackup::restore(QString folder)
 {
     QPointer<DeviceBackup> self(this);
     RestoreResult result;
-    const std::optional<BackupContents> contents = inspect(folder, m_model, &result.refusal);
+    const std::optional<BackupContents> contents = inspect(folder, m_model, &result.refusal, m_variant);
     if (!contents)
         co_return result;
 
@@ -343,11 +391,14 @@ QCoro::Task<RestoreResult> DeviceBackup::restore(QString folder)
         // The channel's writes are one operation: one device check (which finds a device
         // swapped in meanwhile).
         const SettingsModel::WriteOperation operation(&settings);
+        // Nothing shows this model: the restore's own read-back is the screen's.
+        settings.setReadBackAfterFailure(false);
         // Each step runs only while the ones before it went well; the message line then says
         // what stopped this channel.
         bool done = co_await settings.changeChannel(channel);
         if (!self)
             co_return RestoreResult{};
+        const bool readGone = !done && lastPortError(m_portName).isFinal();
         if (done && (index == 0 || settings.param(KeyboardParam) != contents->manifest.keyboard)) {
             done = co_await restoreDeviceValues(settings, contents->manifest);
             if (!self)
@@ -362,6 +413,16 @@ QCoro::Task<RestoreResult> DeviceBackup::restore(QString folder)
             done = co_await settings.loadPreset(PresetFile::parse(contents->presetTexts.at(index)));
             if (!self)
                 co_return RestoreResult{};
+        }
+        // A write that found the port gone, or a read that did: not a cell that did not take.
+        if (!done && (readGone || settings.portLost())) {
+            // Gone, not refusing: what it did not take says nothing, and no later channel can go.
+            result.deviceGone = true;
+            for (int rest = index; rest < total; ++rest)
+                result.notRestored.append(channels.at(rest));
+            result.problems.append(text("backup.deviceGone", channel));
+            Q_EMIT progress(index + 1, total);
+            break;
         }
         if (done)
             result.restored.append(channel);

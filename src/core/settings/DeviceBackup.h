@@ -52,9 +52,13 @@ struct RestoreResult
     QStringList restored;
     QStringList notRestored;
     QStringList problems; // per channel not restored: "channel B: <what went wrong>"
+    bool deviceGone = false; // the port went away: the channels from there on were not tried
     bool ok() const { return refusal.isEmpty() && notRestored.isEmpty(); }
-    // One line (or a few) for the message line and standard error.
+    // One line (or a few) for the message line.
     QString summary() const;
+    // One line for standard error: what was and was not restored, and a device gone; the
+    // problems of each channel are left to `problems`.
+    QString headline() const;
 };
 
 // Whole-device backup and restore: every channel of the device as one preset file each, plus a
@@ -75,8 +79,8 @@ public:
     DeviceBackup(const ModelDescription &model, QString portName, QObject *parent = nullptr);
     ~DeviceBackup() override;
 
-    // The build variant recorded in the manifest ("std", "lh", ...); the caller knows it from
-    // the identification.
+    // The build variant ("std", "lh", ...): recorded in a backup's manifest, and checked against
+    // the manifest before a restore. The caller knows it from the identification.
     void setVariant(const QString &variant) { m_variant = variant; }
 
     // A fresh folder name for a backup taken now: "backup-2026-12-15-214437".
@@ -88,8 +92,12 @@ public:
     // `folder` must not exist yet, or be an empty folder.
     QCoro::Task<BackupResult> backup(QString folder);
 
-    // Checks a backup folder against this model; on refusal `refusal` holds the one-line reason.
-    static std::optional<BackupContents> inspect(const QString &folder, const ModelDescription &model, QString *refusal);
+    // Checks a backup folder against this model, before anything is written: the manifest, the
+    // build variant (`deviceVariant`, when known, must be the backup's), and every line of every
+    // channel file, each key label one of the backup layout's keys. On refusal `refusal` holds
+    // the one-line reason.
+    static std::optional<BackupContents> inspect(const QString &folder, const ModelDescription &model, QString *refusal,
+                                                 const QString &deviceVariant = QString());
 
     QCoro::Task<RestoreResult> restore(QString folder);
 

@@ -18,6 +18,10 @@ public:
     void show(const QString &text);
     // A message with its own time on screen.
     void show(const QString &text, int clearAfterMs);
+    // A failure the user must be able to read: it stays FailureShownMs, and clearings that earlier
+    // messages scheduled leave it alone. The next message replaces it as usual.
+    static constexpr int FailureShownMs = 10000;
+    void showFailure(const QString &text);
 
 Q_SIGNALS:
     void changed();
@@ -25,6 +29,9 @@ Q_SIGNALS:
 private:
     QString m_text;
     int m_clearAfterMs;
+    quint64 m_shown = 0;        // messages shown so far
+    quint64 m_failureShown = 0; // the count when the last failure was shown
+
 };
 
 } // namespace qv

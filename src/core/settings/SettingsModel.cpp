@@ -138,6 +138,44 @@ QCoro::Task<bool> SettingsModel::confirmDevice()
         m_deviceRefused = true;
     m_message->show(m_refusal);
     co_return false;
+void SettingsModel::failureUpdate(const QString &text)
+{
+    // As textUpdate: a refused device is named, not "Fail to write".
+    if (m_deviceRefused && !m_refusal.isEmpty() && text.startsWith(SettingsTexts::text(QStringLiteral("main2.writeError")))) {
+        m_message->showFailure(m_refusal);
+        return;
+    }
+    m_message->showFailure(text);
+}
+
+QString SettingsModel::writtenSoFar(int written, int planned)
+{
+    return SettingsTexts::text(QStringLiteral("main2.writtenSoFar"),
+                               QString::number(written) + QStringLiteral(" / ") + QString::number(planned));
+}
+
+QCoro::Task<bool> SettingsModel::readBackShownChannel()
+{
+    QPointer<SettingsModel> self(this);
+    // A port found gone is not opened again behind the user's back (another device may hold the
+    // name by now): the screen says it does not match, and offers the read.
+    if (m_portLost || m_deviceChanged || m_deviceRefused) {
+        m_readFailed = true;
+        Q_EMIT changed();
+        co_return false;
+    }
+    if (!m_readBackAfterFailure)
+        co_return false;
+    // The reader itself, not changeChannel: that one lifts the overlay at the first key line and
+    // shows its own message over the operation's.
+    const ChannelReadResult reread = co_await m_reader->changeChannel(channelText());
+    if (!self)
+        co_return false;
+    m_readFailed = !reread.ok();
+    if (reread.ok())
+        m_portLost = false;
+    Q_EMIT changed();
+    co_return reread.ok();
 }
 
 void SettingsModel::setBusy(bool busy)

@@ -136,11 +136,12 @@ public:
     // the manifest. Busy while it runs; progress counts channels; the result is the message.
     // False when nothing was chosen or the backup was not made.
     QCoro::Task<bool> backUpDevice(QString variant);
-    // Restore from a backup folder the prompts choose: a folder DeviceBackup refuses is named in
+    // Restore from a backup folder the prompts choose onto a device of build `variant` (when
+    // known): a folder DeviceBackup refuses is named in
     // the message and nothing is written; otherwise it asks before writing, restores every
     // channel (read back as a preset load is), reads the shown channel again and names the
     // channels restored and not. True when every channel was restored.
-    QCoro::Task<bool> restoreDevice();
+    QCoro::Task<bool> restoreDevice(QString variant = QString());
     // Where the screen suggests a new backup: a dated folder in the model's preset folder, as
     // before a firmware update.
     QString suggestedBackupFolder() const;
@@ -165,6 +166,16 @@ public:
 
     // Shows a message in the message line; it clears itself 5 seconds later.
     void textUpdate(const QString &text);
+    // A failure's message: it stays long enough to be read (MessageLine::showFailure).
+    void failureUpdate(const QString &text);
+
+    // The last read of the shown channel failed or came in incomplete, or an operation was cut
+    // off and the device could not be read afterwards: what keyTexts and params hold is not
+    // known to be on the device. The screen then offers a read instead of its writing controls.
+    bool readFailed() const { return m_readFailed; }
+    // Whether an operation that wrote less than it meant reads the channel again afterwards (on
+    // by default; off for the models a restore makes per channel, which nothing shows).
+    void setReadBackAfterFailure(bool on) { m_readBackAfterFailure = on; }
 
     // Marks one operation that writes (nested ones count once): its first write checks the
     // device and takes the port's lock, which it keeps until the outermost operation ends. A
@@ -211,6 +222,13 @@ private:
     QCoro::Task<bool> writeLatest(QString key, int value);
     LatestValueWriter *latestWriter(const QString &key);
     QCoro::Task<bool> sendComplete();
+    // After an operation that wrote less than it meant: reads the shown channel again, so the
+    // screen shows what the device holds; when the port was lost, or the read fails, readFailed()
+    // says the screen does not match the device. The overlay stays up until the caller names the
+    // outcome.
+    QCoro::Task<bool> readBackShownChannel();
+    // "Written before it stopped: 3 / 41", for an operation cut off by a lost port.
+    static QString writtenSoFar(int written, int planned);
     // SerialWriteCheck on this model's port, unless the port was lost (see portLost()).
     QCoro::Task<bool> writeChecked(QString command, int waitMs = 5);
     QCoro::Task<bool> writePresetParam(QString key, int value);
@@ -243,6 +261,7 @@ private:
     PortLock::Hold m_operationLock;
     // The last read of the channel failed or came in incomplete: no preset is saved from it.
     bool m_readFailed = false;
+    bool m_readBackAfterFailure = true;
 
     // One per parameter whose values may come faster than the device takes them.
     QMap<QString, LatestValueWriter *> m_latestWriters;

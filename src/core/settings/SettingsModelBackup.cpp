@@ -40,7 +40,7 @@ QCoro::Task<bool> SettingsModel::backUpDevice(QString variant)
     co_return result.ok();
 }
 
-QCoro::Task<bool> SettingsModel::restoreDevice()
+QCoro::Task<bool> SettingsModel::restoreDevice(QString variant)
 {
     QPointer<SettingsModel> self(this);
     if (m_busy || !m_prompts)
@@ -52,8 +52,8 @@ QCoro::Task<bool> SettingsModel::restoreDevice()
 
     // A folder that is no backup of this model is refused before anything is asked or written.
     QString refusal;
-    if (!DeviceBackup::inspect(*folder, m_model, &refusal)) {
-        textUpdate(refusal);
+    if (!DeviceBackup::inspect(*folder, m_model, &refusal, variant)) {
+        failureUpdate(refusal);
         co_return false;
     }
     const QString question = SettingsTexts::text(QStringLiteral("backup.confirmRestore"), QDir::toNativeSeparators(*folder));
@@ -63,6 +63,7 @@ QCoro::Task<bool> SettingsModel::restoreDevice()
 
     setBusy(true);
     DeviceBackup backup(m_model, m_portName);
+    backup.setVariant(variant);
     connect(&backup, &DeviceBackup::progress, this, &SettingsModel::progress);
     const RestoreResult result = co_await backup.restore(*folder);
     if (!self)
@@ -78,13 +79,13 @@ QCoro::Task<bool> SettingsModel::restoreDevice()
     // The device now holds other settings than the screen shows: read the shown channel again,
     // with the overlay kept up until the result is named (a plain channel read lifts it at its
     // first key line).
-    const ChannelReadResult reread = co_await m_reader->changeChannel(channelText());
+    co_await readBackShownChannel();
     if (!self)
         co_return false;
-    m_readFailed = !reread.ok();
-    if (reread.ok())
-        m_portLost = false;
-    textUpdate(result.summary());
+    if (result.ok())
+        textUpdate(result.summary());
+    else
+        failureUpdate(result.summary());
     setBusy(false);
     co_return result.ok();
 }

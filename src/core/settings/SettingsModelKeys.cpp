@@ -168,10 +168,24 @@ QCoro::Task<bool> SettingsModel::allKeyClear()
             co_return false;
     }
     m_notTaken = failed + check.notTaken;
-    if (!writesStopped() && (!m_notTaken.isEmpty() || !check.read)) {
+    const bool cutOff = m_portLost;
+    QString report;
+    if (m_deviceRefused) {
+        // The device check refused the port: its message stays.
+    } else if (cutOff) {
+        report = SettingsTexts::text(QStringLiteral("main2.writeError")) + QLatin1Char('\n')
+                 + writtenSoFar(int(meant.size()), total); // without "complete;" none counts
+    } else if (!m_notTaken.isEmpty() || !check.read) {
         ChannelCheck shown = check;
         shown.notTaken = m_notTaken;
-        textUpdate(checkMessage(shown));
+        report = checkMessage(shown);
+    }
+    if (!report.isEmpty()) {
+        // The screen shows every key cleared: show what the device still holds instead.
+        co_await readBackShownChannel();
+        if (!self)
+            co_return false;
+        failureUpdate(report);
     }
     setBusy(false);
     co_return true;

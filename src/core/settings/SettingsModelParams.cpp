@@ -113,7 +113,7 @@ QCoro::Task<bool> SettingsModel::writeParam(QString key, ParamValue value)
         textUpdate(SettingsTexts::text(QStringLiteral("check.notTaken"), key));
         co_return false;
     }
-    if (!param->noteEntry.isEmpty() && value.stored == param->choices.indexOf(param->noteEntry))
+    if (!param->noteKey.isEmpty() && !param->noteEntry.isEmpty() && value.stored == param->choices.indexOf(param->noteEntry))
         textUpdate(SettingsTexts::text(param->noteKey));
     co_return true;
 }

@@ -15,6 +15,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -302,13 +304,32 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
     m_notTaken = skipped + failed + check.notTaken;
     m_notTaken.removeDuplicates();
 
+    const bool cutOff = m_portLost;
     const bool complete = failed.isEmpty() && !writesStopped() && check.ok();
-    QString done = complete ? text("main2.presetLoaded") : text("main2.writeError");
+    // A load that skipped lines is not "loaded": the outcome is said once, the same way the
+    // return value and qvtool's exit status say it.
+    QString done = !complete ? text("main2.writeError")
+                             : (skipped.isEmpty() ? text("main2.presetLoaded") : text("main2.presetLoadedInPart"));
+    if (cutOff) {
+        const int planned = slotCount - int(std::count_if(skipped.cbegin(), skipped.cend(), [this](const QString &key) {
+                                return m_model.slotIndex(key) >= 0;
+                            })) + int(writes.size());
+        done += QLatin1Char('\n') + writtenSoFar(int(meant.size() + writtenParams.size()), planned);
+    }
     if (!skipped.isEmpty())
         done += QLatin1Char('\n') + SettingsTexts::text(QStringLiteral("main2.presetSkipped"), skipped.join(QStringLiteral(", ")));
     if (!writesStopped() && !check.ok())
         done += QLatin1Char('\n') + checkMessage(check);
-    textUpdate(done);
+    // The screen holds the preset's values now, not the device's: show what the device took.
+    if (!complete) {
+        co_await readBackShownChannel();
+        if (!self)
+            co_return false;
+    }
+    if (complete && skipped.isEmpty())
+        textUpdate(done);
+    else
+        failureUpdate(done);
     setBusy(false);
     co_return complete && skipped.isEmpty();
 }

@@ -35,6 +35,9 @@ void ChevronComboBox::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // Switched off (a device that could not be read): faded, so it does not look live.
+    if (!isEnabled())
+        p.setOpacity(0.45);
     const QRect textRect = rect().adjusted(0, 0, -(kChevronGap + kChevronWidth), 0);
     p.setPen(palette().color(QPalette::WindowText));
     p.setFont(font());

@@ -3,9 +3,11 @@
 #include "common/AppFont.h"
 #include "common/ChevronComboBox.h"
 #include "common/Theme.h"
+#include "common/WheelGuard.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 
@@ -37,6 +39,11 @@ DropdownItem::DropdownItem(Handler handler, const QString &key, const QStringLis
     m_combo->view()->setPalette(pal);
 
     setEntries(entries, selected);
+    // A closed drop-down would report every wheel notch, arrow key and typed letter as a pick,
+    // each one a write. The wheel scrolls the page; the keys open the list, where the user
+    // moves freely and commits with Enter or a click.
+    guardWheel(m_combo, true);
+    m_combo->installEventFilter(this);
     // activated() also fires when the user picks the entry that is already current.
     connect(m_combo, &QComboBox::activated, this, &DropdownItem::onActivated);
 }
@@ -74,6 +81,38 @@ void DropdownItem::onActivated(int index)
         handler(key, entry);
     if (self)
         Q_EMIT picked(key, entry);
+}
+
+bool DropdownItem::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_combo || event->type() != QEvent::KeyPress)
+        return QFrame::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        break;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return false;
+    default:
+        // A typed letter would pick the first entry starting with it.
+        if (key->text().isEmpty() || !key->text().at(0).isPrint() || key->key() == Qt::Key_Space)
+            return false;
+        break;
+    }
+    if (m_combo->isEnabled() && m_combo->count() > 0)
+        m_combo->showPopup();
+    return true;
 }
 
 void DropdownItem::paintEvent(QPaintEvent *event)

@@ -11,6 +11,8 @@ class ChevronComboBox;
 
 // A drop-down selector that reports every pick to its handler, also a re-pick of the entry
 // already selected. The shown value follows what the owner passes (setSelected), not the pick.
+// A pick is a choice committed in the open list (click, or Enter); the wheel over the closed
+// selector scrolls the page, and arrow keys or letters on it open the list.
 class DropdownItem : public QFrame
 {
     Q_OBJECT
@@ -32,6 +34,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void onActivated(int index);

@@ -67,6 +67,9 @@ void KeyButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // Switched off (a device that could not be read): faded, so it does not look live.
+    if (!isEnabled())
+        p.setOpacity(0.45);
     QColor fill = m_color;
     if (isDown())
         fill = m_color.darker(125);

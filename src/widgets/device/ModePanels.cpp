@@ -3,6 +3,7 @@
 #include "common/AppFont.h"
 #include "common/ChevronComboBox.h"
 #include "common/DropdownItem.h"
+#include "common/SliderCommit.h"
 #include "common/TN.h"
 #include "device/KeyButton.h"
 #include "device/PanelFrame.h"
@@ -122,15 +123,9 @@ QWidget *ModePanels::buildMouse()
     sliderRow->addWidget(m_mouseSpeedValue);
     column->addLayout(sliderRow);
     connect(m_mouseSpeed, &QSlider::valueChanged, m_mouseSpeedValue, [this](int v) { m_mouseSpeedValue->setText(QString::number(v)); });
-    if (m_content.mouseSpeedOnRelease) {
-        connect(m_mouseSpeed, &QSlider::sliderReleased, this, [this] { m_model->changeMouseVelocity(m_mouseSpeed->value()); });
-        connect(m_mouseSpeed, &QSlider::valueChanged, this, [this](int v) {
-            if (!m_mouseSpeed->isSliderDown())
-                m_model->changeMouseVelocity(v);
-        });
-    } else {
-        connect(m_mouseSpeed, &QSlider::valueChanged, this, [this](int v) { m_model->changeMouseVelocity(v); });
-    }
+    // Keys and the wheel write after a pause, not at every step.
+    new SliderCommit(m_mouseSpeed, !m_content.mouseSpeedOnRelease, {},
+                     [this](int v) { m_model->changeMouseVelocity(v); });
     if (m_content.rotationInMouse)
         column->addWidget(rotationBox(frame));
     if (m_content.p1Button)
@@ -213,7 +208,7 @@ void ModePanels::refresh()
     const bool rotationOn = m_model->model().family == AddressFamily::ThreeDigit ? rotation != 255 : rotation != 0;
     for (QCheckBox *box : std::as_const(m_rotation))
         box->setChecked(rotationOn);
-    if (!m_mouseSpeed->isSliderDown()) {
+    if (!m_mouseSpeed->isSliderDown() && !SliderCommit::of(m_mouseSpeed)->pending()) {
         const QSignalBlocker block(m_mouseSpeed);
         m_mouseSpeed->setValue(m_model->param(QStringLiteral("mouseVel")));
     }

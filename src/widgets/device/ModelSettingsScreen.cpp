@@ -26,6 +26,13 @@ namespace qv {
 namespace {
 
 constexpr int KeySpacing = 6;
+
+// The Device Menu entries that write the keys or settings the screen shows; the tools (firmware,
+// stick, macros) and the backup stay open on a device that could not be read.
+bool writesShownChannel(DeviceMenuAction action)
+{
+    return action == DeviceMenuAction::AllKeyClear || action == DeviceMenuAction::RestoreDevice;
+}
 constexpr int SectionSpacing = 16;
 
 QHBoxLayout *keyRow()
@@ -126,6 +133,7 @@ QWidget *ModelSettingsScreen::buildRightColumn()
     auto *column = new QVBoxLayout(right);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(SectionSpacing);
+    column->addWidget(buildUnreadNotice());
     m_params = new ParamPanels(m_layout, m_settings, right);
     column->addWidget(m_params);
     column->addWidget(buildMainRows());
@@ -140,6 +148,30 @@ QWidget *ModelSettingsScreen::buildRightColumn()
     column->addWidget(m_message);
     column->addStretch(1);
     return right;
+}
+
+QWidget *ModelSettingsScreen::buildUnreadNotice()
+{
+    m_unread = new QWidget(this);
+    m_unread->setObjectName(QStringLiteral("unreadNotice"));
+    auto *row = new QHBoxLayout(m_unread);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    m_unreadText = new TN(QString(), 14, QFont::DemiBold, Theme::errorRed, m_unread);
+    m_unreadText->setWordWrap(true);
+    m_unreadText->setMaximumWidth(560);
+    row->addWidget(m_unreadText);
+    m_readAgain = new ColorButton(QString(), Theme::panelBlue, m_unread);
+    m_readAgain->setObjectName(QStringLiteral("readAgain"));
+    m_readAgain->setFixedSize(146, 36);
+    row->addWidget(m_readAgain, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    connect(m_readAgain, &QPushButton::clicked, this, [this] {
+        if (!m_settings->busy())
+            m_settings->changeChannel(m_settings->channelText());
+    });
+    m_unread->hide();
+    return m_unread;
 }
 
 KeyButton *ModelSettingsScreen::makeKey(const QString &slot, KeyColor color, int height, QWidget *parent)
@@ -235,7 +267,7 @@ QCoro::Task<void> ModelSettingsScreen::pressKey(QString slot)
 {
     QPointer<ModelSettingsScreen> self(this);
     ScreenStack *stack = ScreenStack::of(this);
-    if (!stack || m_settings->busy())
+    if (!stack || m_settings->busy() || m_settings->readFailed())
         co_return;
     QString caption = m_settings->keyTexts().value(slot);
     if (caption.isEmpty())
@@ -251,7 +283,7 @@ QCoro::Task<void> ModelSettingsScreen::pressKey(QString slot)
 
 void ModelSettingsScreen::runMenu(DeviceMenuAction action)
 {
-    if (m_settings->busy())
+    if (m_settings->busy() || (m_settings->readFailed() && writesShownChannel(action)))
         return;
     switch (action) {
     case DeviceMenuAction::AllKeyClear:
@@ -261,7 +293,7 @@ void ModelSettingsScreen::runMenu(DeviceMenuAction action)
         m_settings->backUpDevice(m_variant);
         return;
     case DeviceMenuAction::RestoreDevice:
-        m_settings->restoreDevice();
+        m_settings->restoreDevice(m_variant);
         return;
     default:
         break;
@@ -278,8 +310,18 @@ void ModelSettingsScreen::runMenu(DeviceMenuAction action)
 void ModelSettingsScreen::refresh()
 {
     const QMap<QString, QString> &texts = m_settings->keyTexts();
-    for (KeyButton *button : std::as_const(m_keys))
+    // Until a read succeeds, what is shown was never read: nothing offers to write it.
+    const bool writable = !m_settings->readFailed();
+    m_unread->setVisible(!writable);
+    for (KeyButton *button : std::as_const(m_keys)) {
         button->setKeyText(texts.value(button->slotName()));
+        button->setEnabled(writable);
+    }
+    if (m_modePanels)
+        m_modePanels->setEnabled(writable);
+    m_presets->setEnabled(writable);
+    for (const auto &[action, button] : std::as_const(m_menuButtons))
+        button->setEnabled(writable || !writesShownChannel(action));
     m_params->refresh();
     if (m_modePanels)
         m_modePanels->refresh();
@@ -301,6 +343,8 @@ void ModelSettingsScreen::showProgress(int done, int total)
 
 void ModelSettingsScreen::retranslate()
 {
+    m_unreadText->setText(Translations::text(QStringLiteral("main2.notRead")));
+    m_readAgain->setLabel(Translations::text(QStringLiteral("main2.readAgain")));
     m_menuHeading->setText(Translations::text(QStringLiteral("main2.deviceMenu")));
     for (const auto &[action, button] : std::as_const(m_menuButtons))
         button->setLabel(Translations::text(DeviceTools::textKey(action)));

@@ -63,6 +63,7 @@ private:
     QWidget *buildMainRows();
     QWidget *buildSideRow();
     QWidget *buildLastRow();
+    QWidget *buildUnreadNotice();
     KeyButton *makeKey(const QString &slot, KeyColor color, int height, QWidget *parent);
     void refresh();
     void showProgress(int done, int total);
@@ -82,6 +83,9 @@ private:
     QList<QPair<DeviceMenuAction, class ColorButton *>> m_menuButtons;
     TN *m_menuHeading = nullptr;
     TN *m_message = nullptr;
+    QWidget *m_unread = nullptr; // the notice and "Read again", while readFailed()
+    TN *m_unreadText = nullptr;
+    class ColorButton *m_readAgain = nullptr;
 };
 
 } // namespace qv

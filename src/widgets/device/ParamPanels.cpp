@@ -3,6 +3,7 @@
 #include "common/AppFont.h"
 #include "common/ChevronComboBox.h"
 #include "common/DropdownItem.h"
+#include "common/SliderCommit.h"
 #include "common/TN.h"
 #include "device/PanelFrame.h"
 #include "i18n/Translations.h"
@@ -171,16 +172,10 @@ QWidget *ParamPanels::buildSliders()
         value->setObjectName(QStringLiteral("value_") + key);
         value->setFixedWidth(28);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        // While dragged only params follows; the device gets the value when the drag ends.
-        // Keys and clicks on the groove move it without a drag, and write at once.
-        connect(slider, &QSlider::valueChanged, this, [this, slider, key](int v) {
-            if (slider->isSliderDown())
-                m_model->previewParam(key, v);
-            else
-                m_model->ledColorUpdate(key, double(v));
-        });
-        connect(slider, &QSlider::sliderReleased, this,
-                [this, slider, key] { m_model->ledColorUpdate(key, double(slider->value())); });
+        // Until the drag ends, or keys and the wheel pause, only params follows.
+        new SliderCommit(
+            slider, false, [this, key](int v) { m_model->previewParam(key, v); },
+            [this, key](int v) { m_model->ledColorUpdate(key, double(v)); });
         connect(slider, &QSlider::valueChanged, value, [value](int v) { value->setText(QString::number(v)); });
         auto *letter = new TN(QStringLiteral("RGB").mid(i, 1), 12, QFont::Bold, sliderColours[i], box);
         grid->addWidget(letter, i, 0);
@@ -205,6 +200,15 @@ QWidget *ParamPanels::buildReleaseTime()
 
 void ParamPanels::refresh()
 {
+    // Values that were never read are not the device's: no control writes them. The channel
+    // selector only reads, and may bring a readable channel.
+    const bool writable = !m_model->readFailed();
+    for (const Dropdown &dropdown : std::as_const(m_dropdowns))
+        dropdown.item->setEnabled(writable || dropdown.paramKey == QLatin1String("channel"));
+    for (QSlider *slider : std::as_const(m_sliders))
+        slider->setEnabled(writable);
+    if (m_releaseTime)
+        m_releaseTime->setEnabled(writable);
     for (const Dropdown &dropdown : std::as_const(m_dropdowns)) {
         const QStringList entries = m_model->choices(dropdown.paramKey);
         const QString shown = m_model->shownEntry(dropdown.paramKey);
@@ -215,7 +219,7 @@ void ParamPanels::refresh()
     }
     for (int i = 0; i < m_sliders.size(); ++i) {
         QSlider *slider = m_sliders.at(i);
-        if (slider->isSliderDown())
+        if (slider->isSliderDown() || SliderCommit::of(slider)->pending())
             continue;
         const QSignalBlocker block(slider);
         slider->setValue(m_model->param(QLatin1String(sliderKeys[i])));

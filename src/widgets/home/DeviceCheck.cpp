@@ -130,8 +130,12 @@ void DeviceCheck::redraw()
     m_icon->setPixmap(icon.isNull() ? QPixmap()
                                     : icon.scaled(iconSize * devicePixelRatioF(), iconSize * devicePixelRatioF(),
                                                   Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    m_title->setText(m_identity.modelId.toUpper() + QStringLiteral("-(") + m_identity.variant.toUpper()
-                     + QStringLiteral(") ver.") + m_identity.version);
+    // A run that ended without a model id has nothing to fill "-() ver." with.
+    if (!m_running && m_identity.modelId.isEmpty())
+        m_title->setText(Translations::text(QStringLiteral("main.unidentified")));
+    else
+        m_title->setText(m_identity.modelId.toUpper() + QStringLiteral("-(") + m_identity.variant.toUpper()
+                         + QStringLiteral(") ver.") + m_identity.version);
     m_latest->setText(Translations::text(QStringLiteral("main.latestFirmware"), m_identity.latestVersion));
     m_latest->setVisible(m_identity.needsUpdate);
     m_error->setText(errorMessage());

@@ -58,9 +58,25 @@ public:
         QFont glyph = font();
         glyph.setPixelSize(24);
         setFont(glyph);
+        retranslate();
     }
 
 protected:
+    // A picture alone says nothing to a screen reader or to a user who hovers over it.
+    void retranslate()
+    {
+        const QString text = Translations::text(QStringLiteral("main.refresh"));
+        setToolTip(text);
+        setAccessibleName(text);
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::LanguageChange)
+            retranslate();
+        QToolButton::changeEvent(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);

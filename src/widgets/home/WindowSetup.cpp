@@ -3,7 +3,6 @@
 #include <QScreen>
 #include <QWidget>
 
-#include <cstdio>
 
 namespace qv::WindowSetup {
 
@@ -25,8 +24,6 @@ void setupWindow(QWidget *window, qreal scaleOverride)
     if (!screen)
         return;
     const qreal scale = scaleOverride > 0 ? scaleOverride : screen->devicePixelRatio();
-    std::printf("textScaleFactor=%g\n", scale);
-    std::fflush(stdout);
     window->setGeometry(frameFor(screen->geometry(), scale));
 }
 

@@ -221,17 +221,29 @@ private Q_SLOTS:
         QVERIFY(!id.needsUpdate);
     }
 
-    void updateFileWithoutANumberEndsTheRunNormally()
+    // A version is a non-negative number from a 200 answer only: anything else ends the run
+    // normally and counts as no update file, the same as no server.
+    void updateFileWithoutAVersionIsNoUpdateFile_data()
     {
-        m_server->setFile(QStringLiteral("/product/qv-kiro/update.dat"), "<html>maintenance</html>\n");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::newRow("maintenance page") << QByteArray("<html>maintenance</html>\n") << 200;
+        QTest::newRow("server error page") << QByteArray("LatestVer31\r\n") << 500;
+        QTest::newRow("not found page") << QByteArray("LatestVer31\r\n") << 404;
+        QTest::newRow("negative version") << QByteArray("LatestVer-1\r\n") << 200;
+    }
+    void updateFileWithoutAVersionIsNoUpdateFile()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        m_server->setFile(QStringLiteral("/product/qv-kiro/update.dat"), body, status);
         qv::test::SimDevice sim(QStringLiteral("qv-kiro"), {"--version", "30"});
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
         DeviceIdentification identification(sim.portName());
         QCOMPARE(runConfirm(identification), IdentificationOutcome::Identified);
         QVERIFY(!identification.identity().latestKnown);
         QVERIFY(!identification.identity().needsUpdate);
-        // The server answered, so the device's settings stay open to it.
-        QVERIFY(identification.identity().usable);
+        QVERIFY(!identification.identity().usable);
     }
 
     void modelOutsideTheTables_data()

@@ -171,6 +171,9 @@ private Q_SLOTS:
         QTest::newRow("first line missing") << "\nLatestVer31\r\n" << -1;
         QTest::newRow("too short") << "LatestVer\r\n" << -1;
         QTest::newRow("no number") << "<!DOCTYPE html>\r\n" << -1;
+        QTest::newRow("negative") << "LatestVer-1\r\n" << -1;
+        QTest::newRow("signed") << "LatestVer+5\r\n" << -1;
+        QTest::newRow("spaces") << "LatestVer 7\r\n" << -1;
     }
     void latestVersionFromTheFirstLine()
     {

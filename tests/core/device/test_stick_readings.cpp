@@ -63,6 +63,11 @@ private Q_SLOTS:
             << Run::Angle << QList<int>{512, 561, 611, 562, 513, 464, 415, 366, 317, 268} << forward << 9 << 10;
         QTest::newRow("angle: Y of 65535 is no answer, not a push")
             << Run::Angle << centre << QList<int>{880, None, None, None, 880, 880, 880, 880, 880, 880} << 10 << 7;
+        // The stick reads 0..1023: anything else is a garbled answer, never a position.
+        QTest::newRow("angle: X -512 and Y 70000 are no readings")
+            << Run::Angle << repeated(-512, 10) << repeated(70000, 10) << 0 << 0;
+        QTest::newRow("neutral: 1023 counts, 1024 and -1 do not")
+            << Run::Neutral << repeated(1023, 10) << QList<int>{512, -1, 1024, 512, 512, 512, 512, 512, 512, 512} << 10 << 8;
     }
 
     void acceptance()

@@ -45,6 +45,8 @@ private Q_SLOTS:
         QTest::newRow("sixteen commands all kept")
             << "qv-kiro\n1\n1\n0" + QString("\nWait msec => 1").repeated(16) << loaded << 1 << 1
             << QStringList(16, "Wait msec => 1");
+        QTest::newRow("CR LF line ends") << "qv-kiro\r\n3\r\n0\r\n0\r\nPress Key => a\r\nRelease Key => a\r\n" << loaded << 3
+                                         << 0 << QStringList{"Press Key => a", "Release Key => a"};
         QTest::newRow("made for Vell") << "qv-vell\n1\n1\n0\nWrite Key => a" << wrong << 7 << 1 << QStringList{"kept"};
         QTest::newRow("other device, fields bad") << "qv-vell\nx\ny" << wrong << 7 << 1 << QStringList{"kept"};
         QTest::newRow("empty") << "" << unreadable << 7 << 1 << QStringList{"kept"};

@@ -74,10 +74,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("command");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("wait 1000 msec") << "qv-kiro" << "Wait msec => 1000" << QStringList{"0034;", "0043;", "005255;"};
+        QTest::newRow("wait 765 msec") << "qv-kiro" << "Wait msec => 765" << QStringList{"0034;", "0043;", "005255;"};
+        QTest::newRow("wait 510 msec") << "qv-kiro" << "Wait msec => 510" << QStringList{"0034;", "0042;", "005255;"};
         QTest::newRow("wait 254 msec") << "qv-kiro" << "Wait msec => 254" << QStringList{"0034;", "004254;", "005001;"};
         QTest::newRow("wait 255 msec") << "qv-kiro" << "Wait msec => 255" << QStringList{"0034;", "0041;", "005255;"};
-        QTest::newRow("wait 65279 sec, the longest") << "qv-vell" << "Wait sec => 65279"
+        QTest::newRow("wait 65025 sec, the longest") << "qv-vell" << "Wait sec => 65025"
                                                       << QStringList{"0035;", "004255;", "005255;"};
         QTest::newRow("macro 12") << "qv-morv" << "Macro => Macro.12" << QStringList{"0036;", "00411;", "005000;"};
         QTest::newRow("press key") << "qv-kiro" << "Press Key => a" << QStringList{"0031;", "00497;", "005000;"};
@@ -124,6 +125,13 @@ private Q_SLOTS:
                                          << "macro.errWaitTooLong" << "Wait msec => 65280";
         QTest::newRow("wait 70000 sec on ravo") << "qv-ravo" << QStringList{"Wait sec => 70000"} << 1 << 10
                                                 << "macro.errWaitTooLong" << "Wait sec => 70000";
+        // Above 254 the device counts in steps of 255: 300 and 509 would both have become 255.
+        QTest::newRow("wait 300 msec") << "qv-kiro" << QStringList{"Wait msec => 300"} << 1 << 10
+                                       << "macro.errWaitStep" << "Wait msec => 300";
+        QTest::newRow("wait 509 msec") << "qv-kiro" << QStringList{"Wait msec => 509"} << 1 << 10
+                                       << "macro.errWaitStep" << "Wait msec => 509";
+        QTest::newRow("wait 65279 sec") << "qv-vell" << QStringList{"Wait sec => 65279"} << 1 << 10
+                                        << "macro.errWaitStep" << "Wait sec => 65279";
         QTest::newRow("wait 0") << "qv-kiro" << QStringList{"Wait msec => 0"} << 1 << 10 << "macro.errCommandInvalid"
                                 << "Wait msec => 0";
         QTest::newRow("wait not a number") << "qv-kiro" << QStringList{"Wait sec => soon"} << 1 << 10

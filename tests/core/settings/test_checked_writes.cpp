@@ -56,6 +56,15 @@ private Q_SLOTS:
         QCOMPARE(device.model->notTaken(), notTaken);
         QCOMPARE(device.model->message(), message);
         QVERIFY(!device.model->busy());
+        // A load that did not take is followed by a read: the screen shows what the device holds,
+        // not the preset (slot "2" meant "x", "Right" "L-Shift + a", the mode Mouse).
+        QVERIFY(!device.model->readFailed());
+        if (notTaken.contains("2"))
+            QVERIFY2(!device.model->keyTexts().value("2").endsWith(": x"), qPrintable(device.model->keyTexts().value("2")));
+        if (notTaken.contains("Right"))
+            QVERIFY2(!device.model->keyTexts().value("Right").contains("L-Shift"), qPrintable(device.model->keyTexts().value("Right")));
+        if (notTaken.contains("mode"))
+            QVERIFY(device.model->param("mode") != 1);
         // The read-back is the last thing the device is asked.
         QCOMPARE(device.received().mid(device.received().size() - 3), QStringList({"version", "keyboard", "read200;"}));
     }

@@ -250,6 +250,66 @@ private Q_SLOTS:
         QTest::newRow("parameter not a number") << "channel-B" << kiroKeys + "\nmode :_ 0\nsenseFwd :_ x\nsenseLeft :_ 0\nsenseBwd :_ 0\nsenseRight :_ 0\nstickMode :_ 0\nwheelVel :_ 0\nrotation :_ 0\nmouseVel :_ 50"
                                                 << "channel B is missing or damaged";
         QTest::newRow("preset of another model") << "channel-A" << QByteArray("qv-tarn\n1 :_ a") << "channel A is missing or damaged";
+        // Checked before the first write, not found by a load after 263 cells.
+        const auto kiroWithSlotOne = [](const QString &assignment) {
+            const ModelDescription &kiro = *ModelCatalog::find("qv-kiro");
+            QList<QPair<QString, QString>> keys;
+            for (const QString &slot : kiro.functions)
+                keys.append({slot, slot == "1" ? assignment : QString()});
+            QList<QPair<QString, int>> params;
+            for (const QString &key : kiro.presetOrder)
+                params.append({key, 0});
+            return PresetFile::compose(kiro.id, keys, params).toUtf8();
+        };
+        QTest::newRow("a label the layout lacks") << "channel-B" << kiroWithSlotOne("NoSuchKey")
+                                                  << "channel B names a key that the backup's keyboard layout does not have";
+        QTest::newRow("a modifier label the layout lacks") << "channel-A" << kiroWithSlotOne("NoSuchKey + a")
+                                                           << "channel A names a key that the backup's keyboard layout does not have";
+    }
+
+    // A backup of the other build would put every key on another button.
+    void otherBuildIsRefused()
+    {
+        QTemporaryDir work;
+        const ModelDescription &kiro = model("qv-kiro");
+        QVERIFY(!kiro.mirroredVariant.isEmpty() && kiro.mirroredVariant != kiro.normalVariant);
+        writeValidBackup(work.path(), kiro);
+        BackupManifest manifest = *BackupManifest::fromJson(readText(work.filePath(BackupManifest::FileName)).toUtf8());
+        manifest.variant = kiro.mirroredVariant;
+        QVERIFY(writeFile(work.filePath(BackupManifest::FileName), manifest.toJson()));
+
+        SimDevice sim("qv-kiro");
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        DeviceBackup restore(kiro, sim.portName());
+        restore.setVariant(kiro.normalVariant);
+        const RestoreResult result = QCoro::waitFor(restore.restore(work.path()));
+        QVERIFY2(result.refusal.contains("build"), qPrintable(result.refusal));
+        QVERIFY(result.refusal.endsWith("Nothing was written."));
+        QTest::qWait(100);
+        QCOMPARE(sim.receivedCommands(), QStringList());
+    }
+
+    // The device unplugged in the middle: reported as gone, the channels from there on not
+    // tried, and no cell named as "not taken".
+    void deviceGoneMidRestore()
+    {
+        SimPaceDelaySource delays;
+        QTemporaryDir work;
+        const ModelDescription &kiro = model("qv-kiro");
+        writeValidBackup(work.path(), kiro);
+        // Gone after the read and the load's first command (version, keyboard, read100;, 00990;).
+        SimDevice sim("qv-kiro", {"--vanish-after", "4"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        DeviceBackup restore(kiro, sim.portName());
+        const RestoreResult result = QCoro::waitFor(restore.restore(work.path()));
+        QVERIFY(result.deviceGone);
+        QCOMPARE(result.restored, QStringList());
+        QCOMPARE(result.notRestored, QStringList({"A", "B"}));
+        QCOMPARE(result.problems.size(), 1);
+        QVERIFY2(result.problems.first().contains("stopped answering (unplugged?) at channel A"), qPrintable(result.problems.first()));
+        QVERIFY2(!result.summary().contains("Not taken"), qPrintable(result.summary()));
+        QVERIFY2(result.headline().contains("stopped answering"), qPrintable(result.headline()));
+        QVERIFY(!result.headline().contains('\n'));
     }
     void notABackupIsRefused()
     {
@@ -281,7 +341,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("slotOneOfB"); // the assignment of slot "1" in channel B's file
         QTest::addColumn<QStringList>("simArgs");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("a label the layout lacks") << "NoSuchKey" << QStringList() << "Channel B: Not taken by the device: 1";
         // Slot "2" of channel B is cell 201.
         QTest::newRow("a worn cell") << "" << QStringList{"--stuck-cells", "201"} << "Channel B: Not taken by the device: 2";
     }
@@ -382,7 +441,11 @@ private Q_SLOTS:
         DeviceBackup restore(kiro, sim.portName());
         const RestoreResult result = QCoro::waitFor(restore.restore(work.path()));
         QCOMPARE(result.notRestored, QStringList({"A", "B"}));
-        QCOMPARE(result.problems, QStringList({"Channel A: Not taken by the device: 2", "Channel B: Fail to read, Please retry."}));
+        // B's read found the device gone: said as such, once.
+        QCOMPARE(result.problems, QStringList({"Channel A: Not taken by the device: 2",
+                                               "The device stopped answering (unplugged?) at channel B: the restore stopped "
+                                               "there, and the device may hold part of the backup."}));
+        QVERIFY(result.deviceGone);
         QVERIFY(sim.waitForCommands(151));
         QCOMPARE(sim.receivedCommands().value(150), QStringLiteral("version"));
     }

@@ -68,6 +68,23 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(changes, 4, 5000);
         QCOMPARE(line.text(), QString());
     }
+
+    // A failure stays to be read: a clearing that an earlier message scheduled leaves it alone,
+    // while the next message replaces it as usual.
+    void failureOutlivesEarlierClearings()
+    {
+        MessageLine line(nullptr, 300);
+        bool earlierCleared = false;
+        line.show("reading");
+        // Due after the line's own clearing of "reading" (300 ms, coarse: up to 5 % late).
+        QTimer::singleShot(400, Qt::PreciseTimer, &line, [&] { earlierCleared = true; });
+        line.showFailure("failed");
+        QTRY_VERIFY(earlierCleared);
+        QCOMPARE(line.text(), QStringLiteral("failed"));
+        line.show("next");
+        QCOMPARE(line.text(), QStringLiteral("next"));
+        QTRY_COMPARE_WITH_TIMEOUT(line.text(), QString(), 5000);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLatestValueWriter)

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace qv;
@@ -209,7 +210,7 @@ private Q_SLOTS:
         writeFile(presetFolder("qv-vell") + "/damaged", "qv-vell\r\n1 :_ a\r\n2 no separator\r\n3 :_ é\r\n4 :_ \r\n5 :_ \r\nwheelVel :_ fast");
         QVERIFY(select(*vell.model, "damaged"));
         QVERIFY(!QCoro::waitFor(vell.model->readPresetFile()));
-        QCOMPARE(vell.model->message(), QStringLiteral("Preset file loaded.\nSkipped: 2, 3, wheelVel"));
+        QCOMPARE(vell.model->message(), QStringLiteral("Preset file loaded in part: the lines below were not written.\nSkipped: 2, 3, wheelVel"));
         QVERIFY(!vell.model->busy());
         const QStringList expected{"ready;", "00990;", "10097;", "1500;", "4000;", "complete;", "1030;", "1530;", "4030;",
                                    "complete;", "1040;", "1540;", "4040;", "complete;"};
@@ -228,7 +229,7 @@ private Q_SLOTS:
         writeFile(presetFolder("qv-tarn") + "/index", text.toUtf8());
         QVERIFY(select(*tarn.model, "index"));
         QVERIFY(!QCoro::waitFor(tarn.model->readPresetFile()));
-        QCOMPARE(tarn.model->message(), QStringLiteral("Preset file loaded.\nSkipped: senseFwd"));
+        QCOMPARE(tarn.model->message(), QStringLiteral("Preset file loaded in part: the lines below were not written.\nSkipped: senseFwd"));
         const QStringList received = tarn.received(2 + 22 * 3 + 16);
         QVERIFY(!received.contains("1439;"));
         QCOMPARE(received.mid(2 + 22 * 3, 2), QStringList({"1440;", "complete;"}));
@@ -246,7 +247,7 @@ private Q_SLOTS:
         writeFile(presetFolder("qv-morv") + "/speed", text.toUtf8());
         QVERIFY(select(*morv.model, "speed"));
         QVERIFY(!QCoro::waitFor(morv.model->readPresetFile()));
-        QCOMPARE(morv.model->message(), QStringLiteral("Preset file loaded.\nSkipped: mouseVel"));
+        QCOMPARE(morv.model->message(), QStringLiteral("Preset file loaded in part: the lines below were not written.\nSkipped: mouseVel"));
         QCOMPARE(morv.received(2 + 31 * 3 + 2).mid(2 + 31 * 3, 2), QStringList({"1422;", "complete;"}));
         QCOMPARE(morv.model->param("mouseVel"), 50);
     }
@@ -296,7 +297,10 @@ private Q_SLOTS:
         writeFile(presetFolder("qv-kiro") + "/lost", text.toUtf8());
         QVERIFY(select(*kiro.model, "lost"));
         QVERIFY(!QCoro::waitFor(kiro.model->readPresetFile()));
-        QCOMPARE(kiro.model->message(), QStringLiteral("Fail to write, Please retry."));
+        // How far it got, and a screen that no longer claims to show the device.
+        QVERIFY2(kiro.model->message().startsWith(QStringLiteral("Fail to write, Please retry.\nWritten before it stopped: 0 / ")),
+                 qPrintable(kiro.model->message()));
+        QVERIFY(kiro.model->readFailed());
         QVERIFY(!kiro.model->busy());
         QCOMPARE(kiro.received(), QStringList({"ready;", "00990;"}));
     }
@@ -330,7 +334,7 @@ private Q_SLOTS:
         writeFile(presetFolder("qv-morv") + "/fast", text.toUtf8());
         QVERIFY(select(*morv.model, "fast"));
         QVERIFY(!QCoro::waitFor(morv.model->readPresetFile()));
-        QCOMPARE(morv.model->message(), QStringLiteral("Preset file loaded.\nSkipped: mouseVel"));
+        QCOMPARE(morv.model->message(), QStringLiteral("Preset file loaded in part: the lines below were not written.\nSkipped: mouseVel"));
         const QStringList received = morv.received(1 + morv.model->model().slotCount());
         for (const QString &command : received)
             QVERIFY2(!command.endsWith("5000;"), qPrintable(command));
@@ -390,7 +394,15 @@ private Q_SLOTS:
         port->goneAfterWrites = fromEnd < 0 ? 2 : whole - fromEnd;
         delays.waits.clear();
         run();
-        QCOMPARE(kiro.model->message(), QStringLiteral("Fail to write, Please retry."));
+        // Said how far it got; the screen is marked as not matching the device, which is not
+        // read again on a port found gone.
+        static const QRegularExpression cutOff(QStringLiteral("^Fail to write, Please retry.\nWritten before it stopped: (\\d+) / (\\d+)$"));
+        const QRegularExpressionMatch said = cutOff.match(kiro.model->message());
+        QVERIFY2(said.hasMatch(), qPrintable(kiro.model->message()));
+        QVERIFY(said.captured(1).toInt() < said.captured(2).toInt());
+        if (fromEnd < 0)
+            QCOMPARE(said.captured(1).toInt(), 0);
+        QVERIFY(kiro.model->readFailed());
         QVERIFY(kiro.model->portLost());
         QVERIFY(!kiro.model->busy());
         QCOMPARE(port->writes.size(), port->goneAfterWrites);

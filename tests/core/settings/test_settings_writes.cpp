@@ -234,7 +234,12 @@ private Q_SLOTS:
         device.read("A");
         QVERIFY(QCoro::waitFor(device.model->changeMode("mode", "Pad")));
         QCOMPARE(device.received(3), QStringList({"ready;", "1983;", "complete;"}));
+        // The note about macOS only where it is true.
+#ifdef Q_OS_MACOS
         QCOMPARE(device.model->message(), QStringLiteral("Currently, Pad mode is not supported for Mac."));
+#else
+        QVERIFY2(!device.model->message().contains(QStringLiteral("Mac")), qPrintable(device.model->message()));
+#endif
     }
 
     void refusedReleaseTimes_data()
@@ -411,7 +416,10 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(settings.allKeyClear()));
         QCOMPARE(port->writes.size(), 1 + 3 * kiro.slotCount());
         QCOMPARE(settings.notTaken(), kiro.functions);
-        QCOMPARE(settings.message(), QStringLiteral("Fail to write, Please retry."));
+        QCOMPARE(settings.message(), QStringLiteral("Fail to write, Please retry.\nWritten before it stopped: 0 / %1").arg(kiro.slotCount()));
+        // The screen shows every key cleared; the device was never asked again on a port found
+        // gone, so the screen is marked as not matching it.
+        QVERIFY(settings.readFailed());
         QVERIFY(!settings.busy());
     }
 };

@@ -202,7 +202,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("messageKey");
         // A slow device's first answer is cut at its first byte: the model id reads "q".
         QTest::newRow("model outside the tables") << "--split-bytes" << "Q-(STD) ver.3" << "main.unknownModel";
-        QTest::newRow("silent device") << "--silent" << "-() ver." << "main.noAnswer";
+        QTest::newRow("silent device") << "--silent" << "Unknown device" << "main.noAnswer";
     }
     void unusableDeviceSaysWhyAndOpensNothing()
     {

@@ -21,10 +21,14 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QUrl>
+
+#include <cstdio>
+#include <unistd.h>
 
 using namespace qv;
 
@@ -107,6 +111,20 @@ private Q_SLOTS:
         setUrlOpener({});
     }
 
+    // The round refresh button is a picture: its name and tooltip say what it does, in the
+    // language shown.
+    void refreshButtonIsNamed()
+    {
+        Home home({});
+        auto *refresh = home.app->findChild<QAbstractButton *>(QStringLiteral("refreshButton"));
+        QVERIFY(refresh);
+        QCOMPARE(refresh->accessibleName(), QStringLiteral("Search for devices again"));
+        QCOMPARE(refresh->toolTip(), refresh->accessibleName());
+        Translations::instance().setLocale(AppLocale::ja);
+        QTRY_COMPARE(refresh->accessibleName(), QStringLiteral("デバイスを再検索"));
+        QCOMPARE(refresh->toolTip(), refresh->accessibleName());
+    }
+
     void windowFrame_data()
     {
         QTest::addColumn<qreal>("scale");
@@ -125,7 +143,17 @@ private Q_SLOTS:
         QCOMPARE(WindowSetup::frameFor(QRect(0, 0, 1920, 1080), scale), expected);
 
         QWidget window;
+        // Standard output is for results; the window's set-up prints nothing there.
+        QTemporaryFile captured;
+        QVERIFY(captured.open());
+        std::fflush(stdout);
+        const int savedOut = ::dup(STDOUT_FILENO);
+        ::dup2(captured.handle(), STDOUT_FILENO);
         WindowSetup::setupWindow(&window, scale);
+        std::fflush(stdout);
+        ::dup2(savedOut, STDOUT_FILENO);
+        ::close(savedOut);
+        QCOMPARE(captured.readAll(), QByteArray());
         QCOMPARE(window.windowTitle(), QStringLiteral("QV-Device Key Setting Tool"));
         QCOMPARE(window.minimumSize(), QSize(1200, 720));
         QCOMPARE(window.maximumSize(), QSize(2400, 1440));

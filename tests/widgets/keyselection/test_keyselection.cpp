@@ -407,6 +407,10 @@ private Q_SLOTS:
         click(screen.findChild<QPushButton *>("page2"));
         QCOMPARE(screen.page(), 2);
         QVERIFY(screen.findChild<QLabel *>("padNotice")->isVisibleTo(&screen));
+#ifndef Q_OS_MACOS
+        // The macOS note is not true here.
+        QVERIFY(!screen.findChild<QLabel *>("padNotice")->text().contains("Mac"));
+#endif
         QVERIFY(shownKeys(pageOf(screen, "InputPad")).isEmpty());
         QCOMPARE(screen.selection(), QString("F5"));
     }

@@ -72,9 +72,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("recordA");
         QTest::addColumn<QString>("recordB");
         QTest::addColumn<QString>("record");
-        QTest::newRow("empty fields") << "" << "" << ";";
         QTest::newRow("address and value") << "902" << "120" << "902120;";
-        QTest::newRow("as typed") << "9 x" << "-1" << "9 x-1;";
+        QTest::newRow("four-digit address") << "0003" << "0090" << "00030090;";
     }
 
     void modifySendsTheRecordThenComplete()
@@ -91,6 +90,44 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(window.editor->message(), QStringLiteral("Done."), 10000);
         // The device is asked which model it is before the record goes in.
         QCOMPARE(sim.receivedCommands(), (QStringList{"ready;", record, "complete;"}));
+    }
+
+    // Only decimal digits reach the device: anything else would be a command it misreads or a
+    // second command. Refused fields send nothing and say why.
+    void refusesWhatIsNotDigits_data()
+    {
+        QTest::addColumn<QString>("recordA");
+        QTest::addColumn<QString>("recordB");
+        QTest::newRow("both empty") << "" << "";
+        QTest::newRow("A empty") << "" << "120";
+        QTest::newRow("B empty") << "902" << "";
+        QTest::newRow("letters") << "abc" << "12x";
+        QTest::newRow("second command") << "902" << "120;100097";
+        QTest::newRow("sign") << "902" << "-1";
+        QTest::newRow("space") << "90 2" << "120";
+        QTest::newRow("line end") << "902" << "120\r\n";
+        QTest::newRow("escape") << "902" << "\x1b" "120";
+        QTest::newRow("not ASCII") << "902" << QString::fromUtf8("12\xc3\xa9");
+        QTest::newRow("other script's digits") << "902" << QString::fromUtf8("\xd9\xa1\xd9\xa2");
+        QTest::newRow("too long") << "902" << "123456789";
+    }
+
+    void refusesWhatIsNotDigits()
+    {
+        QFETCH(QString, recordA);
+        QFETCH(QString, recordB);
+        SimDevice sim("qv-kiro");
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        Window window({port(sim.portName(), "Arduino LLC")});
+        // Typed keys would drop control characters: the fields take the text as pasted.
+        window.field("recordA")->setText(recordA);
+        window.field("recordB")->setText(recordB);
+        window.editor->findChild<QPushButton *>(QStringLiteral("modifyButton"))->click();
+        QTRY_COMPARE(window.editor->message(), Translations::text(QStringLiteral("pointer.digitsOnly")));
+        // Then a good record goes out alone: nothing of the refused one was sent before it.
+        window.modify("902", "120");
+        QTRY_COMPARE_WITH_TIMEOUT(window.editor->message(), QStringLiteral("Done."), 10000);
+        QCOMPARE(sim.receivedCommands(), (QStringList{"902120;", "complete;"}));
     }
 
     // The ports whose manufacturer names "Arduino", in the listed order, the first chosen; the
