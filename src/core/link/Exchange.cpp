@@ -129,17 +129,22 @@ QCoro::Task<LinkError> Exchange::writeAll(QByteArray bytes)
     qsizetype sent = 0;
     while (sent < bytes.size()) {
         qsizetype written = 0;
-        if (const LinkError error = m_transport->write(bytes.constData() + sent, bytes.size() - sent, written); !error.ok())
+        if (const LinkError error = m_transport->write(bytes.constData() + sent, bytes.size() - sent, written); !error.ok()) {
+            noteRequestWritten(m_portName, bytes.left(sent));
             co_return writeFailure(error);
+        }
         if (written > 0) {
             sent += written;
             stalled.setRemainingTime(WriteStallLimitMs, Qt::PreciseTimer);
             continue;
         }
         const qint64 leftMs = std::min(whole.remainingTime(), stalled.remainingTime());
-        if (leftMs <= 0)
+        if (leftMs <= 0) {
+            // A cut command ends at the device only by a pause too.
+            noteRequestWritten(m_portName, bytes.left(sent));
             co_return LinkError::make(LinkError::Kind::Failed, QStringLiteral("%1 took only %2 of %3 bytes")
                                                                    .arg(m_portName).arg(sent).arg(bytes.size()));
+        }
         co_await waitForRoom(int(leftMs));
         if (!isOpen())
             co_return LinkError::make(LinkError::Kind::Failed, QStringLiteral("port %1 is not open").arg(m_portName));

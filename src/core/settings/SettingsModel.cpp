@@ -138,6 +138,8 @@ QCoro::Task<bool> SettingsModel::confirmDevice()
         m_deviceRefused = true;
     m_message->show(m_refusal);
     co_return false;
+}
+
 void SettingsModel::failureUpdate(const QString &text)
 {
     // As textUpdate: a refused device is named, not "Fail to write".

@@ -197,20 +197,22 @@ private Q_SLOTS:
     // it, it offers no update and a tap opens nothing.
     void unusableDeviceSaysWhyAndOpensNothing_data()
     {
-        QTest::addColumn<QString>("simFault");
+        QTest::addColumn<QStringList>("simFault");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("messageKey");
-        // A slow device's first answer is cut at its first byte: the model id reads "q".
-        QTest::newRow("model outside the tables") << "--split-bytes" << "Q-(STD) ver.3" << "main.unknownModel";
-        QTest::newRow("silent device") << "--silent" << "Unknown device" << "main.noAnswer";
+        // Bytes 250 ms apart: each answer ends at the silence after its first byte, and the
+        // model id reads "q".
+        QTest::newRow("model outside the tables") << QStringList{"--split-bytes", "--chunk-gap", "250"} << "Q-(STD) ver.3"
+                                                  << "main.unknownModel";
+        QTest::newRow("silent device") << QStringList{"--silent"} << "Unknown device" << "main.noAnswer";
     }
     void unusableDeviceSaysWhyAndOpensNothing()
     {
-        QFETCH(QString, simFault);
+        QFETCH(QStringList, simFault);
         QFETCH(QString, title);
         QFETCH(QString, messageKey);
         m_server->setModelLatestVersion(QStringLiteral("q"), 99);
-        qv::test::SimDevice sim(QStringLiteral("qv-kiro"), {simFault});
+        qv::test::SimDevice sim(QStringLiteral("qv-kiro"), simFault);
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
         Home home;
         DeviceCheck *card = home.addCard(sim.portName());
