@@ -249,6 +249,13 @@ QCoro::Task<int> runWrite(CliArgs args)
         co_return ExitUsage;
     case MacroWrite::Outcome::WriteFailed:
         co_return deviceFailed(args.command, oneLine(result.message), device.port);
+    case MacroWrite::Outcome::FileFailed:
+        // The device has the macro; the file cause alone, no link cause.
+        printError(QStringLiteral("qvtool %1: %2 (slot %3, file %4)")
+                       .arg(args.command, oneLine(result.message))
+                       .arg(options->slot)
+                       .arg(store.pathOf(MacroStore::slotFileName(options->slot))));
+        co_return ExitDeviceFailed;
     }
     co_return ExitDeviceFailed;
 }

@@ -356,6 +356,9 @@ QCoro::Task<int> runPresetOnDevice(CliArgs args)
     // Keys skipped or not taken while the link held.
     if (!done && load && !settings.notTaken().isEmpty() && lastPortError(settings.portName()).ok())
         co_return notTakenFailure(settings, command);
+    // The file could not be written: its cause, never the device's.
+    if (!done && !load && settings.presetFileFailed())
+        co_return notTakenFailure(settings, command);
     if (!done)
         co_return failWith(settings, command);
     printOut(settings.message());

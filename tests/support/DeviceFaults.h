@@ -10,7 +10,9 @@
 
 namespace qv::test {
 
-enum class DeviceFault { None, Silent, Garbage, OneByteChunks, Slow, GoneMidReply, GoneMidWrite, NoPort, NoPermission };
+// FullDisk is a fault of the computer, not of the device: a healthy device, and a documents
+// folder on a file system with no byte left (see FullDisk.h).
+enum class DeviceFault { None, Silent, Garbage, OneByteChunks, Slow, GoneMidReply, GoneMidWrite, NoPort, NoPermission, FullDisk };
 
 // The simulator's options for `fault`. A vanishing device goes after `vanishAfterBytes` reply
 // bytes ("gone mid-reply") or at command `vanishAfterCommands` + 1 ("gone mid-write").

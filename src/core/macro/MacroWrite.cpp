@@ -176,7 +176,9 @@ QCoro::Task<Result> write(QString portName, Macro macro, MacroTarget target, int
             progress(i + 1, total);
     }
     // The folder keeps a copy of each slot as last written from this computer.
-    store.write(MacroStore::slotFileName(slot), MacroFile::format(target.modelId, macro));
+    const FileWrite saved = store.write(MacroStore::slotFileName(slot), MacroFile::format(target.modelId, macro));
+    if (!saved)
+        co_return Result{Outcome::FileFailed, tr("macro.written") + QLatin1Char('\n') + tr("macro.errSave") + QLatin1Char('\n') + saved.cause()};
     co_return Result{Outcome::Written, tr("macro.written")};
 }
 

@@ -48,6 +48,7 @@ enum class Outcome {
     Written,     // every text was sent and the slot file saved: "macro.written"
     Refused,     // nothing was sent; `message` says why (empty for a slot the model lacks)
     WriteFailed, // a text could not be sent; the sequence stopped there, no slot file
+    FileFailed,  // every text was sent, but the slot file could not be saved; `message` names why
 };
 
 struct Result

@@ -32,6 +32,10 @@ QCoro::Task<QString> fetch(QString url, bool firstLine)
         printLine(QStringLiteral("error connection"));
         co_return QString();
     }
+    if (got.outcome == WebFetch::Outcome::TooLarge) {
+        printLine(QStringLiteral("error size"));
+        co_return QString();
+    }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(got.body);
     if (decoder.hasError())
