@@ -170,7 +170,7 @@ class TestFaultMatrix : public QObject
             }
             docs = cell->disk->path();
             // The update tools are in place, so a flash goes as far as its backup.
-            const ArchiveExtraction tools = qv::extractArchive(m_updaterArchive, docs + "/qvsettingtool/updater");
+            const qv::ArchiveExtraction tools = qv::extractArchive(m_updaterArchive, docs + "/qvsettingtool/updater");
             if (!tools.ok) {
                 m_startErrors.insert(cell->key, tools.error);
                 return nullptr;

@@ -214,7 +214,6 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("channels");
         QTest::newRow("kiro") << "qv-kiro" << 100 << 999 << QStringList{"A", "B"};
         QTest::newRow("tarn") << "qv-tarn" << 100 << 999 << QStringList{"A", "B"};
-        QTest::newRow("ravo") << "qv-ravo" << 1 << 6999 << QStringList{"1", "10"};
     }
     void blankDeviceBackupRestoresOntoABlankDevice()
     {

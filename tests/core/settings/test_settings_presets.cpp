@@ -477,7 +477,7 @@ private Q_SLOTS:
         // Saving onto a folder fails and says so.
         QVERIFY(select(settings, "folder"));
         QVERIFY(!QCoro::waitFor(settings.savePresetFile()));
-        QCOMPARE(settings.message(), QStringLiteral("Error:The preset file could not be saved."));
+        QCOMPARE(settings.message(), QStringLiteral("Error:The preset file could not be saved.\nThe file could not be written: Is a directory"));
         // Loading it ends at once with a message, the overlay gone.
         QVERIFY(!QCoro::waitFor(settings.readPresetFile()));
         QVERIFY(settings.message().startsWith("Error:"));
