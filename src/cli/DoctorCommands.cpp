@@ -5,9 +5,10 @@
 #include "link/LinkConsole.h"
 #include "platform/SystemCheck.h"
 #include "platform/UdevRules.h"
+#include "platform/UserFiles.h"
 
-#include <QSaveFile>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace qv::cli {
@@ -67,10 +68,13 @@ QCoro::Task<int> runUdevRules(CliArgs args)
         co_return ExitOk;
     }
     // Whole or not at all: udev must never read half a rules file.
-    QSaveFile file(output);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-        printError(QStringLiteral("qvtool udev-rules: cannot write %1: %2").arg(output, file.errorString()));
-        co_return ExitUsage;
+    if (const FileWrite written = writeFileWhole(output, text.toUtf8()); !written) {
+        printError(QStringLiteral("qvtool udev-rules: cannot write %1: %2").arg(output, written.cause()));
+        // A path that names no place for a file is the caller's mistake; a full disk or a
+        // refused write is a failure.
+        const bool badPath = written.error == ENOENT || written.error == ENOTDIR || written.error == EISDIR
+                             || written.error == ENAMETOOLONG;
+        co_return badPath ? ExitUsage : ExitDeviceFailed;
     }
     co_return ExitOk;
 }

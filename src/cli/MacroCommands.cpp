@@ -241,13 +241,6 @@ QCoro::Task<int> runWrite(CliArgs args)
     const MacroWrite::Result result = co_await MacroWrite::write(device.port, *macro, target, options->slot, store);
     switch (result.outcome) {
     case MacroWrite::Outcome::Written:
-        if (!result.slotFileSaved) {
-            // The device holds the macro; only the folder's copy is missing, and that is said.
-            printOut(QStringLiteral("%1 (slot %2)").arg(Translations::text(QStringLiteral("macro.written"))).arg(options->slot));
-            refuse(args, Translations::text(QStringLiteral("macro.slotFileNotSaved")) + QLatin1Char(' ')
-                             + store.pathOf(MacroStore::slotFileName(options->slot)));
-            co_return ExitOk;
-        }
         printOut(oneLine(result.message)
                  + QStringLiteral(" (slot %1, file %2)").arg(options->slot).arg(store.pathOf(MacroStore::slotFileName(options->slot))));
         co_return ExitOk;
@@ -258,6 +251,13 @@ QCoro::Task<int> runWrite(CliArgs args)
         co_return deviceFailed(args.command, oneLine(result.message), device.port);
     case MacroWrite::Outcome::OtherDevice:
         co_return otherDevice(args.command, device.port, result.answeredModel, model.id);
+    case MacroWrite::Outcome::FileFailed:
+        // The device has the macro; the file cause alone, no link cause.
+        printError(QStringLiteral("qvtool %1: %2 (slot %3, file %4)")
+                       .arg(args.command, oneLine(result.message))
+                       .arg(options->slot)
+                       .arg(store.pathOf(MacroStore::slotFileName(options->slot))));
+        co_return ExitDeviceFailed;
     }
     co_return ExitDeviceFailed;
 }

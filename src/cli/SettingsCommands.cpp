@@ -98,7 +98,8 @@ QString oneLineOf(QString text)
     return text.replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
-// Why the file `name` could not be written into `folder`, as far as the folder tells.
+// Why the file `name` could not be written into `folder`, as far as the folder tells; empty when
+// it tells nothing.
 QString folderProblem(const QString &folder, const QString &name)
 {
     const QFileInfo target(QDir(folder).filePath(name));
@@ -111,7 +112,7 @@ QString folderProblem(const QString &folder, const QString &name)
         return QStringLiteral("%1 is not a folder").arg(printable(folder));
     if (!info.isWritable())
         return QStringLiteral("the folder %1 is not writable").arg(printable(folder));
-    return QStringLiteral("writing into %1 failed (is the disk full?)").arg(printable(folder));
+    return QString(); // nothing more than the write's own cause
 }
 
 int failWith(const SettingsModel &settings, const QString &command)
@@ -383,11 +384,11 @@ QCoro::Task<int> runPresetOnDevice(CliArgs args)
     // Keys skipped or not taken while the link held.
     if (!done && load && !settings.notTaken().isEmpty() && lastPortError(settings.portName()).ok())
         co_return notTakenFailure(settings, command);
-    // The device answered; the folder did not take the file. Naming the port would send the user
-    // after the wrong thing.
-    if (!done && !load && settings.message() == SettingsTexts::text(QStringLiteral("main2.presetSaveFailed"))) {
-        printError(QStringLiteral("qvtool %1: %2 (%3)")
-                       .arg(command, oneLineOf(settings.message()), folderProblem(settings.presetFolder(), name)));
+    // The file could not be written: its cause and what the folder tells, never the device's.
+    if (!done && !load && settings.presetFileFailed()) {
+        const QString problem = folderProblem(settings.presetFolder(), name);
+        printError(QStringLiteral("qvtool %1: %2").arg(command, oneLineOf(settings.message()))
+                   + (problem.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(problem)));
         co_return ExitDeviceFailed;
     }
     if (!done)

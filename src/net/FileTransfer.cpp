@@ -1,15 +1,18 @@
 #include "FileTransfer.h"
 
+#include "platform/WholeFileWrite.h"
+
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSaveFile>
+#include <QFile>
 #include <QScopeGuard>
 #include <QUrl>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 
 namespace qv::net {
@@ -19,7 +22,11 @@ QCoro::Task<FileDownloadResult> transferToFile(QString url, QString path, Downlo
     FileDownloadResult result;
     // The coroutine resumes inside the reply's finished signal: both objects may only go later.
     auto *network = new QNetworkAccessManager;
-    QPointer<QNetworkReply> reply = network->get(QNetworkRequest(QUrl(url)));
+    QNetworkRequest request{QUrl(url)};
+    // Redirects only on the vendor's own host (scheme, host and port): a refused one ends the
+    // reply with an error, so nothing from elsewhere is written.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    QPointer<QNetworkReply> reply = network->get(request);
     // The checks hold no reference into this frame, and go with it.
     auto tooLarge = std::make_shared<bool>(false);
     const auto cleanup = qScopeGuard([network, reply] {
@@ -69,9 +76,8 @@ QCoro::Task<FileDownloadResult> transferToFile(QString url, QString path, Downlo
         result.error = QStringLiteral("the answer is empty");
         co_return result;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit()) {
-        result.error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    if (const int error = replaceFileWhole(QFile::encodeName(path), body); error != 0) {
+        result.error = QStringLiteral("cannot write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
         co_return result;
     }
     result.ok = true;

@@ -114,6 +114,9 @@ private:
 QCoro::Task<WebFetch> fetchBody(QString url, bool firstLine)
 {
     QNetworkRequest request{QUrl(url)};
+    // The vendor's server may move a file on its own host; an answer from anywhere else is not
+    // the vendor's.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     QPointer<QNetworkReply> reply = network().get(request);
     // The reply is ours whatever way this ends.
     const auto cleanup = qScopeGuard([reply] {
@@ -158,10 +161,19 @@ QCoro::Task<WebFetch> fetchBody(QString url, bool firstLine)
         if (!cut && isConnectionFailure(reply->error()))
             co_return WebFetch{WebFetch::Outcome::ConnectionFailed, {}};
     } else {
-        // No limit on the body itself.
-        while (!watch.ended)
-            co_await watch.next();
-        if (isConnectionFailure(reply->error()))
+        // The whole body, within its size and time: an endless or huge answer is cut off.
+        auto tooLarge = [&reply] { return reply->bytesAvailable() > MaxWebDataBytes; };
+        const bool whole = co_await watch.within(WebDataBodyLimitMs, [&watch, &tooLarge] { return watch.ended || tooLarge(); });
+        if (tooLarge()) {
+            reply->abort();
+            co_return WebFetch{WebFetch::Outcome::TooLarge, {}};
+        }
+        if (!whole) {
+            reply->abort();
+            co_return WebFetch{WebFetch::Outcome::TimedOut, {}};
+        }
+        if (isConnectionFailure(reply->error()) || reply->error() == QNetworkReply::InsecureRedirectError
+            || reply->error() == QNetworkReply::TooManyRedirectsError)
             co_return WebFetch{WebFetch::Outcome::ConnectionFailed, {}};
         body = reply->readAll();
     }

@@ -9,14 +9,18 @@
 // user the mode alone refuses it.
 #include "DeviceFaults.h"
 #include "ForeignPortLock.h"
+#include "FullDisk.h"
 #include "LocalVendorServer.h"
 #include "SimDevice.h"
 #include "StandInUpdater.h"
+
+#include "platform/ArchiveExtract.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,6 +111,9 @@ const QList<FaultRow> &faults()
         // A Ravo where --model says Kiro: refused before anything but "ready;" is sent.
         // identify names no model and simply finds the Ravo.
         {Fault::SwappedDevice, "swapped device", {0, 2, 2, 2, 2, 2, 2, 2, 2}},
+        // No byte left for the user folder: what writes no file works; the macro's slot file and
+        // the backup before flashing fail with the cause, and nothing is flashed.
+        {Fault::FullDisk, "full disk", {0, 0, 0, 0, 0, 0, 1, 0, 1}},
     };
     return list;
 }
@@ -132,6 +139,7 @@ struct Cell
     QString slotFile;
     int heldPort = -1;
     std::unique_ptr<ForeignPortLock> otherProgram;
+    std::unique_ptr<FullDisk> disk; // the full disk row's documents folder
 };
 
 QString cellKey(const QString &fault, const QString &op)
@@ -153,13 +161,29 @@ class TestFaultMatrix : public QObject
     QString m_setpriv;
     QHash<QString, CellResult> m_results;
     QHash<QString, QString> m_startErrors;
+    QSet<QString> m_skipped;
+    QString m_updaterArchive;
 
     std::unique_ptr<Cell> startCell(const FaultRow &row, const Operation &op)
     {
         auto cell = std::make_unique<Cell>();
         cell->key = cellKey(row.name, op.name);
         cell->docs = std::make_unique<QTemporaryDir>();
-        const QString docs = cell->docs->path();
+        QString docs = cell->docs->path();
+        if (row.fault == Fault::FullDisk) {
+            cell->disk = std::make_unique<FullDisk>();
+            if (!cell->disk->mounted()) {
+                m_skipped.insert(cell->key);
+                return nullptr;
+            }
+            docs = cell->disk->path();
+            // The update tools are in place, so a flash goes as far as its backup.
+            const qv::ArchiveExtraction tools = qv::extractArchive(m_updaterArchive, docs + "/qvsettingtool/updater");
+            if (!tools.ok) {
+                m_startErrors.insert(cell->key, tools.error);
+                return nullptr;
+            }
+        }
         QFile::setPermissions(docs, QFileDevice::Permissions(0x7777));
         QDir().mkpath(docs + "/qvsettingtool/preset/qv-kiro");
         QFile preset(docs + "/qvsettingtool/preset/qv-kiro/fm");
@@ -192,6 +216,13 @@ class TestFaultMatrix : public QObject
                     m_startErrors.insert(cell->key, "cannot take the port's lock");
                     return nullptr;
                 }
+            }
+        }
+        if (cell->disk) {
+            QDir().mkpath(docs + "/qvsettingtool/macro/qv-kiro");
+            if (!cell->disk->fill()) {
+                m_startErrors.insert(cell->key, "cannot fill the disk");
+                return nullptr;
             }
         }
         QStringList args = op.args;
@@ -262,6 +293,11 @@ private Q_SLOTS:
         QVERIFY(macro.open(QIODevice::WriteOnly));
         macro.write("qv-kiro\n1\n1\n0\nWrite Key => a");
         macro.close();
+        m_updaterArchive = m_scratch.filePath("updater.zip");
+        QFile archive(m_updaterArchive);
+        QVERIFY(archive.open(QIODevice::WriteOnly));
+        archive.write(standInUpdaterArchive());
+        archive.close();
         QFile::setPermissions(m_image, QFileDevice::Permissions(0x4444));
         QFile::setPermissions(m_macroFile, QFileDevice::Permissions(0x4444));
 
@@ -306,6 +342,8 @@ private Q_SLOTS:
         const FaultRow &row = faults().at(faultIndex);
         const Operation &op = operations().at(opIndex);
         const QString key = cellKey(row.name, op.name);
+        if (m_skipped.contains(key))
+            QSKIP("a full file system needs the right to mount a tmpfs");
         QVERIFY2(!m_startErrors.contains(key), qPrintable(m_startErrors.value(key)));
         QVERIFY2(m_results.contains(key), "the cell did not run");
         const CellResult &result = m_results.value(key);
@@ -339,6 +377,9 @@ private Q_SLOTS:
             QVERIFY2(lines.first().endsWith("is in use by otherprog, process 4242"), qPrintable(shown));
         if (row.fault == Fault::SwappedDevice)
             QVERIFY2(lines.first().contains("is qv-ravo, not qv-kiro; nothing was"), qPrintable(shown));
+        // A file that could not be written names its cause, not the device's.
+        if (row.fault == Fault::FullDisk)
+            QVERIFY2(lines.first().contains("There is no space left on the disk."), qPrintable(shown));
     }
 };
 

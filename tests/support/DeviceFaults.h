@@ -13,6 +13,8 @@ namespace qv::test {
 // BusyPort: another program holds the port's lock all the while (ForeignPortLock).
 // SwappedDevice: the port leads to a Ravo while the work is for a Kiro (qvtool's --model; a
 // screen opened on the Kiro finds its port name taken by the Ravo before it writes).
+// FullDisk is a fault of the computer, not of the device: a healthy device, and a documents
+// folder on a file system with no byte left (see FullDisk.h).
 enum class DeviceFault {
     None,
     Silent,
@@ -26,6 +28,7 @@ enum class DeviceFault {
     NoPermission,
     BusyPort,
     SwappedDevice,
+    FullDisk,
 };
 
 // The model the simulator plays for a fault whose device is not the Kiro the work is for.

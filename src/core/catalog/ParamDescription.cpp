@@ -82,6 +82,22 @@ std::optional<QVariant> ParamDescription::controlValue(int stored) const
     return std::nullopt;
 }
 
+bool ParamDescription::isNotSet(int stored) const
+{
+    if (stored != NotSet)
+        return false;
+    switch (kind) {
+    case ParamKind::Choice:
+        return stored >= choices.size();
+    case ParamKind::Slider:
+    case ParamKind::NumberField:
+        return stored < minimum || stored > maximum;
+    case ParamKind::CheckBox:
+        return stored != onValue && stored != offValue;
+    }
+    return false;
+}
+
 QString ParamDescription::expectedValues() const
 {
     switch (kind) {

@@ -77,6 +77,14 @@ struct ParamDescription
     std::optional<QVariant> controlValue(int stored) const;
     // Whether a params value can be shown and written as it is (a preset's value, for example).
     bool acceptsStored(int stored) const { return controlValue(stored).has_value(); }
+
+    // The value of a cell never set (erased memory). A read takes it as it comes where no
+    // conversion applies, so a preset or backup of a fresh device holds it.
+    static constexpr int NotSet = 255;
+    // Whether `stored` is that value and none of the control's own (a choice index, a number in
+    // range, the box's on or off): it is then kept, written back and read back as it is, so a
+    // device's values round-trip whatever they are.
+    bool isNotSet(int stored) const;
     // The values the control takes, for a one-line hint: "Game, Work, Mouse, Pad", "0 to 100",
     // "on or off".
     QString expectedValues() const;

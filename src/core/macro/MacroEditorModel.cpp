@@ -107,7 +107,9 @@ void MacroEditorModel::readMacroFile()
 
 bool MacroEditorModel::saveTo(const QString &name)
 {
-    return m_store.write(name, MacroFile::format(m_model, m_macro));
+    const FileWrite written = m_store.write(name, MacroFile::format(m_model, m_macro));
+    textUpdate(written ? catalogueText("macro.saved") : catalogueText("macro.errSave") + QLatin1Char('\n') + written.cause());
+    return written.ok();
 }
 
 void MacroEditorModel::saveMacrofile()
@@ -121,13 +123,13 @@ void MacroEditorModel::saveMacrofile()
         textUpdate(catalogueText("macro.errFile"));
         return;
     }
-    textUpdate(saveTo(m_files.at(m_selectedFile)) ? catalogueText("macro.saved") : catalogueText("macro.errSave"));
+    saveTo(m_files.at(m_selectedFile));
     loadFiles();
 }
 
 void MacroEditorModel::saveMacrofile(int slot)
 {
-    saveTo(MacroStore::slotFileName(slot));
+    m_store.write(MacroStore::slotFileName(slot), MacroFile::format(m_model, m_macro));
     loadFiles();
 }
 
@@ -147,7 +149,7 @@ QCoro::Task<void> MacroEditorModel::saveAsMacrofile()
         textUpdate(catalogueText("macro.errName"));
         co_return;
     }
-    textUpdate(saveTo(*name) ? catalogueText("macro.saved") : catalogueText("macro.errSave"));
+    saveTo(*name);
     loadFiles();
 }
 

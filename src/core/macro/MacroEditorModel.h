@@ -89,6 +89,7 @@ Q_SIGNALS:
 
 private:
     void setProcessing(bool processing);
+    // Writes the macro to `name` and shows "saved", or the failure with its cause.
     bool saveTo(const QString &name);
     void place(const QString &command);
     QString waitTitle(const QString &kind) const;

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+
 namespace qv {
 
 MacroStore::MacroStore(QString folder)
@@ -55,10 +57,13 @@ QString MacroStore::read(const QString &name) const
     }
 }
 
-bool MacroStore::write(const QString &name, const QString &text) const
+FileWrite MacroStore::write(const QString &name, const QString &text) const
 {
-    if (!isSafeName(name) || !ensureFolder())
-        return false;
+    if (!isSafeName(name))
+        return FileWrite{EINVAL};
+    errno = 0;
+    if (!ensureFolder())
+        return FileWrite{errno != 0 ? errno : EIO};
     return writeFileWhole(pathOf(name), text.toUtf8());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/UserFiles.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,7 +32,9 @@ public:
     QString pathOf(const QString &name) const;
     // The whole file, "" when it is missing or cannot be read.
     QString read(const QString &name) const;
-    bool write(const QString &name, const QString &text) const;
+    // How the write ended (FileWrite::cause names what failed); a name that would leave the
+    // folder is refused with EINVAL before anything is written.
+    FileWrite write(const QString &name, const QString &text) const;
     bool remove(const QString &name) const;
 
 private:

@@ -194,11 +194,10 @@ QCoro::Task<Result> write(QString portName, Macro macro, MacroTarget target, int
             progress(i + 1, total);
     }
     // The folder keeps a copy of each slot as last written from this computer.
-    const bool saved = store.write(MacroStore::slotFileName(slot), MacroFile::format(target.modelId, macro));
-    QString message = tr("macro.written");
+    const FileWrite saved = store.write(MacroStore::slotFileName(slot), MacroFile::format(target.modelId, macro));
     if (!saved)
-        message += QLatin1Char('\n') + tr("macro.slotFileNotSaved");
-    co_return Result{Outcome::Written, message, QString(), saved};
+        co_return Result{Outcome::FileFailed, tr("macro.written") + QLatin1Char('\n') + tr("macro.errSave") + QLatin1Char('\n') + saved.cause()};
+    co_return Result{Outcome::Written, tr("macro.written")};
 }
 
 } // namespace qv::MacroWrite

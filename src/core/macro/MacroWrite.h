@@ -45,11 +45,12 @@ bool isSlot(const MacroTarget &target, int slot);
 QList<Text> texts(const Macro &macro, const MacroTarget &target, int slot);
 
 enum class Outcome {
-    Written,     // every text was sent: "macro.written" (see Result::slotFileSaved)
+    Written,     // every text was sent and the slot file saved: "macro.written"
     Refused,     // nothing was sent; `message` says why (empty for a slot the model lacks)
     WriteFailed, // a text could not be sent (or the device was not confirmed, or another
                  // program kept the port); the sequence stopped there, no slot file
     OtherDevice, // another model answered on the port: nothing was sent, `message` says so
+    FileFailed,  // every text was sent, but the slot file could not be saved; `message` names why
 };
 
 struct Result
@@ -57,9 +58,6 @@ struct Result
     Outcome outcome = Outcome::Refused;
     QString message; // in the current locale
     QString answeredModel; // for OtherDevice: the model the device gave
-    // Written: whether the slot's copy in the macro folder was saved too (the message says when
-    // it was not).
-    bool slotFileSaved = false;
 };
 
 // Called after each text with the number sent so far and the total.

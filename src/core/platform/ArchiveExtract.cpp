@@ -26,6 +26,7 @@ struct Entry
     QString name;
     bool folder = false;
     quint32 permissions = PlainFilePermissions;
+    qint64 declaredSize = 0;
 };
 
 quint32 storedMode(const ZipLibrary &z, zip_t *archive, zip_uint64_t index)
@@ -42,8 +43,10 @@ QString systemError(const QString &what)
     return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// Writes one entry's bytes to `path`, which must not exist yet.
-QString writeEntry(const ZipLibrary &z, zip_t *archive, const Entry &entry, const QString &path)
+// Writes one entry's bytes to `path`, which must not exist yet. `totalLeft` is what all entries
+// may still write; it goes down by what this one wrote.
+QString writeEntry(const ZipLibrary &z, zip_t *archive, const Entry &entry, const QString &path, const ExtractLimits &limits,
+                   qint64 *totalLeft)
 {
     zip_file_t *in = z.fopenIndex(archive, entry.index, 0);
     if (!in)
@@ -57,12 +60,20 @@ QString writeEntry(const ZipLibrary &z, zip_t *archive, const Entry &entry, cons
     const auto closeOut = qScopeGuard([fd] { ::close(fd); });
 
     char buffer[16384];
+    qint64 written = 0;
     for (;;) {
         const zip_int64_t got = z.fread(in, buffer, sizeof buffer);
         if (got < 0)
             return QStringLiteral("damaged entry %1: %2").arg(entry.name, QString::fromUtf8(z.fileStrerror(in)));
         if (got == 0)
             break;
+        // What comes out is counted, whatever the entry declared.
+        written += got;
+        *totalLeft -= got;
+        if (written > entry.declaredSize || written > limits.maxEntryBytes)
+            return QStringLiteral("%1 unpacks to more than it declares (%2 bytes)").arg(entry.name).arg(entry.declaredSize);
+        if (*totalLeft < 0)
+            return QStringLiteral("the archive unpacks to more than %1 bytes").arg(limits.maxTotalBytes);
         for (zip_int64_t done = 0; done < got;) {
             const ssize_t put = ::write(fd, buffer + done, size_t(got - done));
             if (put < 0) {
@@ -76,6 +87,9 @@ QString writeEntry(const ZipLibrary &z, zip_t *archive, const Entry &entry, cons
     // The process's umask must not take away what the archive stores.
     if (::fchmod(fd, entry.permissions) != 0)
         return systemError(QStringLiteral("cannot set the permissions of ") + entry.name);
+    // A full disk may only show here; a file system that cannot sync says EINVAL.
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        return systemError(QStringLiteral("cannot write ") + entry.name);
     return QString();
 }
 
@@ -148,7 +162,7 @@ QString archiveEntryProblem(const QString &name, quint32 mode)
     return QString();
 }
 
-ArchiveExtraction extractArchive(const QString &archivePath, const QString &folder)
+ArchiveExtraction extractArchive(const QString &archivePath, const QString &folder, ExtractLimits limits)
 {
     ArchiveExtraction result;
     const ZipLibrary *library = ZipLibrary::get(&result.error);
@@ -167,6 +181,7 @@ ArchiveExtraction extractArchive(const QString &archivePath, const QString &fold
     const auto closeArchive = qScopeGuard([&z, archive] { z.discard(archive); });
 
     QList<Entry> entries;
+    qint64 declaredTotal = 0;
     const zip_int64_t count = z.getNumEntries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char *rawName = z.getName(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
@@ -186,6 +201,24 @@ ArchiveExtraction extractArchive(const QString &archivePath, const QString &fold
         entry.folder = entry.name.endsWith(QLatin1Char('/')) || (mode & S_IFMT) == S_IFDIR;
         if (const quint32 permissions = mode & KeptPermissions; permissions != 0)
             entry.permissions = permissions;
+        if (!entry.folder) {
+            zip_stat_t stat;
+            if (z.statIndex(archive, entry.index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
+                result.error = QStringLiteral("entry %1 declares no size").arg(entry.name);
+                return result;
+            }
+            // Checked before the sum, which must not overflow.
+            if (stat.size > zip_uint64_t(limits.maxEntryBytes)) {
+                result.error = QStringLiteral("%1 is larger than %2 bytes").arg(entry.name).arg(limits.maxEntryBytes);
+                return result;
+            }
+            entry.declaredSize = qint64(stat.size);
+            declaredTotal += entry.declaredSize;
+            if (declaredTotal > limits.maxTotalBytes) {
+                result.error = QStringLiteral("the archive unpacks to more than %1 bytes").arg(limits.maxTotalBytes);
+                return result;
+            }
+        }
         if (pathSteps(entry.name).isEmpty())
             continue; // "./" and the like: nothing to make
         entries << entry;
@@ -203,6 +236,7 @@ ArchiveExtraction extractArchive(const QString &archivePath, const QString &fold
     const QString root = scratch.path();
 
     QStringList topLevel;
+    qint64 totalLeft = limits.maxTotalBytes;
     for (const Entry &entry : std::as_const(entries)) {
         const QStringList steps = pathSteps(entry.name);
         const QString relative = steps.join(QLatin1Char('/'));
@@ -214,7 +248,7 @@ ArchiveExtraction extractArchive(const QString &archivePath, const QString &fold
         } else {
             problem = makeFolders(root, steps.mid(0, steps.size() - 1).join(QLatin1Char('/')));
             if (problem.isEmpty())
-                problem = writeEntry(z, archive, entry, root + QLatin1Char('/') + relative);
+                problem = writeEntry(z, archive, entry, root + QLatin1Char('/') + relative, limits, &totalLeft);
         }
         if (!problem.isEmpty()) {
             result.error = problem;

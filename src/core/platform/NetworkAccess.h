@@ -19,7 +19,9 @@ struct WebFetch
     enum class Outcome {
         Body,             // `body` holds the answer (or its first line, for a first-line fetch)
         TimedOut,         // no request made or no answer begun within the limits
-        ConnectionFailed, // refused, host not found, TLS handshake failed, proxy trouble, …
+        ConnectionFailed, // refused, host not found, TLS handshake failed, proxy trouble, a
+                          // redirect to another host, …
+        TooLarge,         // the body passed the fetch's size limit; nothing more was read
     };
     Outcome outcome = Outcome::ConnectionFailed;
     QByteArray body;

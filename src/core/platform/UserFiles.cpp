@@ -1,12 +1,13 @@
 #include "platform/UserFiles.h"
 
 #include "platform/BuildSettings.h"
+#include "i18n/Translations.h"
+#include "platform/WholeFileWrite.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QScopeGuard>
 
 #include <cerrno>
@@ -74,16 +75,26 @@ QCoro::Task<QString> ReadFile(QString path)
     co_return readFileText(path);
 }
 
-bool writeFileWhole(const QString &path, const QByteArray &bytes)
+QString FileWrite::cause() const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
+    switch (error) {
+    case 0:
+        return {};
+    case ENOSPC:
+    case EDQUOT:
+        return Translations::text(QStringLiteral("main2.fileNoSpace"));
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return Translations::text(QStringLiteral("main2.fileNoPermission"));
+    default:
+        return Translations::text(QStringLiteral("main2.fileWriteFailed"), QString::fromLocal8Bit(std::strerror(error)));
     }
-    return file.commit();
+}
+
+FileWrite writeFileWhole(const QString &path, const QByteArray &bytes)
+{
+    return FileWrite{replaceFileWhole(QFile::encodeName(path), bytes)};
 }
 
 QStringList entryNames(const QString &folder)

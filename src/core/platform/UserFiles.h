@@ -36,9 +36,24 @@ bool isSingleEntryName(const QString &name);
 // them; the preset and macro lists show them so.
 QStringList entryNames(const QString &folder);
 
-// Writes `bytes` as the whole file at `path`, through a temporary file renamed into place, so
-// a failed or interrupted write leaves the old file (or none) rather than half a file.
-bool writeFileWhole(const QString &path, const QByteArray &bytes);
+// How a whole-file write ended: `error` is the errno of the step that failed (0: the file is in
+// place). Tests as a bool.
+struct FileWrite
+{
+    int error = 0;
+
+    bool ok() const { return error == 0; }
+    explicit operator bool() const { return ok(); }
+    // The cause for the user, one sentence in the current language: no space left, no
+    // permission, or the system's own words. "" when ok.
+    QString cause() const;
+};
+
+// Writes `bytes` as the whole file at `path`, through a temporary file beside it that is renamed
+// into place only when every write, the sync and the close succeeded; otherwise the temporary
+// file goes and the old file (or none) stays as it was. A symbolic link at `path` is replaced by
+// the new file itself: nothing is ever written through it, wherever it points.
+FileWrite writeFileWhole(const QString &path, const QByteArray &bytes);
 
 // Synchronous forms for code that is not a coroutine (same results).
 QString currentFolderPath();

@@ -32,6 +32,10 @@ QCoro::Task<QString> fetch(QString url, bool firstLine)
         printLine(QStringLiteral("error connection"));
         co_return QString();
     }
+    if (got.outcome == WebFetch::Outcome::TooLarge) {
+        printLine(QStringLiteral("error size"));
+        co_return QString();
+    }
     // An error page (404, 500, a proxy's notice) is no answer: its text would be read as the
     // file it stands in for.
     if (got.status != 0 && got.status != 200) {

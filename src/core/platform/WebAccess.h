@@ -18,11 +18,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The most of a body fetchWebData takes, and how long it waits for the whole of it once it has
+// begun: its one user, the tool update file, holds two short lines.
+inline constexpr qint64 MaxWebDataBytes = 64 * 1024;
+inline constexpr int WebDataBodyLimitMs = 10000;
+
 // The body of an HTTP GET of `url` as UTF-8 text. 3 seconds are allowed for the connection
-// and the request to be made and another 3 for the response to begin; the body itself has
-// no limit. A time-out prints "error timeout", a connection failure "error connection" and an
-// HTTP status other than 200 "error status N", all giving "". A body that is not valid UTF-8
-// throws WebAccessError.
+// and the request to be made and another 3 for the response to begin. A time-out (the body not
+// whole within WebDataBodyLimitMs included) prints "error timeout", a connection failure "error
+// connection" and an HTTP status other than 200 "error status N", all giving ""; a body larger
+// than MaxWebDataBytes is not read on and gives "" with "error size". A redirect is followed only
+// to the same scheme, host and port; another one counts as a connection failure. A body that
+// is not valid UTF-8 throws WebAccessError.
 QCoro::Task<QString> fetchWebData(QString url);
 
 // The most of a body fetchFirstLine reads, and how long it waits for it once it has begun.

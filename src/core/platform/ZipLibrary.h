@@ -16,6 +16,7 @@ struct ZipLibrary
     decltype(&::zip_get_num_entries) getNumEntries;
     decltype(&::zip_get_name) getName;
     decltype(&::zip_file_get_external_attributes) getExternalAttributes;
+    decltype(&::zip_stat_index) statIndex;
     decltype(&::zip_fopen_index) fopenIndex;
     decltype(&::zip_fread) fread;
     decltype(&::zip_fclose) fclose;

@@ -16,6 +16,10 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+
 namespace qv {
 
 namespace {
@@ -84,6 +88,22 @@ bool isWholePreset(const PresetFile &file, const ModelDescription &model)
             return false;
     }
     return true;
+}
+
+// Whether every file of a backup reads back as written and the folder passes the restore's own
+// check: a backup only counts when it can be restored.
+bool readsBack(const QString &folder, const QList<QPair<QString, QByteArray>> &files, const ModelDescription &model)
+{
+    try {
+        for (const auto &[name, bytes] : files) {
+            if (readFileText(folder + QLatin1Char('/') + name).toUtf8() != bytes)
+                return false;
+        }
+    } catch (const FileReadError &) {
+        return false;
+    }
+    QString refusal;
+    return DeviceBackup::inspect(folder, model, &refusal).has_value();
 }
 
 } // namespace
@@ -197,29 +217,41 @@ QCoro::Task<BackupResult> DeviceBackup::backup(QString folder)
         Q_EMIT progress(index + 1, total);
     }
 
-    // Everything was read: write it beside the target, then move it into place in one step.
+    // Everything was read: write it beside the target, read it back, then move it into place in
+    // one step. A backup that did not come back whole is no backup (a firmware update relies on it).
     const QString parent = info.absolutePath();
-    if (!QDir().mkpath(parent)) {
-        result.status = BackupResult::Status::WriteFailed;
-        result.message = text("backup.writeFailed", target);
-        co_return result;
+    FileWrite written;
+    errno = 0;
+    if (!QDir().mkpath(parent))
+        written = FileWrite{errno != 0 ? errno : EIO};
+    std::optional<QTemporaryDir> staging;
+    if (written) {
+        errno = 0;
+        staging.emplace(parent + QStringLiteral("/.") + info.fileName() + QStringLiteral("-XXXXXX"));
+        if (!staging->isValid())
+            written = FileWrite{errno != 0 ? errno : EIO};
     }
-    QTemporaryDir staging(parent + QStringLiteral("/.") + info.fileName() + QStringLiteral("-XXXXXX"));
-    bool written = staging.isValid();
-    for (int index = 0; written && index < total; ++index)
-        written = writeFileWhole(staging.filePath(BackupManifest::channelFileName(manifest.channels.at(index))),
-                             presetTexts.at(index).toUtf8());
-    written = written && writeFileWhole(staging.filePath(BackupManifest::FileName), manifest.toJson());
-    if (written && info.exists())
-        written = QDir().rmdir(target); // the empty folder the caller named
-    if (written)
-        written = QDir().rename(staging.path(), target);
+    QList<QPair<QString, QByteArray>> files;
+    for (int index = 0; index < total; ++index)
+        files.append({BackupManifest::channelFileName(manifest.channels.at(index)), presetTexts.at(index).toUtf8()});
+    files.append({BackupManifest::FileName, manifest.toJson()});
+    for (const auto &[name, bytes] : std::as_const(files)) {
+        if (!written)
+            break;
+        written = writeFileWhole(staging->filePath(name), bytes);
+    }
+    if (written && !readsBack(staging->path(), files, m_model))
+        written = FileWrite{EIO};
+    if (written && info.exists() && !QDir().rmdir(target)) // the empty folder the caller named
+        written = FileWrite{errno != 0 ? errno : EIO};
+    if (written && ::rename(QFile::encodeName(staging->path()).constData(), QFile::encodeName(target).constData()) != 0)
+        written = FileWrite{errno};
     if (!written) {
         result.status = BackupResult::Status::WriteFailed;
-        result.message = text("backup.writeFailed", target);
+        result.message = text("backup.writeFailed", target) + QLatin1Char(' ') + written.cause();
         co_return result;
     }
-    staging.setAutoRemove(false);
+    staging->setAutoRemove(false);
     // The staging folder was private to this user; the backup is an ordinary folder.
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                       | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
@@ -252,14 +284,18 @@ std::optional<BackupContents> DeviceBackup::inspect(const QString &folder, const
                                                     const QString &deviceVariant)
 {
     const QDir dir(folder);
-    QFile manifestFile(dir.filePath(BackupManifest::FileName));
-    if (!dir.exists() || !manifestFile.exists()) {
+    const QString manifestPath = dir.filePath(BackupManifest::FileName);
+    if (!dir.exists() || !QFileInfo::exists(manifestPath)) {
         *refusal = text("backup.noManifest", folder);
         return std::nullopt;
     }
+    // Only regular files are read, without blocking: a FIFO or a device node in a folder from
+    // elsewhere must not hold the restore up.
     std::optional<BackupManifest> manifest;
-    if (manifestFile.open(QIODevice::ReadOnly))
-        manifest = BackupManifest::fromJson(manifestFile.read(64 * 1024));
+    try {
+        manifest = BackupManifest::fromJson(readFileText(manifestPath).toUtf8());
+    } catch (const FileReadError &) {
+    }
     if (!manifest) {
         *refusal = text("backup.badManifest", folder);
         return std::nullopt;
@@ -285,7 +321,8 @@ std::optional<BackupContents> DeviceBackup::inspect(const QString &folder, const
     }
     const QStringList sharedKeys = sharedCellKeys(model);
     for (auto it = manifest->deviceValues.begin(); it != manifest->deviceValues.end(); ++it) {
-        if (!sharedKeys.contains(it.key()) || !model.parameter(it.key())->controlValue(it.value())) {
+        const ParamDescription *param = sharedKeys.contains(it.key()) ? model.parameter(it.key()) : nullptr;
+        if (!param || (!param->acceptsStored(it.value()) && !param->isNotSet(it.value()))) {
             *refusal = text("backup.badManifest", folder);
             return std::nullopt;
         }
@@ -294,10 +331,11 @@ std::optional<BackupContents> DeviceBackup::inspect(const QString &folder, const
     BackupContents contents;
     contents.manifest = *manifest;
     for (const QString &channel : manifest->channels) {
-        QFile file(dir.filePath(BackupManifest::channelFileName(channel)));
         QString presetText;
-        if (file.open(QIODevice::ReadOnly))
-            presetText = QString::fromUtf8(file.read(1024 * 1024));
+        try {
+            presetText = readFileText(dir.filePath(BackupManifest::channelFileName(channel)));
+        } catch (const FileReadError &) {
+        }
         const PresetFile preset = PresetFile::parse(presetText);
         if (!isWholePreset(preset, model)) {
             *refusal = text("backup.damagedChannel", channel);
@@ -323,7 +361,7 @@ QCoro::Task<bool> DeviceBackup::restoreDeviceValues(SettingsModel &settings, Bac
             co_return false;
     }
     if (manifest.releaseWait && m_model.hasParam(ReleaseWaitParam) && settings.param(ReleaseWaitParam) != *manifest.releaseWait) {
-        const bool written = co_await settings.changeReleaseWait(QString::number(*manifest.releaseWait));
+        const bool written = co_await settings.writeStored(ReleaseWaitParam, *manifest.releaseWait);
         if (!written)
             co_return false;
         const QStringList keys{ReleaseWaitParam};
@@ -343,8 +381,7 @@ QCoro::Task<bool> DeviceBackup::restoreSharedCells(SettingsModel &settings, QMap
         if (!param->shownOn(settings.param(QStringLiteral("channel"))) || settings.param(it.key()) == it.value())
             continue;
         const QString key = it.key();
-        const QVariant shown = *param->controlValue(it.value());
-        const bool done = co_await settings.change(key, shown);
+        const bool done = co_await settings.writeStored(key, it.value());
         if (!self || !done)
             co_return false;
         written.append(key);

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+
 namespace qv {
 
 PresetStore::PresetStore(QString folder)
@@ -34,11 +36,13 @@ QString PresetStore::pathOf(const QString &name) const
     return m_folder + QLatin1Char('/') + name;
 }
 
-bool PresetStore::write(const QString &name, const QString &text) const
+FileWrite PresetStore::write(const QString &name, const QString &text) const
 {
     if (!isSingleEntryName(name))
-        return false;
-    QDir().mkpath(m_folder);
+        return FileWrite{EINVAL};
+    errno = 0;
+    if (!QDir().mkpath(m_folder))
+        return FileWrite{errno != 0 ? errno : EIO};
     return writeFileWhole(pathOf(name), text.toUtf8());
 }
 

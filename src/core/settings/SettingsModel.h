@@ -93,6 +93,10 @@ public:
     // control on the shown channel, the value is refused (a field's refusal is shown in the
     // message line), or the write failed (message shown). "channel" reads that channel.
     QCoro::Task<bool> change(QString key, QVariant value);
+    // A params value as a preset or backup holds it (ParamDescription's stored value), written
+    // the way its control would write it; a value not set (ParamDescription::isNotSet) is
+    // written as it is. False as change() is.
+    QCoro::Task<bool> writeStored(QString key, int value);
     // Why change() refuses this text of a number field ("" otherwise): the message line's text
     // ("Enter the number.", "Time must be less than 100.", ...).
     static QString fieldRefusal(const ParamDescription &param, const QString &text);
@@ -128,6 +132,9 @@ public:
     QCoro::Task<bool> loadPreset(PresetFile file);
     QCoro::Task<bool> savePresetFile();
     QCoro::Task<bool> saveAsPresetFile();
+    // Whether the last save or save as failed at the file (a full disk, no permission), not at
+    // the device; the message line then names the cause.
+    bool presetFileFailed() const { return m_presetFileFailed; }
     QCoro::Task<bool> deletePresetFile();
     // The preset text of the shown configuration.
     QString composePreset() const;
@@ -231,7 +238,6 @@ private:
     static QString writtenSoFar(int written, int planned);
     // SerialWriteCheck on this model's port, unless the port was lost (see portLost()).
     QCoro::Task<bool> writeChecked(QString command, int waitMs = 5);
-    QCoro::Task<bool> writePresetParam(QString key, int value);
     bool takePresetParams(const PresetFile &file, QStringList &skipped);
     QStringList presetParamWrites(const QStringList &skipped) const;
 
@@ -262,6 +268,7 @@ private:
     // The last read of the channel failed or came in incomplete: no preset is saved from it.
     bool m_readFailed = false;
     bool m_readBackAfterFailure = true;
+    bool m_presetFileFailed = false;
 
     // One per parameter whose values may come faster than the device takes them.
     QMap<QString, LatestValueWriter *> m_latestWriters;

@@ -41,6 +41,12 @@ QString text(const char *key)
     return SettingsTexts::text(QString::fromLatin1(key));
 }
 
+// The save's failure with its cause on a second line.
+QString presetSaveFailure(const FileWrite &written)
+{
+    return text("main2.presetSaveFailed") + QLatin1Char('\n') + written.cause();
+}
+
 } // namespace
 
 QString SettingsModel::composePreset() const
@@ -65,6 +71,7 @@ QCoro::Task<void> SettingsModel::loadFiles()
 QCoro::Task<bool> SettingsModel::savePresetFile()
 {
     QPointer<SettingsModel> self(this);
+    m_presetFileFailed = false;
     if (m_selectedIndex < 0 || m_selectedIndex >= m_presetNames.size()) {
         textUpdate(text("main2.errFileSelect"));
         co_return false;
@@ -74,8 +81,9 @@ QCoro::Task<bool> SettingsModel::savePresetFile()
         textUpdate(text("main2.readError"));
         co_return false;
     }
-    if (!PresetStore(m_presetFolder).write(m_presetNames.at(m_selectedIndex), composePreset())) {
-        textUpdate(text("main2.presetSaveFailed"));
+    if (const FileWrite written = PresetStore(m_presetFolder).write(m_presetNames.at(m_selectedIndex), composePreset()); !written) {
+        m_presetFileFailed = true;
+        textUpdate(presetSaveFailure(written));
         co_return false;
     }
     textUpdate(text("main2.presetSaved"));
@@ -86,6 +94,7 @@ QCoro::Task<bool> SettingsModel::savePresetFile()
 QCoro::Task<bool> SettingsModel::saveAsPresetFile()
 {
     QPointer<SettingsModel> self(this);
+    m_presetFileFailed = false;
     if (!m_prompts)
         co_return false;
     if (m_readFailed) {
@@ -103,8 +112,9 @@ QCoro::Task<bool> SettingsModel::saveAsPresetFile()
     }
     if (m_presetFolder.isEmpty())
         m_presetFolder = PresetStore::folderFor(co_await getCurrentFolder(), m_model.id);
-    if (!PresetStore(m_presetFolder).write(*name, composePreset())) {
-        textUpdate(text("main2.presetSaveFailed"));
+    if (const FileWrite written = PresetStore(m_presetFolder).write(*name, composePreset()); !written) {
+        m_presetFileFailed = true;
+        textUpdate(presetSaveFailure(written));
         co_return false;
     }
     textUpdate(text("main2.presetSaved"));
@@ -150,7 +160,8 @@ bool SettingsModel::takePresetParams(const PresetFile &file, QStringList &skippe
         const QString &key = m_model.presetOrder.at(position);
         const PresetFile::ParamValue read = file.parameter(slotCount, position);
         const ParamDescription *param = m_model.parameter(key);
-        if (read.state == PresetFile::ValueState::NotANumber || (param && !param->acceptsStored(read.value))) {
+        if (read.state == PresetFile::ValueState::NotANumber
+            || (param && !param->acceptsStored(read.value) && !param->isNotSet(read.value))) {
             skipped.append(key);
             continue;
         }
@@ -175,10 +186,14 @@ QStringList SettingsModel::presetParamWrites(const QStringList &skipped) const
     return keys;
 }
 
-// A preset value goes the way the control's own value would.
-QCoro::Task<bool> SettingsModel::writePresetParam(QString key, int value)
+// A preset value goes the way the control's own value would; one not set goes as it is.
+QCoro::Task<bool> SettingsModel::writeStored(QString key, int value)
 {
     const ParamDescription *param = m_model.parameter(key);
+    if (param && param->isNotSet(value) && param->shownOn(channel()) && !param->selectsChannel) {
+        const ParamValue asItIs{value, value};
+        co_return co_await writeParam(key, asItIs);
+    }
     const std::optional<QVariant> shown = param ? param->controlValue(value) : std::nullopt;
     if (!shown)
         co_return false;
@@ -280,7 +295,7 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
     for (const QString &key : writes) {
         if (writesStopped())
             break;
-        const bool written = co_await writePresetParam(key, param(key));
+        const bool written = co_await writeStored(key, param(key));
         if (!self)
             co_return false;
         if (written)

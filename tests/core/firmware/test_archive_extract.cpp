@@ -51,6 +51,21 @@ quint32 permissions(const QString &path)
     return info.st_mode & 07777;
 }
 
+// The archive with every header's uncompressed size of its entries set to `size`, as a hostile
+// archive that unpacks to far more than it declares would say.
+QByteArray withDeclaredSize(QByteArray zip, quint32 size)
+{
+    auto put = [&zip, size](qsizetype at) {
+        for (int i = 0; i < 4; ++i)
+            zip[at + i] = char((size >> (8 * i)) & 0xff);
+    };
+    for (qsizetype at = zip.indexOf("PK\x03\x04"); at >= 0; at = zip.indexOf("PK\x03\x04", at + 4))
+        put(at + 22);
+    for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0; at = zip.indexOf("PK\x01\x02", at + 4))
+        put(at + 24);
+    return zip;
+}
+
 } // namespace
 
 class TestArchiveExtract : public QObject
@@ -135,6 +150,36 @@ private Q_SLOTS:
         QCOMPARE(contents(target), QStringList());
         QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/x")));
         QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/qv-absolute")));
+    }
+
+    // What an archive unpacks to is capped per entry and in all, by the sizes it declares and by
+    // the bytes that actually come out: a small archive once unpacked to hundreds of megabytes.
+    void oversizedArchiveExtractsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const ZipEntry tool{QStringLiteral("avrdude"), "#!/bin/sh\n", S_IFREG | 0755};
+        const QByteArray zeros(2 * 1024 * 1024, '\0'); // a few kilobytes packed
+        QTest::newRow("one entry past the cap")
+            << zipArchive({tool, {QStringLiteral("bomb"), zeros, S_IFREG | 0644}});
+        QTest::newRow("all entries past the cap")
+            << zipArchive({tool, {QStringLiteral("a"), zeros.left(700 * 1024), S_IFREG | 0644},
+                           {QStringLiteral("b"), zeros.left(700 * 1024), S_IFREG | 0644}});
+        QTest::newRow("more than it declares")
+            << withDeclaredSize(zipArchive({{QStringLiteral("bomb"), zeros, S_IFREG | 0644}}), 100);
+    }
+    void oversizedArchiveExtractsNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString target = dir.path() + QStringLiteral("/updater");
+        QDir().mkpath(target);
+        ExtractLimits limits;
+        limits.maxEntryBytes = 1024 * 1024;
+        limits.maxTotalBytes = 1024 * 1024;
+        const ArchiveExtraction result = extractArchive(writeArchive(dir, bytes), target, limits);
+        QVERIFY(!result.ok);
+        QVERIFY(!result.error.isEmpty());
+        QCOMPARE(contents(target), QStringList());
     }
 
     void damagedArchiveExtractsNothing_data()

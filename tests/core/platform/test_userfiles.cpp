@@ -1,16 +1,48 @@
+#include "FullDisk.h"
 #include "RunTask.h"
+#include "i18n/Translations.h"
 #include "platform/UserFiles.h"
 
 #include <QCoroTask>
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 
 using namespace qv;
+using qv::test::FullDisk;
 using qv::test::runTask;
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Runs `work` with the file system rights of `nobody`, on this thread only.
+template<typename Work>
+auto asNobody(Work work)
+{
+    const int before = ::setfsuid(65534);
+    const auto restore = qScopeGuard([before] { ::setfsuid(before); });
+    return work();
+}
+
+} // namespace
 
 class TestUserFiles : public QObject
 {
@@ -67,6 +99,82 @@ private Q_SLOTS:
             QVERIFY(file.resize(MaxUserFileBytes + 1));
         }
         QVERIFY_THROWS_EXCEPTION(FileReadError, runTask(ReadFile(path), 5000));
+    }
+
+    // A write that cannot finish leaves the old file whole, leaves no temporary file behind and
+    // names its cause. The full disk once left the old preset at 0 bytes and reported success.
+    void failedWriteKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("causeKey");
+        QTest::newRow("full disk") << "full" << "main2.fileNoSpace";
+        QTest::newRow("no permission") << "permission" << "main2.fileNoPermission";
+    }
+    void failedWriteKeepsTheOldFile()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, causeKey);
+        FullDisk disk;
+        QTemporaryDir plain;
+        QString folder = plain.path();
+        if (fault == "full") {
+            if (!disk.mounted())
+                QSKIP("a full file system needs the right to mount a tmpfs");
+            folder = disk.path();
+        }
+        const QString path = folder + QStringLiteral("/preset");
+        writeBytes(path, "old text");
+        const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QByteArray longer(64 * 1024, 'n');
+        FileWrite written;
+        if (fault == "full") {
+            QVERIFY(disk.fill());
+            written = writeFileWhole(path, longer);
+        } else {
+            if (::getuid() != 0)
+                QSKIP("the permission row switches to nobody, which needs root");
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                                      | QFile::ExeOther));
+            written = asNobody([&] { return writeFileWhole(path, longer); });
+        }
+        QVERIFY(!written);
+        QCOMPARE(written.cause(), Translations::text(causeKey));
+        QCOMPARE(readBytes(path), QByteArray("old text"));
+        QStringList after = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        after.removeAll(QStringLiteral(".filler"));
+        QCOMPARE(after, before);
+
+        // With room again the same write goes through.
+        disk.release();
+        QVERIFY(writeFileWhole(path, longer));
+        QCOMPARE(readBytes(path), longer);
+    }
+
+    // A link at the name is replaced by the file itself: the file it points to (outside the
+    // folder) keeps its bytes, and a dangling link makes no file where it points.
+    void writeReplacesALinkNotItsTarget_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("link to a file outside") << false;
+        QTest::newRow("dangling link") << true;
+    }
+    void writeReplacesALinkNotItsTarget()
+    {
+        QFETCH(bool, dangling);
+        QTemporaryDir folder;
+        QTemporaryDir outside;
+        const QString target = outside.filePath(QStringLiteral("victim"));
+        if (!dangling)
+            writeBytes(target, "not yours");
+        const QString path = folder.filePath(QStringLiteral("preset"));
+        QVERIFY(QFile::link(target, path));
+        QVERIFY(writeFileWhole(path, "new text"));
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(readBytes(path), QByteArray("new text"));
+        if (dangling)
+            QVERIFY(!QFileInfo::exists(target));
+        else
+            QCOMPARE(readBytes(target), QByteArray("not yours"));
     }
 };
 

@@ -1,9 +1,12 @@
+#include "platform/FileDownload.h"
 #include "platform/ToolUpdateFile.h"
 #include "platform/WebAccess.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -49,26 +52,27 @@ private:
     QByteArray m_reply;
 };
 
-// A server whose body never ends: `head`, then 64 KiB of "x" every 10 ms until the client goes.
+// A server whose body never ends: `head`, then `chunk` bytes of "x" every `everyMs` ms (64 KiB
+// every 10 ms unless told) until the client goes.
 class EndlessServer : public QTcpServer
 {
 public:
-    explicit EndlessServer(QByteArray head)
+    explicit EndlessServer(QByteArray head, int chunk = 64 * 1024, int everyMs = 10)
         : m_head(std::move(head))
     {
-        connect(this, &QTcpServer::newConnection, this, [this] {
+        connect(this, &QTcpServer::newConnection, this, [this, chunk, everyMs] {
             while (QTcpSocket *socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, chunk, everyMs] {
                     socket->readAll();
                     socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + m_head);
                     auto *timer = new QTimer(socket);
-                    connect(timer, &QTimer::timeout, socket, [this, socket] {
+                    connect(timer, &QTimer::timeout, socket, [this, socket, chunk] {
                         if (socket->bytesToWrite() < 1024 * 1024) {
-                            socket->write(QByteArray(64 * 1024, 'x'));
-                            m_sent += 64 * 1024;
+                            socket->write(QByteArray(chunk, 'x'));
+                            m_sent += chunk;
                         }
                     });
-                    timer->start(10);
+                    timer->start(everyMs);
                 });
             }
         });
@@ -81,6 +85,39 @@ private:
     QByteArray m_head;
     qint64 m_sent = 0;
 };
+
+// A server with a reply per path; records every path asked for.
+class PathServer : public QTcpServer
+{
+public:
+    PathServer()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QList<QByteArray> request = socket->readAll().split(' ');
+                    const QByteArray path = request.size() > 1 ? request.at(1) : QByteArray();
+                    m_asked << path;
+                    socket->write(m_replies.value(path, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"));
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        listen(QHostAddress::LocalHost);
+    }
+    QString url(const QByteArray &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(QString::fromLatin1(path)); }
+    const QList<QByteArray> &asked() const { return m_asked; }
+    void setReply(const QByteArray &path, const QByteArray &reply) { m_replies.insert(path, reply); }
+
+private:
+    QHash<QByteArray, QByteArray> m_replies;
+    QList<QByteArray> m_asked;
+};
+
+QCoro::Task<void> keepDownload(std::optional<FileDownloadResult> *result, QString url, QString path)
+{
+    *result = co_await downloadToFile(url, path);
+}
 
 QCoro::Task<void> keepFirstLine(std::optional<QString> *text, QString url)
 {
@@ -148,6 +185,66 @@ private Q_SLOTS:
         auto task = keepFirstLine(&text, server.url());
         QTRY_VERIFY_WITH_TIMEOUT(text.has_value(), 20000);
         QCOMPARE(*text, expected);
+    }
+
+    // The tool update check's body is bounded: an endless answer is given up past MaxWebDataBytes
+    // (it was read on into gigabytes), a trickle once WebDataBodyLimitMs have passed.
+    void endlessBodyIsGivenUp_data()
+    {
+        QTest::addColumn<int>("chunk");
+        QTest::addColumn<int>("everyMs");
+        QTest::newRow("flood") << 64 * 1024 << 10;
+        QTest::newRow("trickle") << 1 << 50;
+    }
+    void endlessBodyIsGivenUp()
+    {
+        QFETCH(int, chunk);
+        QFETCH(int, everyMs);
+        EndlessServer server("ver\nver:9\n", chunk, everyMs);
+        std::optional<QString> text;
+        QString error;
+        auto task = keepFetch(&text, &error, server.url());
+        QTRY_VERIFY_WITH_TIMEOUT(text.has_value(), WebDataBodyLimitMs + 20000);
+        QCOMPARE(*text, QString());
+        QVERIFY(error.isEmpty());
+        // Nothing near the size the server would go on to.
+        QVERIFY2(server.sent() < 64 * MaxWebDataBytes, qPrintable(QString::number(server.sent())));
+    }
+
+    // A redirect is followed on the server's own host and port only; one to anywhere else gives
+    // nothing (the update check) or no file (a download), and that server is never asked.
+    void redirectsStayOnTheHost_data()
+    {
+        QTest::addColumn<bool>("sameHost");
+        QTest::newRow("same host") << true;
+        QTest::newRow("another host") << false;
+    }
+    void redirectsStayOnTheHost()
+    {
+        QFETCH(bool, sameHost);
+        const QByteArray body = "ver\nver:9\n";
+        PathServer vendor;
+        PathServer elsewhere;
+        vendor.setReply("/moved", httpReply(body));
+        elsewhere.setReply("/moved", httpReply(body));
+        const QString movedTo = (sameHost ? vendor : elsewhere).url("/moved");
+        vendor.setReply("/update.dat", "HTTP/1.1 302 Found\r\nLocation: " + movedTo.toLatin1()
+                                           + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+
+        std::optional<QString> text;
+        QString error;
+        auto task = keepFetch(&text, &error, vendor.url("/update.dat"));
+        QTRY_VERIFY_WITH_TIMEOUT(text.has_value(), 10000);
+        QCOMPARE(*text, sameHost ? QString::fromLatin1(body) : QString());
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("download"));
+        std::optional<FileDownloadResult> result;
+        auto download = keepDownload(&result, vendor.url("/update.dat"), path);
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 10000);
+        QCOMPARE(result->ok, sameHost);
+        QCOMPARE(QFileInfo::exists(path), sameHost);
+        QCOMPARE(elsewhere.asked(), QList<QByteArray>());
     }
 
     void silentServerGivesEmptyAfterTheLimit()

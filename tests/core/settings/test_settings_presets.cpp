@@ -1,5 +1,6 @@
 // Preset files through the settings model: save, list, delete, and loads onto simulated devices.
 #include "FakeTransport.h"
+#include "FullDisk.h"
 #include "RecordingDelaySource.h"
 #include "SettingsTestSupport.h"
 
@@ -169,6 +170,36 @@ private Q_SLOTS:
         QCOMPARE(received.last(), QStringLiteral("read100;"));
         QCOMPARE(kiro.model->param("senseFwd"), 0);
         QCOMPARE(kiro.model->param("mode"), 0);
+    }
+
+    // 255 is a cell never set: a preset saved from a fresh device holds it where a read takes it
+    // as it comes, and a load writes it back as it is and reads it back as itself. It was skipped
+    // as out of range, and the load failed naming mode, the sensitivities and the stick.
+    void notSetValuesLoadAsTheyAre()
+    {
+        SimPaceDelaySource delays;
+        QString error;
+        SimSettings kiro("qv-kiro");
+        QVERIFY2(kiro.start(&error), qPrintable(error));
+        kiro.read("B");
+        QString text = "qv-kiro";
+        for (const QString &slot : kiro.model->model().functions)
+            text += "\n" + slot + " :_ ";
+        text += "\nmode :_ 255\nsenseFwd :_ 255\nsenseLeft :_ 255\nsenseBwd :_ 255\nsenseRight :_ 255\nstickMode :_ 255"
+                "\nwheelVel :_ 0\nrotation :_ 255\nmouseVel :_ 50";
+        writeFile(presetFolder("qv-kiro") + "/fresh", text.toUtf8());
+        QVERIFY(select(*kiro.model, "fresh"));
+        QVERIFY2(QCoro::waitFor(kiro.model->readPresetFile()), qPrintable(kiro.model->message()));
+        QCOMPARE(kiro.model->message(), QStringLiteral("Preset file loaded."));
+
+        const QStringList tail{"243255;", "complete;", "244255;", "complete;", "245255;", "complete;", "246255;", "complete;",
+                               "29750;",  "complete;", "247255;", "complete;", "296255;", "complete;", "2420;",   "complete;",
+                               "298255;", "complete;"};
+        const QStringList received = kiro.received(1 + 41 * 3 + tail.size());
+        QCOMPARE(received.mid(1 + 41 * 3, tail.size()), tail);
+        for (const int cell : {243, 244, 245, 246, 247, 298})
+            QCOMPARE(kiro.sim.cells().value(cell), 255);
+        QCOMPARE(kiro.model->param("mode"), 255);
     }
 
     void foreignPresetIsRefused_data()
@@ -465,7 +496,7 @@ private Q_SLOTS:
         // Saving onto a folder fails and says so.
         QVERIFY(select(settings, "folder"));
         QVERIFY(!QCoro::waitFor(settings.savePresetFile()));
-        QCOMPARE(settings.message(), QStringLiteral("Error:The preset file could not be saved."));
+        QCOMPARE(settings.message(), QStringLiteral("Error:The preset file could not be saved.\nThe file could not be written: Is a directory"));
         // Loading it ends at once with a message, the overlay gone.
         QVERIFY(!QCoro::waitFor(settings.readPresetFile()));
         QVERIFY(settings.message().startsWith("Error:"));
@@ -489,6 +520,40 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(settings.deletePresetFile()));
         QCOMPARE(settings.presetNames(), QStringList());
         QCOMPARE(settings.selectedIndex(), -1);
+    }
+
+    // On a full disk save and save as fail with the cause on the message line, and the preset
+    // that was there keeps every byte (it was left at 0 bytes, with "Preset file saved.").
+    void fullDiskSaveKeepsThePreset()
+    {
+        FullDisk disk;
+        if (!disk.mounted())
+            QSKIP("a full file system needs the right to mount a tmpfs");
+        const QByteArray documents = qgetenv("QV_DOCUMENTS_DIR");
+        qputenv("QV_DOCUMENTS_DIR", QFile::encodeName(disk.path()));
+        const auto restore = qScopeGuard([documents] { qputenv("QV_DOCUMENTS_DIR", documents); });
+        ScriptedPrompts prompts;
+        SettingsModel settings(*ModelCatalog::find("qv-vell"), QStringLiteral("/dev/qv-no-such-port"));
+        settings.setPrompts(&prompts);
+        writeFile(presetFolder("qv-vell") + "/kept", "qv-vell\nkept as it was");
+        QVERIFY(disk.fill());
+
+        const QString failed = QStringLiteral("Error:The preset file could not be saved.\nThere is no space left on the disk.");
+        QVERIFY(select(settings, "kept"));
+        QVERIFY(!QCoro::waitFor(settings.savePresetFile()));
+        QCOMPARE(settings.message(), failed);
+        QVERIFY(settings.presetFileFailed());
+        prompts.nameAnswer = QStringLiteral("kept");
+        QVERIFY(!QCoro::waitFor(settings.saveAsPresetFile()));
+        QCOMPARE(settings.message(), failed);
+        QCOMPARE(readBytes(presetFolder("qv-vell") + "/kept"), QByteArray("qv-vell\nkept as it was"));
+        QCOMPARE(QDir(presetFolder("qv-vell")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"kept"});
+
+        disk.release();
+        QVERIFY(QCoro::waitFor(settings.saveAsPresetFile()));
+        QCOMPARE(settings.message(), QStringLiteral("Preset file saved."));
+        QVERIFY(!settings.presetFileFailed());
     }
 };
 
