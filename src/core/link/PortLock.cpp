@@ -97,6 +97,7 @@ int lockFileNow(const QString &path)
 
 PortLock::Hold::Hold(Hold &&other) noexcept
     : m_port(std::move(other.m_port))
+    , m_key(std::move(other.m_key))
 {
     other.m_port.clear();
 }
@@ -106,6 +107,7 @@ PortLock::Hold &PortLock::Hold::operator=(Hold &&other) noexcept
     if (this != &other) {
         release();
         m_port = std::move(other.m_port);
+        m_key = std::move(other.m_key);
         other.m_port.clear();
     }
     return *this;
@@ -120,7 +122,7 @@ void PortLock::Hold::release()
 {
     if (m_port.isEmpty())
         return;
-    auto it = entries().find(lockKey(m_port));
+    auto it = entries().find(m_key);
     m_port.clear();
     if (it == entries().end() || --it->refs > 0)
         return;
@@ -151,7 +153,7 @@ PortLock::Hold PortLock::tryHold(const QString &port)
     auto it = entries().find(key);
     if (it != entries().end()) {
         ++it->refs;
-        return Hold(port);
+        return Hold(port, key);
     }
     const QString path = lockFilePath(port);
     Entry entry;
@@ -166,7 +168,7 @@ PortLock::Hold PortLock::tryHold(const QString &port)
         }
     }
     entries().insert(key, entry);
-    return Hold(port);
+    return Hold(port, key);
 }
 
 QCoro::Task<PortLock::Hold> PortLock::hold(QString port, int waitMs)

@@ -35,9 +35,10 @@ public:
 
     private:
         friend class PortLock;
-        explicit Hold(QString port) : m_port(std::move(port)) {}
+        Hold(QString port, QString key) : m_port(std::move(port)), m_key(std::move(key)) {}
         void release();
         QString m_port;
+        QString m_key; // the lock's file as it was taken: the name may lead elsewhere by the end
     };
 
     // Takes the lock now if this process has it or no other program does; otherwise no Hold.

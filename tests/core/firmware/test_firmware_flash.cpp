@@ -117,7 +117,9 @@ private Q_SLOTS:
         QCOMPARE(int(outcome.result), int(FlashOutcome::Result::Completed));
         QVERIFY(ports.touched.isEmpty());
         QVERIFY(ports.listings.isEmpty());
-        QVERIFY(delays.waits.isEmpty());
+        // Only the device check's pause: its "ready;" found no port (a board already in its boot
+        // loader has none), which does not stop an update.
+        QCOMPARE(delays.waits, QList<int>{100});
         const QStringList expected{"--device", "0x2341:0x0069,:0x0369", "-D", image, "-a0", "-Q"};
         QCOMPARE(recordedCalls(updaterFolder(), QStringLiteral("dfu-util")), QList<QStringList>{expected});
         QVERIFY(recordedCalls(updaterFolder(), QStringLiteral("avrdude")).isEmpty());

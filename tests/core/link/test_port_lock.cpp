@@ -95,6 +95,26 @@ private Q_SLOTS:
         QCOMPARE(sim.receivedCommands(), QStringList(2, QStringLiteral("complete;")));
     }
 
+    // A name that leads to another device by the time the hold ends gives back the lock it took
+    // (the first device's), not the second's.
+    void holdEndsOnTheLockItTook()
+    {
+        SimDevice first;
+        SimDevice second;
+        QVERIFY2(first.start() && second.start(), qPrintable(first.errorText() + second.errorText()));
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("ttyKeypad"));
+        QVERIFY(QFile::link(first.portName(), name));
+        ForeignPortLock other;
+        {
+            const PortLock::Hold hold = QCoro::waitFor(PortLock::hold(name));
+            QVERIFY(hold.held());
+            QVERIFY(QFile::remove(name) && QFile::link(second.portName(), name));
+        }
+        QVERIFY(other.take(first.portName()));
+        QVERIFY(!PortLock::heldHere(first.portName()));
+    }
+
     // A file left by a program that ended holds no lock: the system dropped it with the program.
     void fileOfAnEndedProgramIsNoLock()
     {
