@@ -70,14 +70,15 @@ struct FaultRow
 
 inline const QList<FaultRow> &faults()
 {
-    // Writes get no answer, so a device that answers nothing or only garbage takes a key, a
-    // parameter and a macro as far as anyone can tell; whatever reads fails.
+    // Writes get no answer, so a device that answers nothing or only garbage takes a macro as far
+    // as anyone can tell; whatever reads fails, and a settings screen whose read failed offers
+    // "Read again" instead of its writes (keys and parameters are not done).
     //                                        read   key   param preset clear backup macro stick flash
     static const QList<FaultRow> list{
         {DeviceFault::None, "healthy", {true, true, true, true, true, true, true, true, true}, false},
-        {DeviceFault::Silent, "silent", {false, true, true, false, false, false, true, false, false}, true},
-        {DeviceFault::Garbage, "garbage", {false, true, true, false, false, false, true, false, false}, false},
-        {DeviceFault::OneByteChunks, "one-byte chunks", {false, true, true, false, false, false, true, false, false}, false},
+        {DeviceFault::Silent, "silent", {false, false, false, false, false, false, true, false, false}, true},
+        {DeviceFault::Garbage, "garbage", {false, false, false, false, false, false, true, false, false}, false},
+        {DeviceFault::OneByteChunks, "one-byte chunks", {false, false, false, false, false, false, true, false, false}, false},
         {DeviceFault::Slow, "slow answers", {true, true, true, true, true, true, true, true, true}, true},
         {DeviceFault::GoneMidReply, "gone mid-reply", {false, false, false, false, false, false, true, false, false}, true},
         {DeviceFault::GoneMidWrite, "gone mid-write", {false, false, false, false, false, false, false, false, false}, true},
