@@ -116,7 +116,8 @@ QString folderProblem(const QString &folder, const QString &name)
 
 int failWith(const SettingsModel &settings, const QString &command)
 {
-    return deviceFailed(command, settings.message(), settings.portName());
+    // One line: a cut-off operation's message also says how far it got.
+    return deviceFailed(command, oneLineOf(settings.message()), settings.portName());
 }
 
 // The device answered, and the read back shows what it did not take: the message line names it,
