@@ -101,6 +101,12 @@ QCoro::Task<int> runRestore(CliArgs args)
     const BackupStart start = co_await openBackup(args);
     if (!start.ok())
         co_return start.exitCode;
+    // A folder that is no backup of this model is refused before the device is asked anything.
+    QString refusal;
+    if (!DeviceBackup::inspect(start.folder, *start.device.model, &refusal)) {
+        printError(QStringLiteral("qvtool restore: ") + refusal);
+        co_return ExitUsage;
+    }
     DeviceBackup backup(*start.device.model, start.device.port);
     // A backup of the other build would put each key on another button.
     const QString variant = co_await askVariant(start.device.port, start.device.model->id);

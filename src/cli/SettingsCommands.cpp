@@ -119,7 +119,8 @@ int failWith(const SettingsModel &settings, const QString &command)
 {
     if (settings.deviceChanged())
         return otherDevice(command, settings.portName(), settings.otherModel(), settings.modelId());
-    return deviceFailed(command, settings.message(), settings.portName());
+    // One line: a cut-off operation's message also says how far it got.
+    return deviceFailed(command, oneLineOf(settings.message()), settings.portName());
 }
 
 // The device answered, and the read back shows what it did not take: the message line names it,

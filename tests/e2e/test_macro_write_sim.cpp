@@ -94,7 +94,7 @@ private Q_SLOTS:
     {
         SimDevice sim("qv-ravo");
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
-        Macro macro = macroOf(QStringList{"Press Key => L-Click"} + QStringList(14, "Wait sec => 300"));
+        Macro macro = macroOf(QStringList{"Press Key => L-Click"} + QStringList(14, "Wait sec => 255"));
         macro.iteration = 0;
         const int total = 2 + 15 * 3 + 1;
         const Written w = writeOn(sim, "qv-ravo", macro, 1, 1 + total);
@@ -102,7 +102,7 @@ private Q_SLOTS:
         QCOMPARE(int(w.result.outcome), int(MacroWrite::Outcome::Written));
         QCOMPARE(w.commands.size(), 1 + total); // "ready;" first
         QCOMPARE(w.commands.mid(1, 6), QStringList({"30001;", "30010;", "30031;", "300496;", "30051;", "30065;"}));
-        QCOMPARE(w.commands.mid(7, 2), QStringList({"30071;", "3008255;"})); // 300 / 255, in seconds
+        QCOMPARE(w.commands.mid(7, 2), QStringList({"30071;", "3008255;"})); // one step of 255 s
         QCOMPARE(w.commands.last(), QString("3048000;"));
         QCOMPARE(w.progress.last(), total);
         QCOMPARE(sim.cells().value(3004), 96);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -62,7 +63,7 @@ private Q_SLOTS:
         const QString memory = work.filePath("memory.json");
         QFile json(memory);
         QVERIFY(json.open(QIODevice::WriteOnly));
-        json.write(R"({"100": 97})"); // slot 1 of channel A holds a key
+        json.write(R"({"100": 98})"); // slot 1 of channel A holds "b", not what a fresh device holds
         json.close();
         const QString folder = work.filePath("vell");
         {
@@ -77,7 +78,8 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, QString());
         QStringList lines = run.err.split('\n');
-        lines.removeAll(QStringLiteral("qvtool restore: 1/1 channels"));
+        static const QRegularExpression progress(QStringLiteral("^qvtool restore: \\d+/\\d+ channels$"));
+        lines.removeIf([](const QString &line) { return progress.match(line).hasMatch(); });
         QCOMPARE(lines, QStringList{QStringLiteral("qvtool restore: Not restored: A")});
 
         run = qvtool({"restore", "--verbose", "--port", worn.portName(), folder});

@@ -142,7 +142,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("text") << httpReply("ver\nver:4\n") << "ver\nver:4\n";
         QTest::newRow("utf-8") << httpReply("最新 4") << "最新 4";
-        QTest::newRow("status not examined") << httpReply("gone", "404 Not Found") << "gone";
+        // An error page would be read as the file it stands in for.
+        QTest::newRow("error page is no answer") << httpReply("gone", "404 Not Found") << "";
+        QTest::newRow("server error is no answer") << httpReply("LatestVer31", "500 Internal Server Error") << "";
     }
 
     void fetchGivesTheBody()

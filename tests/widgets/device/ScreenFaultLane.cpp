@@ -265,6 +265,15 @@ private:
                 out.done = out.message == out.successMessage && !s->window.settings()->keyTexts().isEmpty();
             } else if (!read) {
                 out.notes = QStringLiteral("the screen's first read never ended");
+            } else if (op.op != Op::Backup && s->window.settings()->readFailed()) {
+                // A screen that could not read its device offers "Read again", not writes: the
+                // operation is not there to run, and the notice says why.
+                out.ended = true;
+                out.done = false;
+                out.message = Translations::text(QStringLiteral("main2.notRead"));
+                const auto *clear = s->window.screen->findChild<QPushButton *>(QStringLiteral("allKeyClear"));
+                if (clear->isEnabled() || !s->window.visible("unreadNotice"))
+                    out.notes = QStringLiteral("writes offered on a screen that was never read");
             } else {
                 handOverPort();
                 s->startOperation();
@@ -275,7 +284,10 @@ private:
             co_await realWaitMs(100); // a late count must not bring the overlay back
             out.overlayGone = !s->window.screen->overlay()->isVisible();
             const auto *clear = s->window.screen->findChild<QPushButton *>(QStringLiteral("allKeyClear"));
-            out.usable = !s->window.settings()->busy() && s->window.stack.top() == s->window.frame.data() && clear->isEnabled();
+            // Usable: its operations are offered, or (read failed) "Read again" is.
+            const auto *readAgain = s->window.screen->findChild<QPushButton *>(QStringLiteral("readAgain"));
+            const bool offered = s->window.settings()->readFailed() ? readAgain->isEnabled() : clear->isEnabled();
+            out.usable = !s->window.settings()->busy() && s->window.stack.top() == s->window.frame.data() && offered;
             saveGrab(&s->window.stack, grabName(key));
         } else if (op.op == Op::MacroWrite) {
             handOverPort();

@@ -71,15 +71,16 @@ struct FaultRow
 inline const QList<FaultRow> &faults()
 {
     // Every write begins with "ready;": a device that answers nothing, only garbage or a cut
-    // model name is written nothing, and whatever reads fails.
+    // model name is written nothing, and whatever reads fails; a settings screen whose read
+    // failed offers "Read again" instead of its writes (keys and parameters are not done).
     //                                        read   key   param preset clear backup macro stick flash
     static const QList<FaultRow> list{
         {DeviceFault::None, "healthy", {true, true, true, true, true, true, true, true, true}, false},
         {DeviceFault::Silent, "silent", {false, false, false, false, false, false, false, false, false}, true},
         {DeviceFault::Garbage, "garbage", {false, false, false, false, false, false, false, false, false}, false},
         // Single values come whole, so the device check and the stick calibration are done; dumps
-        // arrive cut short.
-        {DeviceFault::OneByteChunks, "one-byte chunks", {false, true, true, false, false, false, true, true, false}, false},
+        // arrive cut short, so the screen is unread.
+        {DeviceFault::OneByteChunks, "one-byte chunks", {false, false, false, false, false, false, true, true, false}, false},
         {DeviceFault::SplitAnswers, "split answers", {true, true, true, true, true, true, true, true, true}, false},
         {DeviceFault::Slow, "slow answers", {true, true, true, true, true, true, true, true, true}, true},
         {DeviceFault::GoneMidReply, "gone mid-reply", {false, false, false, false, false, false, true, false, false}, true},
