@@ -116,8 +116,11 @@ private Q_SLOTS:
         QVERIFY(installStandInTools(bin));
         QHash<QString, QString> env = environment(QString());
         env.insert(QStringLiteral("QV_FLASH_TOOLS_PATH"), bin);
+        // A device of the model flashed: another one is refused before anything runs.
+        SimDevice device(model);
+        QVERIFY2(device.start(), qPrintable(device.errorText()));
         const qsizetype requestsBefore = m_server.requests().size();
-        const QvtoolRun run = runQvtool({"flash", "--port", m_sim.portName(), "--model", model, "--boot-port", "/dev/ttyACM3",
+        const QvtoolRun run = runQvtool({"flash", "--port", device.portName(), "--model", model, "--boot-port", "/dev/ttyACM3",
                                          "--no-backup", m_image},
                                         {}, env, 120000);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));

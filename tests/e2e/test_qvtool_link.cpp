@@ -115,7 +115,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("received"); // the simulator's first command, "#" as above
         QTest::newRow("send") << QStringList{"send", "--port", "@", "#;"} << "#;";
         QTest::newRow("write") << QStringList{"write", "--port", "@", "#;"} << "#;";
-        QTest::newRow("record") << QStringList{"record", "--port", "@", "140", "#"} << "140#;";
+        // (A record's fields take at most eight digits: a long one is refused before anything is
+        // sent, see test_qvtool_stick.)
     }
 
     void longCommand()

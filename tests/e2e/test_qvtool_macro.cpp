@@ -136,11 +136,13 @@ private Q_SLOTS:
         const QvtoolRun run = qvtool({"macro", "write", "--port", sim.portName(), "--model", "qv-kiro", "--slot", "3",
                                       macroFile("macro", "qv-kiro\n1\n1\n0\nWrite Key => a")});
         QVERIFY(QDir().rmdir(copy));
-        QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.out, QStringLiteral("Macro has been written. (slot 3)"));
+        // The device holds the macro, the folder not its copy: one line saying both, and a failure.
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QString());
+        QVERIFY2(run.err.startsWith("qvtool macro write: Macro has been written."), qPrintable(run.err));
         QVERIFY2(run.err.contains("could not be saved"), qPrintable(run.err));
         QVERIFY2(run.err.contains(copy), qPrintable(run.err));
-        QVERIFY2(!run.out.contains("file"), qPrintable(run.out));
+        QVERIFY2(!run.err.trimmed().contains(QLatin1Char('\n')), qPrintable(run.err));
     }
 
     void showPrintsEveryText()

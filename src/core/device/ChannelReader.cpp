@@ -7,6 +7,7 @@
 #include "device/DumpParser.h"
 #include "device/KeyText.h"
 #include "keys/KeyCatalog.h"
+#include "link/PortStatus.h"
 #include "link/SerialOps.h"
 #include "platform/Delay.h"
 
@@ -99,6 +100,11 @@ QCoro::Task<ChannelReadResult> ChannelReader::read(int channel, int generation)
             if (answer != NoAnswer) {
                 m_params[name] = answer;
                 answered = true;
+            } else if (const LinkError error = lastPortError(m_portName);
+                       error.kind == LinkError::Kind::DeviceGone || error.kind == LinkError::Kind::PortBusy) {
+                // Gone under the open port, or kept by another program past the wait: asking again
+                // cannot mend it, and a name another device takes meanwhile must not be asked.
+                co_return failed();
             }
             co_await waitMs(pauseMs);
             if (!live())

@@ -71,6 +71,9 @@ QCoro::Task<std::optional<QByteArray>> askAnswer(QString portName, QString comma
     exchange.close();
     if (!failure.ok()) {
         printReadError(failure);
+        // A device that went away under the open port is told to the caller, so it stops asking.
+        if (failure.isFinal())
+            recordPortError(portName, failure);
         co_return std::nullopt;
     }
     if (answer.isEmpty())

@@ -195,8 +195,9 @@ private Q_SLOTS:
         const QStringList tail{"243255;", "complete;", "244255;", "complete;", "245255;", "complete;", "246255;", "complete;",
                                "29750;",  "complete;", "247255;", "complete;", "296255;", "complete;", "2420;",   "complete;",
                                "298255;", "complete;"};
-        const QStringList received = kiro.received(1 + 41 * 3 + tail.size());
-        QCOMPARE(received.mid(1 + 41 * 3, tail.size()), tail);
+        // "ready;" first, then the prepare command and every key.
+        const QStringList received = kiro.received(2 + 41 * 3 + tail.size());
+        QCOMPARE(received.mid(2 + 41 * 3, tail.size()), tail);
         for (const int cell : {243, 244, 245, 246, 247, 298})
             QCOMPARE(kiro.sim.cells().value(cell), 255);
         QCOMPARE(kiro.model->param("mode"), 255);

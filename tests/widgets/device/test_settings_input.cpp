@@ -14,6 +14,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QSlider>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -91,10 +92,12 @@ private Q_SLOTS:
         const QString chosen = combo->itemText(shownIndex + 1);
         QCOMPARE(sense->lastPicked(), chosen);
         QTRY_COMPARE_WITH_TIMEOUT(sense->selected(), chosen, ReadTimeoutMs);
-        QVERIFY(receivedAtLeast(sim, before + 1));
+        QVERIFY(receivedAtLeast(sim, before + 2));
         QTRY_VERIFY(!window.settings()->busy());
         // One write: the committed choice, nothing for the notches and the keys before it.
-        const QStringList sent = sentSince(sim, before);
+        // (The device check before the write is a question, not a write.)
+        QStringList sent = sentSince(sim, before);
+        sent.removeAll(QStringLiteral("ready;"));
         QVERIFY2(sent.size() == 1 || (sent.size() == 2 && sent.last() == "complete;"), qPrintable(sent.join(' ')));
         QVERIFY(shown != chosen);
     }
@@ -135,11 +138,12 @@ private Q_SLOTS:
         const int last = slider->value();
         QVERIFY(last != start);
         QCOMPARE(window.settings()->param(QStringLiteral("ledR")), last);
-        QVERIFY(receivedAtLeast(sim, before + 2));
+        QVERIFY(receivedAtLeast(sim, before + 3));
         // A later write shows that nothing else of the slider went out before it.
         window.pick(QStringLiteral("senseFwd"), window.dropdown(QStringLiteral("senseFwd"))->comboBox()->itemText(0));
-        QVERIFY(receivedAtLeast(sim, before + 3));
-        const QStringList sent = sentSince(sim, before);
+        QVERIFY(receivedAtLeast(sim, before + 5));
+        QStringList sent = sentSince(sim, before);
+        sent.removeAll(QStringLiteral("ready;"));
         QCOMPARE(sent.mid(0, 2), QStringList({QStringLiteral("0102%1;").arg(last), QStringLiteral("ledColor;")}));
         for (const QString &command : sent.mid(2))
             QVERIFY2(!command.startsWith("0102") && command != "ledColor;", qPrintable(sent.join(' ')));
@@ -180,8 +184,10 @@ private Q_SLOTS:
 
         auto *readAgain = window.screen->findChild<ColorButton *>(QStringLiteral("readAgain"));
         QVERIFY(readAgain && readAgain->isEnabled());
+        // The read may end within the click (the port is gone): its first step shows it ran.
+        QSignalSpy steps(window.settings(), &SettingsModel::progress);
         readAgain->click();
-        QVERIFY(window.settings()->busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!steps.isEmpty(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(!window.settings()->busy(), 60000);
         QVERIFY(window.settings()->readFailed());
         QVERIFY(window.visible("unreadNotice"));

@@ -127,7 +127,7 @@ private Q_SLOTS:
         // Then a good record goes out alone: nothing of the refused one was sent before it.
         window.modify("902", "120");
         QTRY_COMPARE_WITH_TIMEOUT(window.editor->message(), QStringLiteral("Done."), 10000);
-        QCOMPARE(sim.receivedCommands(), (QStringList{"902120;", "complete;"}));
+        QCOMPARE(sim.receivedCommands(), (QStringList{"ready;", "902120;", "complete;"}));
     }
 
     // The ports whose manufacturer names "Arduino", in the listed order, the first chosen; the
