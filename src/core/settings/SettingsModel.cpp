@@ -72,14 +72,17 @@ QString SettingsModel::message() const
     return m_message->text();
 }
 
-void SettingsModel::textUpdate(const QString &text)
+QString SettingsModel::shownText(const QString &text) const
 {
     // A write that failed because the device was refused says why, not "Fail to write".
-    if (m_deviceRefused && !m_refusal.isEmpty() && text == SettingsTexts::text(QStringLiteral("main2.writeError"))) {
-        m_message->show(m_refusal);
-        return;
-    }
-    m_message->show(text);
+    if (m_deviceRefused && !m_refusal.isEmpty() && text.startsWith(SettingsTexts::text(QStringLiteral("main2.writeError"))))
+        return m_refusal;
+    return text;
+}
+
+void SettingsModel::textUpdate(const QString &text)
+{
+    m_message->show(shownText(text));
 }
 
 SettingsModel::WriteOperation::WriteOperation(SettingsModel *model)
@@ -142,12 +145,7 @@ QCoro::Task<bool> SettingsModel::confirmDevice()
 
 void SettingsModel::failureUpdate(const QString &text)
 {
-    // As textUpdate: a refused device is named, not "Fail to write".
-    if (m_deviceRefused && !m_refusal.isEmpty() && text.startsWith(SettingsTexts::text(QStringLiteral("main2.writeError")))) {
-        m_message->showFailure(m_refusal);
-        return;
-    }
-    m_message->showFailure(text);
+    m_message->showFailure(shownText(text));
 }
 
 QString SettingsModel::writtenSoFar(int written, int planned)

@@ -222,6 +222,8 @@ private:
     // The rest of the operation writes nothing: the port is lost or the device was refused.
     void noteFailedWrite();
     bool writesStopped() const { return m_portLost || m_deviceRefused; }
+    // `text`, or the refusal of the device where `text` reports the failed write it caused.
+    QString shownText(const QString &text) const;
     void setBusy(bool busy);
     int channel() const { return param(QStringLiteral("channel")); }
     void setParam(const QString &key, int value);
