@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders every settings screen (model x variant x language x mode), the home screen, the key
 # selection pages and the tools (macro editor, firmware update, stick adjustment, record editor)
+# and the printable sheet (a page of every model, variant and language, and its screen)
 # as PNGs into OUTDIR, each with a simulated device behind it. Headless; builds what it needs and
 # ends on its own. A name that is no model (e.g. "tools") leaves out every settings screen.
 #   bash scripts/gallery.sh OUTDIR [MODEL...]      e.g. bash scripts/gallery.sh /tmp/gallery qv-ravo

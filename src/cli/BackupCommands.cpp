@@ -14,28 +14,6 @@ namespace qv::cli {
 
 namespace {
 
-constexpr int DirectionAttempts = 10;
-constexpr int DirectionPauseMs = 100;
-
-// A plain function, so the exchange's arguments are not built inside the awaiting loop's frame
-// (g++ 12 has been seen to copy them from a wrong address on the second round).
-QCoro::Task<int> askDirection(const QString &portName)
-{
-    return paramUpdate(PortHandle{portName}, QStringLiteral("direction;"));
-}
-
-// The build variant for the manifest, from "direction;"; "" when the device does not say.
-QCoro::Task<QString> askVariant(QString portName, QString modelId)
-{
-    for (int attempt = 0; attempt < DirectionAttempts; ++attempt) {
-        const int answer = co_await askDirection(portName);
-        co_await waitMs(DirectionPauseMs);
-        if (answer != NoAnswer)
-            co_return variantFromDirection(modelId, answer);
-    }
-    co_return QString();
-}
-
 // What backup and restore start with: one folder besides the options, then the device. When
 // `device` is not ok, `exitCode` says how the command ends (the reason is printed).
 struct BackupStart

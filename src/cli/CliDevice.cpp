@@ -19,6 +19,16 @@ constexpr int ReadyAttempts = 10;
 // enough (and every write checks again).
 constexpr int CheckReadyAttempts = 2;
 constexpr int ReadyPauseMs = 100;
+constexpr int DirectionAttempts = 10;
+constexpr int DirectionPauseMs = 100;
+
+// A plain function, so the exchange's arguments are not built inside the awaiting loop's frame
+// (g++ 12 has been seen to copy them from a wrong address on the second round).
+QCoro::Task<int> askDirection(const QString &portName)
+{
+    return paramUpdate(PortHandle{portName}, QStringLiteral("direction;"));
+}
+
 
 // A plain function, so that the port's name is copied into the exchange before anything is
 // awaited (g++ 12 mis-copies by-value arguments awaited again and again in a loop).
@@ -159,5 +169,17 @@ QCoro::Task<DeviceTarget> openDevice(const CliArgs &args)
     }
     co_return target;
 }
+
+QCoro::Task<QString> askVariant(QString portName, QString modelId)
+{
+    for (int attempt = 0; attempt < DirectionAttempts; ++attempt) {
+        const int answer = co_await askDirection(portName);
+        co_await waitMs(DirectionPauseMs);
+        if (answer != NoAnswer)
+            co_return variantFromDirection(modelId, answer);
+    }
+    co_return QString();
+}
+
 
 } // namespace qv::cli

@@ -33,6 +33,9 @@ struct DeviceTarget
 // the co_await expression is destroyed twice by g++ 12.
 QCoro::Task<DeviceTarget> openDevice(const CliArgs &args);
 
+// The build variant ("std", "lh", ...) from "direction;"; "" when the device does not say.
+QCoro::Task<QString> askVariant(QString portName, QString modelId);
+
 // The one-line cause of a failed exchange on `port`: a missing port, a permission problem with
 // its fix, or no answer.
 QString failureCause(const QString &port);

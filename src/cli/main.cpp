@@ -3,7 +3,10 @@
 #include "link/LinkConsole.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTimer>
+
+#include <memory>
 
 using namespace qv::cli;
 
@@ -22,6 +25,7 @@ CommandTable allCommands()
     registerBackupCommands(table);
     registerDoctorCommands(table);
     registerFlashCommands(table);
+    registerSheetCommands(table);
     return table;
 }
 
@@ -73,7 +77,14 @@ QCoro::Task<void> runCommand(CliCommand command, CliArgs args)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The sheet draws text, which needs Qt's font database and so a GUI application; it never
+    // opens a window, so it needs no display either.
+    const bool drawing = argc > 1 && qstrcmp(argv[1], "sheet") == 0;
+    if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application(drawing ? new QGuiApplication(argc, argv)
+                                                          : new QCoreApplication(argc, argv));
+    QCoreApplication &app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("qvtool"));
     const CommandTable table = allCommands();
 

@@ -30,6 +30,10 @@ QCoro::Task<int> renderGallery(GalleryOptions options);
 // editor, in both languages, against one simulated device.
 QCoro::Task<int> renderTools(qv::ScreenStack *window, const GalleryOptions &options);
 
+// The printable sheet: a page of every model, build variant and language at 300 dpi
+// (sheet-<model>-<variant>-<language>.png), a two-channel PDF, and the sheet screen.
+QCoro::Task<int> renderSheets(qv::ScreenStack *window, const GalleryOptions &options);
+
 // A simulated device for one picture series; stopped when it goes out of scope.
 class Simulator
 {

@@ -23,10 +23,12 @@ QStringList range(int first, int last)
     return row;
 }
 
-// Every model offers a backup and a restore of the whole device, in a row of their own.
+// Every model offers a backup and a restore of the whole device, in a row of their own, and
+// the printable sheet of its assignments under them.
 QList<QList<DeviceMenuAction>> withBackupRow(QList<QList<DeviceMenuAction>> rows)
 {
     rows.append({Menu::BackUpDevice, Menu::RestoreDevice});
+    rows.append({Menu::PrintSheet});
     return rows;
 }
 

@@ -56,7 +56,15 @@ struct SidePart
     bool stickPictureInPad = false; // the stick picture stands under this column in Pad mode
 };
 
-enum class DeviceMenuAction { FirmwareUpdate, StickAdjustment, MacroEditor, AllKeyClear, BackUpDevice, RestoreDevice };
+enum class DeviceMenuAction {
+    FirmwareUpdate,
+    StickAdjustment,
+    MacroEditor,
+    AllKeyClear,
+    BackUpDevice,
+    RestoreDevice,
+    PrintSheet,
+};
 
 // Which pair of panels the mode shows.
 enum class ModePanelSet { GameWork, Mouse, Pad };

@@ -2,6 +2,9 @@
 
 #include "firmware/FirmUpdate.h"
 #include "macro/MacroEditor.h"
+#include "sheet/SheetScreen.h"
+#include "catalog/ModelCatalog.h"
+#include "settings/AssignmentText.h"
 #include "stick/StickAdjust.h"
 
 namespace qv {
@@ -17,6 +20,16 @@ Screen *open(DeviceMenuAction action, const DeviceToolContext &context)
         return new FirmUpdate(context.portName, context.modelId);
     case DeviceMenuAction::MacroEditor:
         return new MacroEditor(context.portName, context.modelId, context.layoutLabels, context.params);
+    case DeviceMenuAction::PrintSheet:
+        if (const ModelDescription *model = ModelCatalog::byId(context.modelId)) {
+            SheetChannel shown;
+            shown.channel = model->channels.value(context.params.value(QStringLiteral("channel")));
+            shown.params = context.params;
+            for (const QString &slot : model->functions)
+                shown.assignments.insert(slot, AssignmentText::ofKeyText(context.keyTexts.value(slot)));
+            return new SheetScreen(context.portName, *model, context.variant, shown);
+        }
+        break;
     case DeviceMenuAction::AllKeyClear:
     case DeviceMenuAction::BackUpDevice:
     case DeviceMenuAction::RestoreDevice:
@@ -40,6 +53,8 @@ QString textKey(DeviceMenuAction action)
         return QStringLiteral("backup.backUp");
     case DeviceMenuAction::RestoreDevice:
         return QStringLiteral("backup.restore");
+    case DeviceMenuAction::PrintSheet:
+        return QStringLiteral("sheet.printSheet");
     }
     return {};
 }
@@ -51,6 +66,8 @@ QString objectName(DeviceMenuAction action)
         return QStringLiteral("backUpDevice");
     case DeviceMenuAction::RestoreDevice:
         return QStringLiteral("restoreDevice");
+    case DeviceMenuAction::PrintSheet:
+        return QStringLiteral("printSheet");
     default:
         return textKey(action).mid(int(sizeof("main2.")) - 1);
     }

@@ -17,6 +17,8 @@ struct DeviceToolContext
     QString modelId;
     QStringList layoutLabels;
     QMap<QString, int> params;
+    QString variant;
+    QMap<QString, QString> keyTexts; // the shown channel's "slot : assignment" texts
 };
 
 // The one place that makes the Device Menu's tool screens (All Key Clear, the backup and the

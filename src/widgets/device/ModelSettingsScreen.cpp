@@ -302,7 +302,7 @@ void ModelSettingsScreen::runMenu(DeviceMenuAction action)
     if (!stack)
         return;
     const DeviceToolContext context{m_settings->portName(), m_settings->modelId(), m_settings->layoutLabels(),
-                                    m_settings->params()};
+                                    m_settings->params(), m_variant, m_settings->keyTexts()};
     if (Screen *tool = DeviceTools::open(action, context))
         stack->open(tool);
 }

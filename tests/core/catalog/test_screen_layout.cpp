@@ -145,16 +145,16 @@ private Q_SLOTS:
     }
 
     // The Device Menu rows of each model; the stick adjustment is offered exactly where the model
-    // can calibrate its stick, the backup and the restore everywhere.
+    // can calibrate its stick, the backup, the restore and the printable sheet everywhere.
     void deviceMenus_data()
     {
         QTest::addColumn<QString>("modelId");
         QTest::addColumn<QStringList>("rows"); // one text per row
-        QTest::newRow("tarn") << "qv-tarn" << QStringList{"firmware stick", "clear", "backup restore"};
-        QTest::newRow("vell") << "qv-vell" << QStringList{"firmware", "macro clear", "backup restore"};
-        QTest::newRow("kiro") << "qv-kiro" << QStringList{"firmware stick", "macro clear", "backup restore"};
-        QTest::newRow("morv") << "qv-morv" << QStringList{"firmware", "macro clear", "backup restore"};
-        QTest::newRow("ravo") << "qv-ravo" << QStringList{"firmware stick", "macro clear", "backup restore"};
+        QTest::newRow("tarn") << "qv-tarn" << QStringList{"firmware stick", "clear", "backup restore", "sheet"};
+        QTest::newRow("vell") << "qv-vell" << QStringList{"firmware", "macro clear", "backup restore", "sheet"};
+        QTest::newRow("kiro") << "qv-kiro" << QStringList{"firmware stick", "macro clear", "backup restore", "sheet"};
+        QTest::newRow("morv") << "qv-morv" << QStringList{"firmware", "macro clear", "backup restore", "sheet"};
+        QTest::newRow("ravo") << "qv-ravo" << QStringList{"firmware stick", "macro clear", "backup restore", "sheet"};
     }
     void deviceMenus()
     {
@@ -163,7 +163,8 @@ private Q_SLOTS:
         const QMap<DeviceMenuAction, QString> names{
             {DeviceMenuAction::FirmwareUpdate, "firmware"}, {DeviceMenuAction::StickAdjustment, "stick"},
             {DeviceMenuAction::MacroEditor, "macro"},       {DeviceMenuAction::AllKeyClear, "clear"},
-            {DeviceMenuAction::BackUpDevice, "backup"},     {DeviceMenuAction::RestoreDevice, "restore"}};
+            {DeviceMenuAction::BackUpDevice, "backup"},     {DeviceMenuAction::RestoreDevice, "restore"},
+            {DeviceMenuAction::PrintSheet, "sheet"}};
         const ScreenLayout *layout = ScreenLayout::find(modelId);
         QStringList shown;
         for (const QList<DeviceMenuAction> &row : layout->deviceMenu) {

@@ -20,6 +20,7 @@
 #include "settings/SettingsModel.h"
 #include "firmware/FirmUpdate.h"
 #include "macro/MacroEditor.h"
+#include "sheet/SheetScreen.h"
 #include "stick/StickAdjust.h"
 
 #include <QDir>
@@ -304,21 +305,21 @@ private Q_SLOTS:
         QVERIFY(!window.screen->overlay()->isVisible());
     }
 
-    // The Device Menu offers what the model has (backup and restore on every model); each tool
+    // The Device Menu offers what the model has (backup, restore and the sheet on every model); each tool
     // button opens its tool on top.
     void deviceMenu_data()
     {
         QTest::addColumn<QString>("modelId");
         QTest::addColumn<QStringList>("buttons");
         QTest::addColumn<QStringList>("absent");
-        QTest::newRow("tarn") << "qv-tarn" << QStringList{"firmwareUpdate", "stickAdjustment", "allKeyClear", "backUpDevice", "restoreDevice"}
+        QTest::newRow("tarn") << "qv-tarn" << QStringList{"firmwareUpdate", "stickAdjustment", "allKeyClear", "backUpDevice", "restoreDevice", "printSheet"}
                               << QStringList{"macroEditor"};
-        QTest::newRow("vell") << "qv-vell" << QStringList{"firmwareUpdate", "macroEditor", "allKeyClear", "backUpDevice", "restoreDevice"}
+        QTest::newRow("vell") << "qv-vell" << QStringList{"firmwareUpdate", "macroEditor", "allKeyClear", "backUpDevice", "restoreDevice", "printSheet"}
                               << QStringList{"stickAdjustment"};
-        QTest::newRow("morv") << "qv-morv" << QStringList{"firmwareUpdate", "macroEditor", "allKeyClear", "backUpDevice", "restoreDevice"}
+        QTest::newRow("morv") << "qv-morv" << QStringList{"firmwareUpdate", "macroEditor", "allKeyClear", "backUpDevice", "restoreDevice", "printSheet"}
                               << QStringList{"stickAdjustment"};
         QTest::newRow("ravo") << "qv-ravo"
-                              << QStringList{"firmwareUpdate", "stickAdjustment", "macroEditor", "allKeyClear", "backUpDevice", "restoreDevice"}
+                              << QStringList{"firmwareUpdate", "stickAdjustment", "macroEditor", "allKeyClear", "backUpDevice", "restoreDevice", "printSheet"}
                               << QStringList{};
     }
     void deviceMenu()
@@ -348,7 +349,11 @@ private Q_SLOTS:
             QTRY_COMPARE(window.stack.top(), window.frame.data());
             menu->findChild<QPushButton *>(QStringLiteral("macroEditor"))->click();
             QTRY_VERIFY(qobject_cast<MacroEditor *>(window.stack.top()));
+            window.stack.top()->finish();
         }
+        QTRY_COMPARE(window.stack.top(), window.frame.data());
+        menu->findChild<QPushButton *>(QStringLiteral("printSheet"))->click();
+        QTRY_VERIFY(qobject_cast<SheetScreen *>(window.stack.top()));
     }
 
     // All Key Clear asks first; Cancel writes nothing, OK clears every key with the overlay up.
