@@ -190,6 +190,9 @@ QFont SheetPainter::font(int size, bool bold)
     f.setFamilies({QStringLiteral("NotoSansJP"), QStringLiteral("Noto Sans CJK JP")});
     f.setPixelSize(size);
     f.setBold(bold);
+    // Shaped runs of the CJK face reach a PDF with digits that text extraction (copying, search,
+    // screen readers) cannot map back to characters; unshaped ones keep them.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 

@@ -89,6 +89,12 @@ inline QStringList svgTexts(const QString &path)
     return texts;
 }
 
+// The SVG's texts joined: a text mixing scripts is drawn in several runs, one element each.
+inline QString svgJoinedText(const QString &path)
+{
+    return svgTexts(path).join(QString());
+}
+
 inline QString runTool(const QString &program, const QStringList &args)
 {
     QProcess process;

@@ -76,7 +76,7 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out.trimmed(), out);
         const QStringList texts = svgTexts(out);
-        QVERIFY2(texts.contains("チャンネル B"), qPrintable(texts.join(" | ")));
+        QVERIFY2(svgJoinedText(out).contains("チャンネル B"), qPrintable(texts.join(" | ")));
         QVERIFY(texts.contains("Ctrl + Shift + Page Down 2"));
         QFile svg(out);
         QVERIFY(svg.open(QIODevice::ReadOnly));

@@ -166,9 +166,9 @@ private Q_SLOTS:
         source->addMacrosFrom(dir.path());
         const QString path = dir.filePath("sheet.svg");
         QVERIFY(SheetExport::write(*source, {0}, SheetFormat::Svg, SheetPaper::A4, path, nullptr));
-        const QStringList texts = svgTexts(path);
+        const QString texts = svgJoinedText(path);
         for (const QString &text : expected)
-            QVERIFY2(texts.contains(text), qPrintable(text + " not in " + texts.join(" | ")));
+            QVERIFY2(texts.contains(text), qPrintable(text + " not in " + texts));
     }
 
     void paperFollowsTheLocale_data()
