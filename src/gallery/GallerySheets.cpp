@@ -4,6 +4,7 @@
 
 #include "SheetExport.h"
 #include "catalog/ModelCatalog.h"
+#include "catalog/ScreenLayout.h"
 #include "common/Screen.h"
 #include "common/ScreenStack.h"
 #include "i18n/Translations.h"
@@ -46,6 +47,7 @@ SheetSource sampleSource(const ModelDescription &model, const QString &variant)
         channel.channel = model.channels.at(c);
         channel.params = model.defaultParams();
         channel.params.insert(QStringLiteral("channel"), c);
+        channel.params.insert(QStringLiteral("version"), source.firmwareVersion);
         for (int i = 0; i < model.slotCount(); ++i)
             channel.assignments.insert(model.functions.at(i), SampleAssignments.at((i + c * 3) % SampleAssignments.size()));
         source.channels.append(channel);
@@ -65,8 +67,10 @@ QCoro::Task<int> renderSheets(ScreenStack *window, const GalleryOptions &options
     for (const ModelDescription &model : ModelCatalog::all()) {
         if (!options.models.isEmpty() && !options.models.contains(model.id) && !options.models.contains(QStringLiteral("tools")))
             continue;
+        // Both arrangements where the settings screen mirrors one of them.
         QStringList variants{model.normalVariant};
-        if (model.pictures.size() > 1)
+        const ScreenLayout *layout = ScreenLayout::of(model);
+        if (layout && !layout->normalVariant.isEmpty())
             variants.append(model.mirroredVariant);
         for (const QString &variant : variants) {
             for (AppLocale locale : Translations::supportedLocales()) {
@@ -85,7 +89,16 @@ QCoro::Task<int> renderSheets(ScreenStack *window, const GalleryOptions &options
     if (!SheetExport::write(kiro, {0, 1}, SheetFormat::Pdf, SheetPaper::A4, kiroPdf, nullptr))
         ++failures;
 
-    // The screen, at the window's starting size, in both languages.
+    // The screen, at the window's starting size, in both languages, with the macro's file in
+    // the user folder as a written slot leaves it.
+    const QString macroFolder = MacroStore::folderFor(currentFolderPath(), kiro.model->id);
+    QDir().mkpath(macroFolder);
+    QFile macroFile(macroFolder + QLatin1Char('/') + MacroStore::slotFileName(1));
+    Macro macro;
+    macro.commands = kiro.macros.value(QStringLiteral("Macro.1"));
+    if (macroFile.open(QIODevice::WriteOnly))
+        macroFile.write(MacroFile::format(kiro.model->id, macro).toUtf8());
+    macroFile.close();
     auto *screen = new SheetScreen(QString(), *kiro.model, kiro.variant, kiro.channels.first());
     QPointer<Screen> shown(screen);
     window->open(screen);

@@ -19,7 +19,7 @@ constexpr qreal Gap = 4;
 constexpr qreal KeyHeight = 30;
 constexpr qreal NotesWidth = 170;
 constexpr int LargestKeyText = 9;
-constexpr int SmallestKeyText = 6;
+constexpr int SmallestKeyText = 7; // smaller prints poorly: such a text goes to a note
 
 struct PlacedKey
 {
@@ -335,34 +335,49 @@ void SheetPainter::paint(QPainter &painter, int channelIndex, const QSizeF &page
         painter.drawText(QPointF(notesLeft, note.y + 3), slotPart);
         const QString text = channel.assignments.value(note.key->slot);
         const qreal room = Margin + width - notesLeft - slotWidth;
-        painter.setFont(font(std::max(fittingSize(text, room, 8, 4), 4), true));
+        painter.setFont(font(std::max(fittingSize(text, room, 8, 5), 5), true));
         painter.drawText(QPointF(notesLeft + slotWidth, note.y + 3), text);
     }
     y = std::max(map.bottom, noteFloor) + 14;
 
-    // The channel's parameters in words, two columns.
-    QList<QPair<QString, QString>> lines;
-    QString lastLabelKey;
+    // The channel's parameters in words, two columns. Parameters sharing a caption (the four
+    // sensitivities, the LED colour's components) share a line, each value named by its key's
+    // last word: "Fwd High4 / Left Normal", "R 10 / G 0 / B 127".
+    QList<QList<const ParamDescription *>> groups;
     for (const ParamDescription *p : model.parametersShownOn(model.channelIndex(channel.channel))) {
         if (p->selectsChannel || p->key == QLatin1String("mode") || p->key == QLatin1String("keyboard")
             || !channel.params.contains(p->key))
             continue;
-        const QString value = valueText(*p, channel.params.value(p->key));
-        if (p->labelKey == lastLabelKey && !lines.isEmpty()) {
-            // The LED colour's three components share one caption.
-            lines.last().second += QStringLiteral(" / ") + p->key.right(1) + QLatin1Char(' ') + value;
-            continue;
+        if (!groups.isEmpty() && groups.last().first()->labelKey == p->labelKey)
+            groups.last().append(p);
+        else
+            groups.append({p});
+    }
+    QList<QPair<QString, QString>> lines;
+    for (const auto &group : groups) {
+        QStringList values;
+        for (const ParamDescription *p : group) {
+            const QString value = valueText(*p, channel.params.value(p->key));
+            const qsizetype word = std::find_if(p->key.cbegin(), p->key.cend(), [](QChar c) { return c.isUpper(); })
+                                   - p->key.cbegin();
+            values.append(group.size() > 1 && word < p->key.size() ? p->key.mid(word) + QLatin1Char(' ') + value : value);
         }
-        const bool component = p->kind == ParamKind::Slider && p->key.startsWith(QLatin1String("led"));
-        lines.append({Translations::text(p->labelKey).replace(QLatin1Char('\n'), QLatin1Char(' ')),
-                      component ? p->key.right(1) + QLatin1Char(' ') + value : value});
-        lastLabelKey = p->labelKey;
+        lines.append({Translations::text(group.first()->labelKey).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                      values.join(QStringLiteral(" / "))});
     }
     if (!lines.isEmpty()) {
         painter.setFont(font(12, true));
         painter.drawText(QPointF(Margin, y + 12), t("sheet.parameters"));
         y += 20;
-        const int rows = int(lines.size() + 1) / 2;
+        // Two columns where every line fits half the width, one otherwise.
+        bool halves = true;
+        for (const auto &line : lines) {
+            halves = halves
+                     && QFontMetricsF(font(9)).horizontalAdvance(line.first + QStringLiteral(": "))
+                                + QFontMetricsF(font(9, true)).horizontalAdvance(line.second)
+                            < width / 2 - 12;
+        }
+        const int rows = halves ? int(lines.size() + 1) / 2 : int(lines.size());
         for (int i = 0; i < lines.size(); ++i) {
             const QPointF at(Margin + (i / rows) * width / 2, y + (i % rows) * 14 + 10);
             painter.setFont(font(9));

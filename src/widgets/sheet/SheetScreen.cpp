@@ -2,6 +2,7 @@
 
 #include "SheetReader.h"
 #include "catalog/ModelCatalog.h"
+#include "common/ChevronComboBox.h"
 #include "common/ColorButton.h"
 #include "common/DropdownItem.h"
 #include "common/OverlayLoading.h"
@@ -65,6 +66,18 @@ SheetScreen::SheetScreen(QString portName, const ModelDescription &model, QStrin
     setContent(buildBody());
     m_overlay = new OverlayLoading(this);
     retranslate();
+    showPreview();
+    lookUpMacros();
+}
+
+QCoro::Task<void> SheetScreen::lookUpMacros()
+{
+    QPointer<SheetScreen> self(this);
+    const QString userFolder = co_await getCurrentFolder();
+    if (!self || m_macrosLooked)
+        co_return;
+    m_shown.addMacrosFrom(MacroStore::folderFor(userFolder, m_model.id));
+    m_macrosLooked = true;
     showPreview();
 }
 
@@ -236,7 +249,8 @@ QCoro::Task<void> SheetScreen::save()
     QPointer<SheetScreen> self(this);
     const QString suffix = Suffixes.at(int(m_formatChoice));
     const QString offered = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                .filePath(m_model.name + QLatin1Char('-') + m_shown.channels.first().channel
+                                .filePath(m_model.name
+                                          + (allChannels() ? QString() : QLatin1Char('-') + m_shown.channels.first().channel)
                                           + QLatin1Char('.') + suffix);
     QPointer<QFileDialog> dialog = new QFileDialog(window());
     dialog->setWindowTitle(t("sheet.title"));

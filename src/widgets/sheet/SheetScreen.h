@@ -45,6 +45,7 @@ protected:
 private:
     QWidget *buildBody();
     void showPreview();
+    QCoro::Task<void> lookUpMacros();
     QCoro::Task<void> save();
     QCoro::Task<void> print();
     // The source to draw: the shown channel, or every channel read from the device (with the

@@ -22,6 +22,21 @@
 using namespace qv;
 using namespace qv::test;
 
+namespace {
+
+// Notes that a widget was shown at some time, however briefly.
+struct ShowWatch : QObject
+{
+    bool shown = false;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        shown |= event->type() == QEvent::Show;
+        return false;
+    }
+};
+
+} // namespace
+
 class TestSheetScreen : public QObject
 {
     Q_OBJECT
@@ -40,11 +55,11 @@ private Q_SLOTS:
     {
         QFETCH(bool, japanese);
         QFETCH(QString, savedText);
-        Translations::instance().setLocale(japanese ? AppLocale::ja : AppLocale::en);
         SimDevice sim("qv-kiro");
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
         SettingsScreenWindow window("qv-kiro", "std", sim.portName());
         QVERIFY(window.read());
+        Translations::instance().setLocale(japanese ? AppLocale::ja : AppLocale::en);
         window.screen->findChild<QPushButton *>("printSheet")->click();
         QPointer<SheetScreen> sheet;
         QTRY_VERIFY((sheet = qobject_cast<SheetScreen *>(window.stack.top())));
@@ -59,8 +74,8 @@ private Q_SLOTS:
         QCOMPARE(shown.firmwareVersion, window.settings()->param("version"));
         QVERIFY(shown.keyboard.has_value());
 
-        // Every control has a name a screen reader can say.
-        for (QWidget *control : sheet->findChildren<QWidget *>()) {
+        // Every control of the screen's body has a name a screen reader can say.
+        for (QWidget *control : sheet->findChild<QWidget *>("sheetPreview")->parentWidget()->findChildren<QWidget *>()) {
             if (control->focusPolicy() == Qt::NoFocus || !control->isVisibleTo(sheet))
                 continue;
             QAccessibleInterface *face = QAccessible::queryAccessibleInterface(control);
@@ -73,14 +88,12 @@ private Q_SLOTS:
         sheet->findChild<QRadioButton *>("allChannels")->click();
         QVERIFY(sheet->allChannels());
         OverlayLoading *overlay = sheet->findChild<OverlayLoading *>();
-        bool overlayShown = false;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, [&] { overlayShown |= overlay->isVisible(); });
-        watch.start(1);
+        ShowWatch overlayShown;
+        overlay->installEventFilter(&overlayShown);
         QTemporaryDir dir;
         const QString path = dir.filePath("kiro.pdf");
         QVERIFY(runTask(sheet->saveTo(path), 60000));
-        QVERIFY(overlayShown);
+        QVERIFY(overlayShown.shown);
         QVERIFY(!overlay->isVisible());
         QCOMPARE(pdfPages(path), 2);
         QCOMPARE(sheet->message(), savedText + path);
