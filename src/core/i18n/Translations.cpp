@@ -46,7 +46,8 @@ QStringList Translations::sections()
 {
     return {QStringLiteral("main"),  QStringLiteral("main2"), QStringLiteral("firm"),
             QStringLiteral("stk"),   QStringLiteral("macro"), QStringLiteral("input"),
-            QStringLiteral("pointer"), QStringLiteral("backup"), QStringLiteral("check")};
+            QStringLiteral("pointer"), QStringLiteral("backup"), QStringLiteral("check"),
+            QStringLiteral("sheet")};
 }
 
 QStringList Translations::flatKeys()
