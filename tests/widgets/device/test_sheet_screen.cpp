@@ -13,6 +13,7 @@
 #include "sheet/SheetScreen.h"
 
 #include <QAccessible>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -99,6 +100,28 @@ private Q_SLOTS:
         QCOMPARE(sheet->message(), savedText + path);
         const QString channelB = japanese ? QStringLiteral("チャンネル B") : QStringLiteral("Channel B");
         QVERIFY2(pdfPageTexts(path).value(1).contains(channelB), qPrintable(pdfPageTexts(path).value(1)));
+    }
+
+    // "Printer…" hands the print dialog's printer the same pages: here one that prints to a file,
+    // on the paper the printer was given.
+    void printerGetsOnePagePerChannel()
+    {
+        const ModelDescription &ravo = *ModelCatalog::byId("qv-ravo");
+        QTemporaryDir dir;
+        QVERIFY(writeBackup(ravo, dir.filePath("backup")));
+        const std::optional<SheetSource> source = SheetSource::fromBackup(ravo, dir.filePath("backup"), nullptr);
+        QVERIFY(source);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("printed.pdf"));
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        printer.setFullPage(true);
+        QVERIFY(SheetExport::paintPages(printer, *source, {0, 4, 9}));
+        QCOMPARE(pdfPages(dir.filePath("printed.pdf")), 3);
+        const QStringList pages = pdfPageTexts(dir.filePath("printed.pdf"));
+        QVERIFY(pages.value(1).contains("Channel 5"));
+        QVERIFY(pages.value(2).contains("Channel 10"));
+        QVERIFY(runTool("pdfinfo", {dir.filePath("printed.pdf")}).contains("612 x 792 pts"));
     }
 
     // The device gone before "All channels" is read: no file, and the screen says why.
