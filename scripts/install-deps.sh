@@ -8,6 +8,7 @@ packages=(
   fonts-noto-cjk python3-fonttools avrdude dfu-util qt6-translations-l10n
   xvfb xauth
   desktop-file-utils appstream
+  dpkg-dev fakeroot lintian groff file bash-completion weston qt6-wayland
   clang-14 libclang-rt-14-dev
 )
 missing=()
