@@ -9,6 +9,7 @@ packages=(
   xvfb xauth
   desktop-file-utils appstream
   poppler-utils
+  dpkg-dev fakeroot lintian groff file bash-completion weston qt6-wayland
   clang-14 libclang-rt-14-dev
 )
 missing=()

@@ -1,6 +1,7 @@
 // qvtool backup and restore: every channel of a device to a folder and back.
 #include "CliCommand.h"
 #include "CliDevice.h"
+#include "CliJson.h"
 
 #include "catalog/ModelDescription.h"
 #include "device/DeviceIdentification.h"
@@ -9,6 +10,8 @@
 #include "platform/Delay.h"
 #include "settings/DeviceBackup.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 
 namespace qv::cli {
 
@@ -59,7 +62,16 @@ QCoro::Task<int> runBackup(CliArgs args)
     const BackupResult result = co_await backup.backup(start.folder);
     switch (result.status) {
     case BackupResult::Status::Saved:
-        printOut(result.message);
+        if (args.isSet(QStringLiteral("json"))) {
+            QJsonObject report;
+            report.insert(QStringLiteral("model"), model->id);
+            report.insert(QStringLiteral("variant"), variant);
+            report.insert(QStringLiteral("folder"), result.folder);
+            report.insert(QStringLiteral("channels"), QJsonArray::fromStringList(model->channels));
+            printJson(report);
+        } else {
+            printOut(result.message);
+        }
         co_return ExitOk;
     case BackupResult::Status::Refused:
         printError(QStringLiteral("qvtool backup: ") + result.message);
@@ -113,7 +125,15 @@ QCoro::Task<int> runRestore(CliArgs args)
         }
         co_return ExitDeviceFailed;
     }
-    printOut(result.headline());
+    if (args.isSet(QStringLiteral("json"))) {
+        QJsonObject report;
+        report.insert(QStringLiteral("model"), start.device.model->id);
+        report.insert(QStringLiteral("folder"), start.folder);
+        report.insert(QStringLiteral("restored"), QJsonArray::fromStringList(result.restored));
+        printJson(report);
+    } else {
+        printOut(result.headline());
+    }
     co_return ExitOk;
 }
 
@@ -121,9 +141,9 @@ QCoro::Task<int> runRestore(CliArgs args)
 
 void registerBackupCommands(CommandTable &table)
 {
-    const QStringList options{QStringLiteral("port="), QStringLiteral("model=")};
-    table.append({QStringLiteral("backup"), QStringLiteral("backup --port P [--model ID] DIR"), options, runBackup});
-    table.append({QStringLiteral("restore"), QStringLiteral("restore --port P [--model ID] DIR"), options, runRestore});
+    const QStringList options{QStringLiteral("port="), QStringLiteral("model="), QStringLiteral("json")};
+    table.append({QStringLiteral("backup"), QStringLiteral("backup --port P [--model ID] [--json] DIR"), options, runBackup});
+    table.append({QStringLiteral("restore"), QStringLiteral("restore --port P [--model ID] [--json] DIR"), options, runRestore});
 }
 
 } // namespace qv::cli

@@ -29,6 +29,9 @@ struct CliCommand
 
 using CommandTable = QList<CliCommand>;
 
+// Every command of qvtool, in the order of its help text.
+CommandTable allCommands();
+
 // Each group of commands lives in a file of its own and adds itself here.
 void registerLinkCommands(CommandTable &table);
 void registerIdentifyCommands(CommandTable &table);

@@ -1,5 +1,6 @@
 // qvtool commands that help set a computer up for the keypads: doctor, udev-rules.
 #include "CliCommand.h"
+#include "CliJson.h"
 
 #include "firmware/UpdaterTools.h"
 #include "link/LinkConsole.h"
@@ -7,6 +8,8 @@
 #include "platform/UdevRules.h"
 #include "platform/UserFiles.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <cerrno>
 #include <cstdio>
@@ -39,14 +42,31 @@ QCoro::Task<int> runDoctor(CliArgs args)
     SystemCheckReport report = co_await runSystemCheck(systemCheckSources());
     const QString folder = updaterFolder();
     report.findings << co_await flashToolFindings(folder);
+    const bool json = args.isSet(QStringLiteral("json"));
     int problems = 0;
+    QJsonArray findings;
     for (const SystemFinding &finding : report.findings) {
-        printOut(levelWord(finding.level).leftJustified(8) + finding.text);
+        if (json) {
+            QJsonObject entry;
+            entry.insert(QStringLiteral("level"), levelWord(finding.level));
+            entry.insert(QStringLiteral("text"), finding.text);
+            findings.append(entry);
+        } else {
+            printOut(levelWord(finding.level).leftJustified(8) + finding.text);
+        }
         if (finding.level == SystemFinding::Level::Problem)
             ++problems;
     }
+    if (json) {
+        QJsonObject document;
+        document.insert(QStringLiteral("findings"), findings);
+        document.insert(QStringLiteral("problems"), problems);
+        document.insert(QStringLiteral("allWell"), report.allWell());
+        printJson(document);
+    }
     if (report.allWell()) {
-        printOut(QStringLiteral("all is well"));
+        if (!json)
+            printOut(QStringLiteral("all is well"));
         co_return ExitOk;
     }
     printError(problems == 1 ? QStringLiteral("qvtool doctor: 1 problem found")
@@ -83,7 +103,7 @@ QCoro::Task<int> runUdevRules(CliArgs args)
 
 void registerDoctorCommands(CommandTable &table)
 {
-    table << CliCommand{QStringLiteral("doctor"), QStringLiteral("doctor"), {}, runDoctor}
+    table << CliCommand{QStringLiteral("doctor"), QStringLiteral("doctor [--json]"), {QStringLiteral("json")}, runDoctor}
           << CliCommand{QStringLiteral("udev-rules"), QStringLiteral("udev-rules [--output FILE]"), {QStringLiteral("output=")}, runUdevRules};
 }
 

@@ -2,12 +2,12 @@
 #include "CliCommand.h"
 #include "CliDevice.h"
 #include "CliDiagnostics.h"
+#include "CliJson.h"
 
 #include "catalog/ModelCatalog.h"
 #include "device/DeviceIdentification.h"
 #include "device/FirmwareDownload.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <memory>
@@ -29,13 +29,13 @@ void printIdentity(const DeviceIdentity &id, bool json)
     if (json) {
         QJsonObject object;
         object.insert(QStringLiteral("model"), id.modelId);
-        object.insert(QStringLiteral("version"), id.version.toInt());
+        object.insert(QStringLiteral("firmwareVersion"), id.version.toInt());
         object.insert(QStringLiteral("variant"), id.variant);
         object.insert(QStringLiteral("minimumVersion"), id.minimumVersion);
         object.insert(QStringLiteral("latestVersion"), id.latestKnown ? QJsonValue(id.latestVersion) : QJsonValue());
         object.insert(QStringLiteral("needsUpdate"), id.needsUpdate);
         object.insert(QStringLiteral("usable"), id.usable);
-        printOut(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+        printJson(object);
         return;
     }
     printOut(QStringLiteral("model: ") + printable(id.modelId));

@@ -1,9 +1,13 @@
 // qvtool commands that run one exchange of the serial link each.
 #include "CliCommand.h"
+#include "CliJson.h"
 
 #include "link/PortList.h"
 #include "link/PortStatus.h"
 #include "link/SerialOps.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <cstdio>
 #include <optional>
@@ -55,6 +59,21 @@ QCoro::Task<int> runPorts(CliArgs args)
         co_return ExitUsage;
     }
     const QList<PortInfo> ports = listSerialPorts();
+    if (args.isSet(QStringLiteral("json"))) {
+        QJsonArray list;
+        for (const PortInfo &port : ports) {
+            QJsonObject entry;
+            entry.insert(QStringLiteral("name"), port.name);
+            entry.insert(QStringLiteral("manufacturer"), port.manufacturer);
+            entry.insert(QStringLiteral("product"), port.product);
+            entry.insert(QStringLiteral("candidate"), port.candidate);
+            list.append(entry);
+        }
+        QJsonObject report;
+        report.insert(QStringLiteral("ports"), list);
+        printJson(report);
+        co_return ExitOk;
+    }
     if (ports.isEmpty())
         printError(QStringLiteral("qvtool ports: no serial ports found"));
     for (const PortInfo &port : ports) {
@@ -150,7 +169,7 @@ QCoro::Task<int> runDump(CliArgs args)
 void registerLinkCommands(CommandTable &table)
 {
     const QStringList port{QStringLiteral("port=")};
-    table << CliCommand{QStringLiteral("ports"), QStringLiteral("ports"), {}, runPorts}
+    table << CliCommand{QStringLiteral("ports"), QStringLiteral("ports [--json]"), {QStringLiteral("json")}, runPorts}
           << CliCommand{QStringLiteral("send"), QStringLiteral("send --port P TEXT"), port, runSend}
           << CliCommand{QStringLiteral("write"), QStringLiteral("write --port P [--wait MS] TEXT"), port + QStringList{QStringLiteral("wait=")}, runWrite}
           << CliCommand{QStringLiteral("ask"), QStringLiteral("ask --port P TEXT"), port, runAsk}

@@ -2,6 +2,7 @@
 // over the same core code as the macro editor.
 #include "CliCommand.h"
 #include "CliDevice.h"
+#include "CliJson.h"
 
 #include "catalog/ModelCatalog.h"
 #include "i18n/Translations.h"
@@ -13,6 +14,9 @@
 #include "platform/Delay.h"
 #include "platform/UserFiles.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include <optional>
 
 namespace qv::cli {
@@ -21,7 +25,7 @@ namespace {
 
 const QString WriteSynopsis =
     QStringLiteral("macro write --port P [--model ID] --slot N [--release-wait MS] [--verbose] FILE");
-const QString ShowSynopsis = QStringLiteral("macro show [--model ID] [--layout N] [--slot N] [--release-wait MS] FILE");
+const QString ShowSynopsis = QStringLiteral("macro show [--model ID] [--layout N] [--slot N] [--release-wait MS] [--json] FILE");
 constexpr int KeyboardAttempts = 10;
 constexpr int KeyboardPauseMs = 100;
 constexpr int DefaultReleaseWait = 10;
@@ -165,6 +169,32 @@ void printTexts(const Macro &macro, const MacroTarget &target, int slot)
     printOut(QStringLiteral("  ") + texts.last().text);
 }
 
+// What printTexts shows, for --json: the texts sent to the device, step by step.
+void printTextsJson(const Macro &macro, const MacroTarget &target, const ModelDescription &model, const MacroOptions &options)
+{
+    const QList<MacroWrite::Text> texts = MacroWrite::texts(macro, target, options.slot);
+    QJsonObject report;
+    report.insert(QStringLiteral("model"), model.id);
+    report.insert(QStringLiteral("slot"), options.slot);
+    report.insert(QStringLiteral("layout"), options.layout);
+    report.insert(QStringLiteral("layoutName"), KeyCatalog::layoutName(options.layout));
+    report.insert(QStringLiteral("iteration"), macro.iteration);
+    report.insert(QStringLiteral("mode"), macro.macroMode);
+    if (target.hasReleaseWait())
+        report.insert(QStringLiteral("releaseWait"), macro.writeKeyWait);
+    report.insert(QStringLiteral("start"), QJsonArray{texts.at(0).text, texts.at(1).text});
+    QJsonArray steps;
+    for (int i = 0; i < macro.commands.size(); ++i) {
+        QJsonObject step;
+        step.insert(QStringLiteral("command"), QString(macro.commands.at(i)));
+        step.insert(QStringLiteral("texts"), QJsonArray{texts.at(2 + 3 * i).text, texts.at(3 + 3 * i).text, texts.at(4 + 3 * i).text});
+        steps.append(step);
+    }
+    report.insert(QStringLiteral("steps"), steps);
+    report.insert(QStringLiteral("end"), texts.last().text);
+    printJson(report);
+}
+
 QCoro::Task<int> runShow(CliArgs args)
 {
     const std::optional<MacroOptions> options = readOptions(args, ShowSynopsis);
@@ -186,6 +216,15 @@ QCoro::Task<int> runShow(CliArgs args)
     if (!macro || !checkSlot(args, target, options->slot, model->name))
         co_return ExitUsage;
 
+    const bool json = args.isSet(QStringLiteral("json"));
+    if (json) {
+        if (const std::optional<QString> why = MacroWrite::refusal(*macro, target)) {
+            refuse(args, QStringLiteral("a write would be refused: ") + oneLine(*why));
+            co_return ExitUsage;
+        }
+        printTextsJson(*macro, target, *model, *options);
+        co_return ExitOk;
+    }
     printOut(QStringLiteral("%1 macro, slot %2, layout %3 (%4)")
                  .arg(model->name)
                  .arg(options->slot)
@@ -269,7 +308,7 @@ void registerMacroCommands(CommandTable &table)
     const QStringList writeOptions{QStringLiteral("port="), QStringLiteral("model="), QStringLiteral("slot="),
                                    QStringLiteral("release-wait=")};
     const QStringList showOptions{QStringLiteral("model="), QStringLiteral("layout="), QStringLiteral("slot="),
-                                  QStringLiteral("release-wait=")};
+                                  QStringLiteral("release-wait="), QStringLiteral("json")};
     table.append({QStringLiteral("macro write"), WriteSynopsis, writeOptions, runWrite});
     table.append({QStringLiteral("macro show"), ShowSynopsis, showOptions, runShow});
 }

@@ -1,11 +1,11 @@
 #include "CliCommand.h"
 #include "CliDevice.h"
+#include "CliJson.h"
 
 #include "catalog/ModelCatalog.h"
 #include "device/ChannelReader.h"
 #include "i18n/Translations.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace qv::cli {
@@ -29,7 +29,7 @@ void printResult(const ChannelReader &reader, const QString &channelText, bool j
         root.insert(QStringLiteral("channel"), channelText);
         root.insert(QStringLiteral("keyTexts"), keyTexts);
         root.insert(QStringLiteral("params"), params);
-        printOut(QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented)).trimmed());
+        printJson(root);
         return;
     }
     printOut(QStringLiteral("model: %1").arg(model.id));

@@ -1,6 +1,7 @@
 // qvtool commands over the settings model: key assignment, All Key Clear, parameters, presets.
 #include "CliCommand.h"
 #include "CliDevice.h"
+#include "CliJson.h"
 
 #include "catalog/ModelCatalog.h"
 #include "link/PortStatus.h"
@@ -12,6 +13,8 @@
 #include "settings/SettingsTexts.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -295,6 +298,13 @@ QCoro::Task<int> runPresetList(CliArgs args)
         co_return ExitUsage;
     SettingsModel settings(*model, QString());
     co_await settings.loadFiles();
+    if (args.isSet(QStringLiteral("json"))) {
+        QJsonObject report;
+        report.insert(QStringLiteral("model"), model->id);
+        report.insert(QStringLiteral("presets"), QJsonArray::fromStringList(settings.presetNames()));
+        printJson(report);
+        co_return ExitOk;
+    }
     for (const QString &name : settings.presetNames())
         printOut(printable(name));
     co_return ExitOk;
@@ -409,7 +419,8 @@ void registerSettingsCommands(CommandTable &table)
                   device + QStringList{QStringLiteral("yes")}, runClearKeys});
     table.append({QStringLiteral("set"), QStringLiteral("set --port P [--model ID] --channel C [--verify] KEY ENTRY"),
                   device + QStringList{QStringLiteral("verify")}, runSet});
-    table.append({QStringLiteral("preset list"), QStringLiteral("preset list --model ID"), {QStringLiteral("model=")}, runPresetList});
+    table.append({QStringLiteral("preset list"), QStringLiteral("preset list --model ID [--json]"),
+                  {QStringLiteral("model="), QStringLiteral("json")}, runPresetList});
     table.append({QStringLiteral("preset save-as"), QStringLiteral("preset save-as --port P [--model ID] --channel C NAME"), device,
                   runPresetOnDevice});
     table.append({QStringLiteral("preset load"), QStringLiteral("preset load --port P [--model ID] --channel C NAME"), device,

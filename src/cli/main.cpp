@@ -1,4 +1,5 @@
 #include "CliCommand.h"
+#include "CliManual.h"
 
 #include "link/LinkConsole.h"
 
@@ -7,10 +8,11 @@
 #include <QTimer>
 
 #include <memory>
+#include <cstdio>
 
 using namespace qv::cli;
 
-namespace {
+namespace qv::cli {
 
 CommandTable allCommands()
 {
@@ -28,6 +30,10 @@ CommandTable allCommands()
     registerSheetCommands(table);
     return table;
 }
+
+} // namespace qv::cli
+
+namespace {
 
 void printUsage(const CommandTable &table)
 {
@@ -92,6 +98,22 @@ int main(int argc, char *argv[])
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("help")) {
         printUsage(table);
         return args.isEmpty() ? ExitUsage : ExitOk;
+    }
+    // For the build: the manual pages and the completion are written from this table.
+    if (args.size() == 2 && (args.first() == QLatin1String("--print-man") || args.first() == QLatin1String("--print-completion"))) {
+        const QStringList missing = undocumented(table);
+        if (!missing.isEmpty()) {
+            printError(QStringLiteral("qvtool: no description in CliManual.cpp of ") + missing.join(QStringLiteral(", ")));
+            return ExitDeviceFailed;
+        }
+        const QString text = args.first() == QLatin1String("--print-man") ? manPage(table, args.at(1))
+                                                                          : completionScript(table, args.at(1));
+        if (text.isEmpty()) {
+            printError(QStringLiteral("qvtool: nothing to print for \"%1\"").arg(printable(args.at(1))));
+            return ExitUsage;
+        }
+        fputs(text.toUtf8().constData(), stdout);
+        return ExitOk;
     }
     int words = 0;
     const CliCommand *command = findCommand(table, args, &words);

@@ -137,6 +137,8 @@ private Q_SLOTS:
         const QvtoolRun run = runQvtool({"read", "--port", sim.portName(), "--channel", "B", "--json"});
         QCOMPARE(run.exitCode, 0);
         const QJsonObject root = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        QCOMPARE(run.out.count(QLatin1Char('\n')), 1);
+        QCOMPARE(root.value("version").toInt(), 1);
         QCOMPARE(root.value("model").toString(), QString("qv-kiro"));
         QCOMPARE(root.value("channel").toString(), QString("B"));
         const QJsonObject keyTexts = root.value("keyTexts").toObject();

@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +56,18 @@ private Q_SLOTS:
         run = qvtool({"restore", "--port", port, folder});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QStringLiteral("Restored channels: A"));
+
+        // The summaries as JSON documents; the progress stays on standard error.
+        const QString second = work.filePath("vell-json");
+        run = qvtool({"backup", "--port", port, "--json", second});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(QJsonDocument::fromJson(run.out.toUtf8()).object(),
+                 (QJsonObject{{"version", 1}, {"model", "qv-vell"}, {"variant", "std"}, {"folder", second}, {"channels", QJsonArray{"A"}}}));
+        QVERIFY(QFile::exists(second + "/manifest.json"));
+        run = qvtool({"restore", "--port", port, "--json", second});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(QJsonDocument::fromJson(run.out.toUtf8()).object(),
+                 (QJsonObject{{"version", 1}, {"model", "qv-vell"}, {"folder", second}, {"restored", QJsonArray{"A"}}}));
     }
 
     // A restore that does not go in whole: one line on standard error (after the progress),

@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -96,6 +100,22 @@ private Q_SLOTS:
             line.replace(QStringLiteral("UPDATER"), updater);
             QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral("\n--- not in:\n") + run.out));
         }
+        // The same findings as one JSON document, with the same exit status.
+        const QvtoolRun json = runQvtool({QStringLiteral("doctor"), QStringLiteral("--json")}, {}, env);
+        QCOMPARE(json.exitCode, run.exitCode);
+        QCOMPARE(json.out.count(QLatin1Char('\n')), 1);
+        const QJsonObject document = QJsonDocument::fromJson(json.out.toUtf8()).object();
+        QCOMPARE(document.value(QStringLiteral("version")).toInt(), 1);
+        QStringList fromJson;
+        int problems = 0;
+        for (const QJsonValue &finding : document.value(QStringLiteral("findings")).toArray()) {
+            const QString level = finding.toObject().value(QStringLiteral("level")).toString();
+            fromJson << level.leftJustified(8) + finding.toObject().value(QStringLiteral("text")).toString();
+            problems += level == QLatin1String("problem");
+        }
+        QCOMPARE(fromJson, lines.filter(QRegularExpression(QStringLiteral("^(ok|note|problem) "))));
+        QCOMPARE(document.value(QStringLiteral("problems")).toInt(), problems);
+        QCOMPARE(document.value(QStringLiteral("allWell")).toBool(), run.exitCode == 0);
         // Reporting downloads nothing and makes no folder.
         QVERIFY(!QFileInfo::exists(updater + QStringLiteral("/updater.zip")));
         if (setup != QLatin1String("foreign"))
@@ -106,7 +126,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("err");
-        QTest::newRow("doctor with an argument") << QStringList{"doctor", "--port", "x"} << "qvtool doctor: takes no arguments\n";
+        QTest::newRow("doctor with an argument") << QStringList{"doctor", "--port", "x"} << "qvtool doctor: unknown option \"--port\"\n";
         QTest::newRow("udev-rules with another option") << QStringList{"udev-rules", "--force"}
                                                         << "qvtool udev-rules: unknown option \"--force\"\n";
         QTest::newRow("udev-rules into a missing folder")

@@ -56,10 +56,11 @@ private Q_SLOTS:
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         // Standard output is the JSON alone; diagnostics go to standard error.
         const QJsonObject json = parseJson(run.out);
-        QCOMPARE(json.keys(), (QStringList{"latestVersion", "minimumVersion", "model", "needsUpdate", "usable",
-                                           "variant", "version"}));
+        QCOMPARE(json.keys(), (QStringList{"firmwareVersion", "latestVersion", "minimumVersion", "model", "needsUpdate",
+                                           "usable", "variant", "version"}));
+        QCOMPARE(json.value("version").toInt(), 1);
         QCOMPARE(json.value("model").toString(), QStringLiteral("qv-kiro"));
-        QCOMPARE(json.value("version").toInt(), 30);
+        QCOMPARE(json.value("firmwareVersion").toInt(), 30);
         QCOMPARE(json.value("variant").toString(), QStringLiteral("flip"));
         QCOMPARE(json.value("minimumVersion").toInt(), 28);
         QCOMPARE(json.value("latestVersion").toInt(), 31);

@@ -2,6 +2,9 @@
 #include "QvtoolRun.h"
 #include "SimDevice.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 #include <cstdlib>
@@ -163,6 +166,15 @@ private Q_SLOTS:
             if (!line.startsWith(m_sim.portName()))
                 QVERIFY2(!line.endsWith(QLatin1String("\tcandidate")) || line.contains(QLatin1String("Arduino")), qPrintable(line));
         }
+        // The same list as one JSON document.
+        const QvtoolRun json = qvtool({"ports", "--json"}, m_sim.portName());
+        QCOMPARE(json.exitCode, 0);
+        QCOMPARE(json.out.count(QLatin1Char('\n')), 1);
+        const QJsonObject document = QJsonDocument::fromJson(json.out.toUtf8()).object();
+        QCOMPARE(document.value("version").toInt(), 1);
+        const QJsonArray ports = document.value("ports").toArray();
+        QCOMPARE(ports.size(), lines.size());
+        QVERIFY(ports.contains(QJsonObject{{"name", m_sim.portName()}, {"manufacturer", ""}, {"product", ""}, {"candidate", true}}));
     }
 };
 

@@ -7,6 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 using qv::MacroStore;
@@ -157,6 +160,33 @@ private Q_SLOTS:
                                    "2. Macro => Macro.12", "  0566;", "  05711;", "  058000;",
                                    "end:", "  059000;"};
         QCOMPARE(run.out.split('\n'), expected);
+    }
+
+    // The same texts as one JSON document; a refused macro prints no document.
+    void showJson()
+    {
+        const QString path = macroFile("show-json", "qv-kiro\n0\n0\n0\nWait msec => 765\nMacro => Macro.12");
+        QvtoolRun run = qv::test::runQvtool({"macro", "show", "--slot", "2", "--json", path});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out.count(QLatin1Char('\n')), 1);
+        const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        QCOMPARE(json.value("version").toInt(), 1);
+        QCOMPARE(json.value("model").toString(), QStringLiteral("qv-kiro"));
+        QCOMPARE(json.value("slot").toInt(), 2);
+        QCOMPARE(json.value("layoutName").toString(), QStringLiteral("qwerty"));
+        QCOMPARE(json.value("releaseWait").toInt(), 10);
+        QCOMPARE(json.value("start").toArray(), (QJsonArray{"0500;", "0510;"}));
+        const QJsonArray steps = json.value("steps").toArray();
+        QCOMPARE(steps.size(), 2);
+        QCOMPARE(steps.at(0).toObject().value("command").toString(), QStringLiteral("Wait msec => 765"));
+        QCOMPARE(steps.at(0).toObject().value("texts").toArray(), (QJsonArray{"0534;", "0543;", "055255;"}));
+        QCOMPARE(steps.at(1).toObject().value("texts").toArray(), (QJsonArray{"0566;", "05711;", "058000;"}));
+        QCOMPARE(json.value("end").toString(), QStringLiteral("059000;"));
+
+        run = qv::test::runQvtool({"macro", "show", "--json", macroFile("refused-json", "qv-ravo\n1\n1\n0\nWait sec => 65280")});
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
     }
 
     void showRefusals_data()

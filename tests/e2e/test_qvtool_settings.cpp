@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 using qv::test::QvtoolRun;
@@ -139,6 +142,9 @@ private Q_SLOTS:
 
         run = qvtool({"preset", "list", "--model", "qv-ravo"});
         QCOMPARE(run.out, QStringLiteral("game"));
+        run = qvtool({"preset", "list", "--model", "qv-ravo", "--json"});
+        QCOMPARE(QJsonDocument::fromJson(run.out.toUtf8()).object(),
+                 (QJsonObject{{"version", 1}, {"model", "qv-ravo"}, {"presets", QJsonArray{"game"}}}));
 
         // Loaded onto another device, into channel 5.
         SimDevice second("qv-ravo");
