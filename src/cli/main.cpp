@@ -22,6 +22,7 @@ CommandTable allCommands()
     registerBackupCommands(table);
     registerDoctorCommands(table);
     registerFlashCommands(table);
+    registerWatchCommands(table);
     return table;
 }
 
