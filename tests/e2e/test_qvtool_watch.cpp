@@ -52,7 +52,7 @@ struct WatchRun
     QByteArray out;
 };
 
-QJsonObject event(const QString &name, const QString &port)
+QJsonObject watchLine(const QString &name, const QString &port)
 {
     return QJsonObject{{"event", name}, {"port", port}};
 }
@@ -98,7 +98,7 @@ private Q_SLOTS:
             QVERIFY(lines.isEmpty());
             QCOMPARE(run.err.append(run.process.readAllStandardError()).count('\n'), 2);
         } else {
-            QCOMPARE(lines, QList<QJsonObject>{event(expected, port)});
+            QCOMPARE(lines, QList<QJsonObject>{watchLine(expected, port)});
         }
         // With --once the device is asked nothing.
         QCOMPARE(sim.receivedCommands(), QStringList{});
@@ -116,7 +116,7 @@ private Q_SLOTS:
         QVERIFY(QFile::link(sim.portName(), port));
         QVERIFY(QTest::qWaitFor([&] { return run.lines().size() >= 2; }, RunLimitMs));
         QList<QJsonObject> lines = run.lines();
-        QCOMPARE(lines.at(0), event("added", port));
+        QCOMPARE(lines.at(0), watchLine("added", port));
         QCOMPARE(lines.at(1).value("event").toString(), QStringLiteral("identified"));
         QCOMPARE(lines.at(1).value("port").toString(), port);
         QCOMPARE(lines.at(1).value("model").toString(), QStringLiteral("qv-kiro"));
@@ -126,7 +126,7 @@ private Q_SLOTS:
 
         QVERIFY(QFile::remove(port));
         QVERIFY(QTest::qWaitFor([&] { return run.lines().size() >= 3; }, RunLimitMs));
-        QCOMPARE(run.lines().at(2), event("removed", port));
+        QCOMPARE(run.lines().at(2), watchLine("removed", port));
         QCOMPARE(run.process.state(), QProcess::Running);
     }
 };

@@ -61,8 +61,12 @@ QCoro::Task<bool> SettingsModel::reconnect(QString portName)
     m_portName = portName;
     m_reader->setPortName(portName);
     m_deviceChanged = false;
-    textUpdate(SettingsTexts::text(QStringLiteral("main2.reconnected")));
-    co_return co_await changeChannel(channelText());
+    QPointer<SettingsModel> self(this);
+    const bool read = co_await changeChannel(channelText());
+    // After the read's own message: the reason it was read is what the user wants to know.
+    if (self && read)
+        textUpdate(SettingsTexts::text(QStringLiteral("main2.reconnected")));
+    co_return read;
 }
 
 } // namespace qv

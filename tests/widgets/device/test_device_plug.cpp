@@ -125,6 +125,10 @@ private Q_SLOTS:
         QVERIFY(!window.key(QStringLiteral("Fwd"))->isEnabled());
         QVERIFY(!window.dropdown(QStringLiteral("mode"))->isEnabled());
         QVERIFY(!window.dropdown(QStringLiteral("channel"))->isEnabled());
+        for (const char *tool : {"firmwareUpdate", "allKeyClear", "readAgain"})
+            QVERIFY2(!window.screen->findChild<QWidget *>(QLatin1String(tool))->isVisibleTo(window.screen)
+                         || !window.screen->findChild<QWidget *>(QLatin1String(tool))->isEnabled(),
+                     tool);
         window.stack.resize(1200, 720);
         saveGrab(&window.stack, QStringLiteral("settings-disconnected-") + (locale == AppLocale::ja ? "ja" : "en"));
         // Even asked directly, the model writes nothing while the device is away.
@@ -140,7 +144,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!window.settings()->busy() && !window.settings()->readFailed(), ReadTimeoutMs);
         QCOMPARE(kiro.receivedCommands().mid(openingRead.size()), QStringList{"ready;"} + openingRead);
         QVERIFY(window.key(QStringLiteral("Fwd"))->isEnabled());
-        QCOMPARE(window.settings()->message(), Translations::text(QStringLiteral("main2.reconnected")));
+        QTRY_COMPARE(window.settings()->message(), Translations::text(QStringLiteral("main2.reconnected")));
 
         // Another model on the port: asked who it is, then left alone.
         QVERIFY(port.unplug());
