@@ -6,7 +6,12 @@
 #include "common/TN.h"
 #include "device/KeyButton.h"
 #include "home/DeviceCheck.h"
+#include "common/DeviceGoneNotice.h"
+#include "firmware/FirmUpdate.h"
 #include "home/ExampleApp.h"
+#include "macro/MacroEditor.h"
+#include "record/PointerEdit.h"
+#include "stick/StickAdjust.h"
 #include "i18n/Translations.h"
 #include "link/PortWatcher.h"
 #include "settings/SettingsModel.h"
@@ -162,6 +167,60 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(ravo.receivedCommands(), QStringList{"ready;"});
         QCOMPARE(kiro.receivedCommands(), beforeRavo);
+    }
+
+    // The tool screens: "device disconnected" and their writing controls off while the port is
+    // away; the same model back gives the controls back. Each opens on a Kiro.
+    void toolScreensKnowTheirDevice_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("control"); // a control that writes
+        QTest::newRow("stick adjustment") << "stick" << "calibrationButton";
+        QTest::newRow("macro editor") << "macro" << "slot_1";
+        QTest::newRow("firmware update") << "firmware" << "updateButton";
+        QTest::newRow("record editor") << "record" << "modifyButton";
+    }
+    void toolScreensKnowTheirDevice()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, control);
+        SimDevice kiro(QStringLiteral("qv-kiro"));
+        QVERIFY2(kiro.start(), qPrintable(kiro.errorText()));
+        PluggablePort port;
+        QVERIFY(port.plug(kiro));
+        PortWatcher::shared()->rescan();
+        const QString model = QStringLiteral("qv-kiro");
+        Screen *tool = nullptr;
+        if (screen == QLatin1String("stick"))
+            tool = new StickAdjust(port.path, model);
+        else if (screen == QLatin1String("macro"))
+            tool = new MacroEditor(port.path, model);
+        else if (screen == QLatin1String("firmware"))
+            tool = new FirmUpdate(port.path, model);
+        else
+            tool = new PointerEdit([&] { return QList<PortInfo>{PortWatcher::shared()->ports()}; });
+        ScreenStack stack;
+        stack.resize(1200, 720);
+        stack.open(tool);
+        stack.show();
+        auto *notice = tool->findChild<DeviceGoneNotice *>();
+        auto *button = tool->findChild<QWidget *>(control);
+        QVERIFY(notice && button);
+        QVERIFY(!notice->isVisibleTo(tool));
+        const bool enabledBefore = button->isEnabled();
+
+        QVERIFY(port.unplug());
+        QTRY_VERIFY_WITH_TIMEOUT(notice->isVisibleTo(tool), PlugNoticeMs);
+        QVERIFY(notice->text().startsWith(Translations::text(QStringLiteral("main2.disconnected"))));
+        QVERIFY(!button->isEnabled());
+        saveGrab(&stack, QStringLiteral("tool-disconnected-") + screen);
+        const QStringList whileAway = kiro.receivedCommands();
+
+        QVERIFY(port.plug(kiro));
+        QTRY_COMPARE_WITH_TIMEOUT(notice->text(), Translations::text(QStringLiteral("main2.reconnectedTool")), ReadTimeoutMs);
+        QCOMPARE(button->isEnabled(), enabledBefore);
+        // Coming back costs one question, the device check.
+        QCOMPARE(kiro.receivedCommands().mid(whileAway.size()).count(QStringLiteral("ready;")), 1);
     }
 };
 
