@@ -96,6 +96,33 @@ private Q_SLOTS:
         QCOMPARE(gone.count(), 1);
     }
 
+    // A firmware update turns reporting off while its tool flashes: the device leaves and comes
+    // back (as its boot loader) unreported and unasked; afterwards it is asked and reported.
+    void flashingIsNoDisconnection()
+    {
+        SimDevice kiro(QStringLiteral("qv-kiro"));
+        QVERIFY2(kiro.start(), qPrintable(kiro.errorText()));
+        QList<PortInfo> plugged{port(kiro.portName(), QString())};
+        PortWatcher watcher([&] { return plugged; }, PortWatcher::Events::PollOnly);
+        DevicePresence presence(kiro.portName(), QStringLiteral("qv-kiro"), &watcher);
+        QSignalSpy gone(&presence, &DevicePresence::gone);
+        QSignalSpy back(&presence, &DevicePresence::back);
+
+        presence.setReporting(false);
+        plugged.clear();
+        watcher.rescan();
+        plugged << port(kiro.portName(), QString());
+        watcher.rescan();
+        QTest::qWait(300);
+        QCOMPARE(gone.count(), 0);
+        QCOMPARE(kiro.receivedCommands(), QStringList{});
+
+        presence.setReporting(true);
+        QCOMPARE(gone.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(back.count(), 1, CheckLimitMs);
+        QCOMPARE(kiro.receivedCommands(), QStringList{"ready;"});
+    }
+
     // The watcher's report: what left the list and what came into it, a changed serial number
     // or candidacy being both.
     void reportsDifferences_data()
