@@ -93,6 +93,7 @@ private Q_SLOTS:
         QCOMPARE(card->portName(), port.path);
         QTRY_VERIFY_WITH_TIMEOUT(!card->isRunning(), ReadTimeoutMs);
         QCOMPARE(card->identity().modelId, QStringLiteral("qv-kiro"));
+        saveGrab(&stack, QStringLiteral("home-plugged-in"));
         QCOMPARE(sim.receivedCommands().mid(0, 3), (QStringList{"ready;", "version;", "direction;"}));
 
         QVERIFY(port.unplug());
