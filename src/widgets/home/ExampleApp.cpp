@@ -144,8 +144,6 @@ ExampleApp::ExampleApp(PortLister listPorts, CardMaker makeCard, QWidget *parent
 
     retranslate();
     langCheck();
-    if (m_followsSystem)
-        setPortWatcher(PortWatcher::shared());
     if (checksStart == ChecksStart::AtOnce) {
         startChecks();
     } else {
@@ -187,6 +185,10 @@ void ExampleApp::firstPaintSeen()
 
 void ExampleApp::startChecks()
 {
+    // Made here, not before: its first listing is a port enumeration, which comes after the
+    // first paint at start.
+    if (m_followsSystem && !m_watcher)
+        setPortWatcher(PortWatcher::shared());
     initPorts();
     [[maybe_unused]] auto versionCheck = verCheck();
 }
