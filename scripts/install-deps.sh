@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache git python3
   qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev libxkbcommon-dev
-  qcoro-qt6-dev libserialport-dev libzip-dev libfontconfig-dev
+  qcoro-qt6-dev libserialport-dev libzip-dev libfontconfig-dev libudev-dev
   fonts-noto-cjk python3-fonttools avrdude dfu-util qt6-translations-l10n
   xvfb xauth
   desktop-file-utils appstream

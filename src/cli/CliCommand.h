@@ -44,6 +44,7 @@ void registerDoctorCommands(CommandTable &table);
 void registerFlashCommands(CommandTable &table);
 void registerBackupCommands(CommandTable &table);
 void registerSheetCommands(CommandTable &table);
+void registerWatchCommands(CommandTable &table);
 
 // One-line messages: results on standard output, problems on standard error.
 void printOut(const QString &line);

@@ -37,6 +37,7 @@ const QHash<QString, QString> &summaries()
         {QStringLiteral("doctor"), QStringLiteral("Tells why a keypad cannot be used on this computer, and whether the flashing tools are found and run.")},
         {QStringLiteral("udev-rules"), QStringLiteral("Prints (or writes to FILE) the udev rules that give users access to the keypads.")},
         {QStringLiteral("flash"), QStringLiteral("Writes a firmware IMAGE into the keypad (backs its settings up first unless --no-backup).")},
+        {QStringLiteral("watch"), QStringLiteral("Prints one line per keypad added, identified or removed, until interrupted (or the first with --once).")},
         {QStringLiteral("sheet"), QStringLiteral("Writes a printable sheet of what every button does (PDF, SVG or PNG) from the keypad, a preset or a backup folder.")},
     };
     return table;
@@ -65,6 +66,8 @@ const QHash<QString, OptionText> &optionTexts()
         {QStringLiteral("boot-port="), {QStringLiteral("NAME"), QStringLiteral("The port the keypad's boot loader appears on, when it is not found by itself.")}},
         {QStringLiteral("no-backup"), {QString(), QStringLiteral("Flashes without backing the settings up first.")}},
         {QStringLiteral("time-limit="), {QStringLiteral("S"), QStringLiteral("Gives up flashing after S seconds.")}},
+        {QStringLiteral("once"), {QString(), QStringLiteral("Waits for the next event only, then exits 0.")}},
+        {QStringLiteral("timeout="), {QStringLiteral("S"), QStringLiteral("Stops watching after S seconds (with --once: exit 1 when nothing happened).")}},
         {QStringLiteral("all"), {QString(), QStringLiteral("Takes every channel of the model, one page each.")}},
         {QStringLiteral("format="), {QStringLiteral("F"), QStringLiteral("The sheet's format: pdf, svg or png (300 dpi); by default the suffix of OUT.")}},
         {QStringLiteral("paper="), {QStringLiteral("P"), QStringLiteral("The paper size, a4 or letter; by default the one of the locale.")}},

@@ -28,6 +28,7 @@ CommandTable allCommands()
     registerDoctorCommands(table);
     registerFlashCommands(table);
     registerSheetCommands(table);
+    registerWatchCommands(table);
     return table;
 }
 

@@ -10,6 +10,7 @@
 #include "home/ExampleApp.h"
 #include "i18n/Translations.h"
 #include "keyselection/KeySelection.h"
+#include "link/PortWatcher.h"
 #include "platform/Delay.h"
 #include "platform/UserFiles.h"
 #include "settings/PresetStore.h"
@@ -173,6 +174,42 @@ QCoro::Task<int> renderHome(ScreenStack *window, const GalleryOptions &options)
     co_return failures;
 }
 
+// A Kiro's settings screen after its keypad was unplugged: the simulator's port behind a link
+// that the port watcher follows, removed once the channel has been read.
+QCoro::Task<int> renderDisconnected(ScreenStack *window, const GalleryOptions &options)
+{
+    int failures = 0;
+    Simulator sim(options.simulator, QStringLiteral("qv-kiro"), false);
+    const QString port = co_await sim.port();
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("ttyKeypad"));
+    if (port.isEmpty() || !QFile::link(port, link))
+        co_return 1;
+    qputenv("QV_EXTRA_PORTS", link.toLocal8Bit());
+    PortWatcher::shared()->rescan();
+    QPointer<DeviceSetting> frame = new DeviceSetting(QStringLiteral("qv-kiro"), QStringLiteral("std"), link);
+    window->open(frame);
+    SettingsModel *settings = frame->findChild<ModelSettingsScreen *>()->settings();
+    for (int i = 0; i < 300 && (settings->busy() || settings->keyTexts().isEmpty() || i < 30); ++i)
+        co_await realWaitMs(100);
+    QFile::remove(link);
+    for (int i = 0; i < 50 && frame && !settings->disconnected(); ++i)
+        co_await realWaitMs(100);
+    if (!frame || !settings->disconnected())
+        co_return 1;
+    for (const Language &language : languages) {
+        Translations::instance().setLocale(language.locale);
+        co_await realWaitMs(50);
+        if (!save(window, options.outDir, QStringLiteral("settings-disconnected-%1").arg(QLatin1String(language.name))))
+            ++failures;
+    }
+    Translations::instance().setLocale(AppLocale::en);
+    frame->finish();
+    co_await realWaitMs(50);
+    qunsetenv("QV_EXTRA_PORTS");
+    co_return failures;
+}
+
 } // namespace
 
 Simulator::Simulator(const QString &binary, const QString &modelId, bool flipped)
@@ -220,6 +257,7 @@ QCoro::Task<int> renderGallery(GalleryOptions options)
     window->resize(WindowSize);
     window->show();
     failures += co_await renderHome(window.get(), options);
+    failures += co_await renderDisconnected(window.get(), options);
 
     for (const ModelDescription &model : ModelCatalog::all()) {
         if (!options.models.isEmpty() && !options.models.contains(model.id))

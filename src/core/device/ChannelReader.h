@@ -60,6 +60,8 @@ public:
 
     const ModelDescription &model() const { return m_model; }
     QString portName() const { return m_portName; }
+    // The device came back under another name (same USB serial number): the next read goes there.
+    void setPortName(const QString &portName) { m_portName = portName; }
 
     const QMap<QString, QString> &keyTexts() const { return m_keyTexts; }
     const QMap<QString, int> &params() const { return m_params; }

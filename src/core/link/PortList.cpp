@@ -2,6 +2,8 @@
 
 #include "platform/BuildSettings.h"
 
+#include <QFileInfo>
+
 #include <libserialport.h>
 
 namespace qv {
@@ -32,6 +34,7 @@ QList<PortInfo> listSystemPorts()
                 info.usbVendorId = vendorId;
                 info.usbProductId = productId;
             }
+            info.serialNumber = fromC(sp_get_port_usb_serial(list[i]));
         }
         ports << info;
     }
@@ -68,6 +71,17 @@ QList<PortInfo> withCandidates(QList<PortInfo> listed, const QStringList &extraN
 QList<PortInfo> listSerialPorts()
 {
     return withCandidates(listSystemPorts(), BuildSettings::extraPorts());
+}
+
+QList<PortInfo> listPresentPorts()
+{
+    QStringList present;
+    for (const QString &name : BuildSettings::extraPorts()) {
+        // Follows a symbolic link: a link to a pseudo-terminal that has gone counts as gone.
+        if (QFileInfo::exists(name))
+            present << name;
+    }
+    return withCandidates(listSystemPorts(), present);
 }
 
 } // namespace qv

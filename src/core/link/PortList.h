@@ -14,6 +14,7 @@ struct PortInfo
     bool candidate = false; // may be a device: gets an identification card
     int usbVendorId = -1;   // USB vendor and product id; -1 when the port is no USB port
     int usbProductId = -1;
+    QString serialNumber; // USB serial number; empty when the system gives none
 };
 
 // True when a USB manufacturer string names a device board: it contains "Arduino", with
@@ -24,6 +25,11 @@ bool isCandidateManufacturer(const QString &manufacturer);
 // followed by the names of QV_EXTRA_PORTS as candidates (a simulator on a pseudo-terminal,
 // which libserialport never lists).
 QList<PortInfo> listSerialPorts();
+
+// listSerialPorts() with the QV_EXTRA_PORTS names kept only while their path exists: the ports
+// that count as plugged in (the home screen and the port watcher), so a test or the simulator
+// plugs and unplugs by creating and removing the path.
+QList<PortInfo> listPresentPorts();
 
 // Marks the candidates of `listed` and appends `extraNames` not already listed as candidates.
 QList<PortInfo> withCandidates(QList<PortInfo> listed, const QStringList &extraNames);

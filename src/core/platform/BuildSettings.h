@@ -16,7 +16,8 @@ QString twitterUrl();
 // QV_DOCUMENTS_DIR when set, else the platform's documents folder.
 QString documentsDir();
 
-// QV_EXTRA_PORTS: colon-separated port names added to the enumeration as candidates.
+// QV_EXTRA_PORTS: colon-separated port names added to the enumeration as candidates (the home
+// screen and the port watcher count each only while its path exists).
 QStringList extraPorts();
 
 } // namespace BuildSettings

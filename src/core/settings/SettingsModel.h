@@ -179,7 +179,8 @@ public:
     // The last read of the shown channel failed or came in incomplete, or an operation was cut
     // off and the device could not be read afterwards: what keyTexts and params hold is not
     // known to be on the device. The screen then offers a read instead of its writing controls.
-    bool readFailed() const { return m_readFailed; }
+    // Also true while the device is disconnected.
+    bool readFailed() const { return m_readFailed || m_disconnected; }
     // Whether an operation that wrote less than it meant reads the channel again afterwards (on
     // by default; off for the models a restore makes per channel, which nothing shows).
     void setReadBackAfterFailure(bool on) { m_readBackAfterFailure = on; }
@@ -208,6 +209,17 @@ public:
     bool deviceChanged() const { return m_deviceChanged; }
     // The model the device on the port gave when deviceChanged().
     const QString &otherModel() const { return m_otherModel; }
+
+    // The port went away (the port watcher said so): nothing is written or read until
+    // reconnect(), and the screen says the device is disconnected.
+    void disconnectDevice();
+    bool disconnected() const { return m_disconnected; }
+    // While disconnected, another model answered on the port: it stays disconnected for this
+    // screen (otherModel() names it) and gets nothing.
+    void noteOtherDevice(const QString &modelId);
+    // The same model answered again on `portName` (the old name, or another one with the same
+    // USB serial number): says so and reads the shown channel again. True when the read worked.
+    QCoro::Task<bool> reconnect(QString portName);
 
 Q_SIGNALS:
     void changed();
@@ -257,6 +269,7 @@ private:
     int m_selectedIndex = -1;
     QStringList m_notTaken;
     bool m_portLost = false;
+    bool m_disconnected = false;
     bool m_deviceChanged = false;
     QString m_otherModel;
     // The running operation's device check.

@@ -11,6 +11,11 @@ namespace qv {
 QCoro::Task<bool> SettingsModel::changeChannel(QString channelText)
 {
     QPointer<SettingsModel> self(this);
+    // Another device may take the name while this one is away: it is not read as this one.
+    if (m_disconnected) {
+        Q_EMIT changed();
+        co_return false;
+    }
     setBusy(true);
     m_readHoldsOverlay = true;
     const ChannelReadResult result = co_await m_reader->changeChannel(channelText);
@@ -34,6 +39,34 @@ QCoro::Task<bool> SettingsModel::changeChannel(QString channelText)
     }
     Q_EMIT changed();
     co_return result.ok();
+}
+
+void SettingsModel::disconnectDevice()
+{
+    m_disconnected = true;
+    m_portLost = true;
+    Q_EMIT changed();
+}
+
+void SettingsModel::noteOtherDevice(const QString &modelId)
+{
+    m_deviceChanged = true;
+    m_otherModel = modelId;
+    Q_EMIT changed();
+}
+
+QCoro::Task<bool> SettingsModel::reconnect(QString portName)
+{
+    m_disconnected = false;
+    m_portName = portName;
+    m_reader->setPortName(portName);
+    m_deviceChanged = false;
+    QPointer<SettingsModel> self(this);
+    const bool read = co_await changeChannel(channelText());
+    // After the read's own message: the reason it was read is what the user wants to know.
+    if (self && read)
+        textUpdate(SettingsTexts::text(QStringLiteral("main2.reconnected")));
+    co_return read;
 }
 
 } // namespace qv

@@ -5,6 +5,7 @@
 #include "common/OverlayLoading.h"
 #include "common/ScreenStack.h"
 #include "common/TN.h"
+#include "device/DevicePresence.h"
 #include "device/DeviceTools.h"
 #include "device/DeviceView.h"
 #include "device/KeyButton.h"
@@ -66,6 +67,13 @@ ModelSettingsScreen::ModelSettingsScreen(const ModelDescription &model, const Sc
 
     connect(m_settings, &SettingsModel::changed, this, &ModelSettingsScreen::refresh);
     connect(m_settings, &SettingsModel::progress, this, &ModelSettingsScreen::showProgress);
+    // The device may be unplugged while the screen is open, and plugged in again.
+    auto *presence = new DevicePresence(portName, model.id, nullptr, this);
+    connect(presence, &DevicePresence::gone, m_settings, &SettingsModel::disconnectDevice);
+    connect(presence, &DevicePresence::back, m_settings,
+            [this](const QString &port) { [[maybe_unused]] auto read = m_settings->reconnect(port); });
+    connect(presence, &DevicePresence::otherModel, m_settings,
+            [this](const QString &, const QString &modelId) { m_settings->noteOtherDevice(modelId); });
     retranslate();
     refresh();
     // The first channel is read at once; the read stops if the screen closes first.
@@ -283,7 +291,7 @@ QCoro::Task<void> ModelSettingsScreen::pressKey(QString slot)
 
 void ModelSettingsScreen::runMenu(DeviceMenuAction action)
 {
-    if (m_settings->busy() || (m_settings->readFailed() && writesShownChannel(action)))
+    if (m_settings->busy() || (m_settings->readFailed() && writesShownChannel(action)) || m_settings->disconnected())
         return;
     switch (action) {
     case DeviceMenuAction::AllKeyClear:
@@ -313,6 +321,9 @@ void ModelSettingsScreen::refresh()
     // Until a read succeeds, what is shown was never read: nothing offers to write it.
     const bool writable = !m_settings->readFailed();
     m_unread->setVisible(!writable);
+    const bool disconnected = m_settings->disconnected();
+    m_readAgain->setVisible(!disconnected);
+    showNotice();
     for (KeyButton *button : std::as_const(m_keys)) {
         button->setKeyText(texts.value(button->slotName()));
         button->setEnabled(writable);
@@ -321,7 +332,7 @@ void ModelSettingsScreen::refresh()
         m_modePanels->setEnabled(writable);
     m_presets->setEnabled(writable);
     for (const auto &[action, button] : std::as_const(m_menuButtons))
-        button->setEnabled(writable || !writesShownChannel(action));
+        button->setEnabled(!disconnected && (writable || !writesShownChannel(action)));
     m_params->refresh();
     if (m_modePanels)
         m_modePanels->refresh();
@@ -341,9 +352,22 @@ void ModelSettingsScreen::showProgress(int done, int total)
         m_overlay->setProgress(done, total);
 }
 
+void ModelSettingsScreen::showNotice()
+{
+    QString text = Translations::text(QStringLiteral("main2.notRead"));
+    if (m_settings->disconnected()) {
+        text = Translations::text(QStringLiteral("main2.disconnected")) + u'\n';
+        text += m_settings->deviceChanged()
+                    ? Translations::text(QStringLiteral("main2.otherOnPort"), m_settings->otherModel())
+                    : Translations::text(QStringLiteral("main2.disconnectedHint"));
+    }
+    m_unreadText->setText(text);
+    m_unread->setAccessibleName(text);
+}
+
 void ModelSettingsScreen::retranslate()
 {
-    m_unreadText->setText(Translations::text(QStringLiteral("main2.notRead")));
+    showNotice();
     m_readAgain->setLabel(Translations::text(QStringLiteral("main2.readAgain")));
     m_menuHeading->setText(Translations::text(QStringLiteral("main2.deviceMenu")));
     for (const auto &[action, button] : std::as_const(m_menuButtons))

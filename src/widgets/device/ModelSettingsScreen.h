@@ -66,6 +66,8 @@ private:
     QWidget *buildUnreadNotice();
     KeyButton *makeKey(const QString &slot, KeyColor color, int height, QWidget *parent);
     void refresh();
+    // The notice above the panels: not read, or the device disconnected.
+    void showNotice();
     void showProgress(int done, int total);
     void retranslate();
 

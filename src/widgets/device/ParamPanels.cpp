@@ -204,7 +204,7 @@ void ParamPanels::refresh()
     // selector only reads, and may bring a readable channel.
     const bool writable = !m_model->readFailed();
     for (const Dropdown &dropdown : std::as_const(m_dropdowns))
-        dropdown.item->setEnabled(writable || dropdown.paramKey == QLatin1String("channel"));
+        dropdown.item->setEnabled(writable || (dropdown.paramKey == QLatin1String("channel") && !m_model->disconnected()));
     for (QSlider *slider : std::as_const(m_sliders))
         slider->setEnabled(writable);
     if (m_releaseTime)

@@ -9,6 +9,8 @@
 #include "common/TN.h"
 #include "common/Theme.h"
 #include "device/FirmwareDownload.h"
+#include "common/DeviceGoneNotice.h"
+#include "device/DevicePresence.h"
 #include "firmware/FirmwareFlash.h"
 #include "firmware/PreFlashBackup.h"
 #include "firmware/UpdaterTools.h"
@@ -51,6 +53,9 @@ FirmUpdate::FirmUpdate(const QString &portName, const QString &modelId, QWidget 
 {
     setObjectName(QStringLiteral("firmUpdateScreen"));
     setContent(buildBody());
+    m_gone = DeviceGoneNotice::addTo(this, portName, modelId);
+    m_gone->guard(m_update);
+    m_gone->guard(m_restore);
     // Over the body only: the title bar's back control stays usable during a long download.
     m_overlay = new OverlayLoading(scrollArea());
     retranslate();
@@ -319,9 +324,13 @@ QCoro::Task<void> FirmUpdate::update()
         if (self)
             self->showProgress(percent);
     };
+    // The device leaves and comes back (as the boot loader, then as the keypad) while it is
+    // flashed: that is no disconnection, and the boot loader is asked nothing meanwhile.
+    m_gone->presence()->setReporting(false);
     const FlashOutcome outcome = co_await flashFirmware(request, onProgress);
     if (!self)
         co_return;
+    m_gone->presence()->setReporting(true);
     if (!outcome.bootPort.isEmpty())
         m_bootPort = outcome.bootPort;
     if (outcome.result == FlashOutcome::Result::ToolFailed)

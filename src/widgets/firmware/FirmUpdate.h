@@ -111,6 +111,7 @@ private:
     TN *m_backupNote = nullptr;
     ColorButton *m_restore = nullptr;
     ColorButton *m_update = nullptr;
+    class DeviceGoneNotice *m_gone = nullptr;
     ColorButton *m_backHome = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include "home/QvLogo.h"
 #include "i18n/LanguagePreference.h"
 #include "i18n/Translations.h"
+#include "link/PortWatcher.h"
 #include "record/PointerEdit.h"
 #include "platform/BuildSettings.h"
 #include "platform/Delay.h"
@@ -118,7 +119,8 @@ protected:
 
 ExampleApp::ExampleApp(PortLister listPorts, CardMaker makeCard, QWidget *parent, ChecksStart checksStart)
     : BaseFrame(parent)
-    , m_listPorts(listPorts ? std::move(listPorts) : PortLister(&listSerialPorts))
+    , m_followsSystem(!listPorts)
+    , m_listPorts(listPorts ? std::move(listPorts) : PortLister(&listPresentPorts))
     , m_makeCard(makeCard ? std::move(makeCard)
                           : CardMaker([](const QString &portName) { return new DeviceCheck(portName); }))
 {
@@ -183,6 +185,10 @@ void ExampleApp::firstPaintSeen()
 
 void ExampleApp::startChecks()
 {
+    // Made here, not before: its first listing is a port enumeration, which comes after the
+    // first paint at start.
+    if (m_followsSystem && !m_watcher)
+        setPortWatcher(PortWatcher::shared());
     initPorts();
     [[maybe_unused]] auto versionCheck = verCheck();
 }
@@ -301,11 +307,56 @@ QList<QWidget *> ExampleApp::cards() const
     return list;
 }
 
+void ExampleApp::setPortWatcher(PortWatcher *watcher)
+{
+    if (m_watcher)
+        m_watcher->disconnect(this);
+    m_watcher = watcher;
+    if (!watcher)
+        return;
+    connect(watcher, &PortWatcher::portAdded, this, &ExampleApp::portAdded);
+    connect(watcher, &PortWatcher::portRemoved, this, &ExampleApp::portRemoved);
+}
+
+void ExampleApp::portAdded(const PortInfo &port)
+{
+    // Before the first enumeration and during a refresh's pause the next listing brings it.
+    if (!m_listed || !port.candidate || portNames().contains(port.name))
+        return;
+    m_ports << port;
+    m_deviceFound = true;
+    // The card identifies its device at once; the screen stays usable meanwhile.
+    addCard(port);
+    render();
+}
+
+void ExampleApp::portRemoved(const PortInfo &port)
+{
+    if (!m_listed)
+        return;
+    m_ports.removeIf([&](const PortInfo &p) { return p.name == port.name; });
+    for (qsizetype i = 0; i < m_cards.size(); ++i) {
+        QPointer<QWidget> card = m_cards.at(i);
+        if (!card || card->property("portName").toString() != port.name)
+            continue;
+        m_cards.removeAt(i);
+        card->disconnect(this);
+        delete card.data();
+        break;
+    }
+    m_deviceFound = std::any_of(m_ports.cbegin(), m_ports.cend(), [](const PortInfo &p) { return p.candidate; });
+    // The card the overlay waited for may be the one that went.
+    if (m_loading && m_cards.isEmpty())
+        m_loading = false;
+    render();
+}
+
 void ExampleApp::initPorts()
 {
     m_deviceFound = false;
     m_loading = true;
     render();
+    m_listed = true;
     m_ports = m_listPorts();
     m_deviceFound = std::any_of(m_ports.cbegin(), m_ports.cend(), [](const PortInfo &p) { return p.candidate; });
     // With cards, the overlay stays until the first card has finished its run.
@@ -372,6 +423,7 @@ QCoro::Task<void> ExampleApp::refresh()
 {
     const QPointer<ExampleApp> self(this);
     m_loading = true;
+    m_listed = false;
     m_ports.clear();
     m_deviceFound = false;
     render();
@@ -400,19 +452,25 @@ void ExampleApp::dropCards()
     }
 }
 
+void ExampleApp::addCard(const PortInfo &port)
+{
+    QWidget *card = m_makeCard(port.name);
+    // The watcher's removal finds the card by it, whatever type of card it is.
+    card->setProperty("portName", port.name);
+    // By name, so any card type with the signal will do.
+    connect(card, SIGNAL(loadingFinished()), this, SLOT(cardFinished()));
+    m_cardLayout->addWidget(card);
+    m_cards << card;
+}
+
 void ExampleApp::render()
 {
     if (m_ports.isEmpty() || !m_deviceFound) {
         dropCards();
     } else if (m_cards.isEmpty()) {
         for (const PortInfo &port : std::as_const(m_ports)) {
-            if (!port.candidate)
-                continue;
-            QWidget *card = m_makeCard(port.name);
-            // By name, so any card type with the signal will do.
-            connect(card, SIGNAL(loadingFinished()), this, SLOT(cardFinished()));
-            m_cardLayout->addWidget(card);
-            m_cards << card;
+            if (port.candidate)
+                addCard(port);
         }
     }
     // The no-device line only once an enumeration has found nothing, not during a refresh.

@@ -14,6 +14,7 @@ class QVBoxLayout;
 namespace qv {
 
 class DropdownItem;
+class PortWatcher;
 class LinkButton;
 class OverlayLoading;
 class TN;
@@ -35,7 +36,8 @@ public:
     enum class ChecksStart { AtOnce, AfterFirstPaint };
 
     // `listPorts` and `makeCard` replace the port enumeration and the identification card
-    // (tests); by default the system's ports and DeviceCheck.
+    // (tests); by default the system's ports and DeviceCheck. Without `listPorts` the screen
+    // follows the shared port watcher: cards come and go with their ports.
     explicit ExampleApp(PortLister listPorts = {}, CardMaker makeCard = {}, QWidget *parent = nullptr,
                         ChecksStart checksStart = ChecksStart::AtOnce);
 
@@ -48,6 +50,8 @@ public:
     QList<QWidget *> cards() const;
 
     void changeLoading(bool value);
+    // Cards follow `watcher`'s ports from now on (null: none; tests give their own).
+    void setPortWatcher(PortWatcher *watcher);
     void changeLanguage(const QString &key, const QString &entry);
     // Drops every card, waits a second and enumerates again.
     QCoro::Task<void> refresh();
@@ -79,11 +83,17 @@ private:
     // Puts the state on screen: cards or the no-device line, the newer-tool line, the overlay.
     void render();
     void dropCards();
+    void addCard(const PortInfo &port);
+    void portAdded(const PortInfo &port);
+    void portRemoved(const PortInfo &port);
 
+    bool m_followsSystem = false; // no lister given: the system's ports, followed by the watcher
     PortLister m_listPorts;
     CardMaker m_makeCard;
     bool m_loading = false;
     bool m_checksPending = false;
+    bool m_listed = false;     // an enumeration has been shown; a refresh clears it until the next
+    QPointer<PortWatcher> m_watcher;
     QList<PortInfo> m_ports;
     bool m_deviceFound = false;
     int m_languageIndex = 0;

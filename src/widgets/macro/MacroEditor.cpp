@@ -2,6 +2,7 @@
 
 #include "catalog/ModelCatalog.h"
 #include "common/ColorButton.h"
+#include "common/DeviceGoneNotice.h"
 #include "common/DialogUtils.h"
 #include "common/DialogUtilsGeneral.h"
 #include "common/DropdownItem.h"
@@ -236,11 +237,14 @@ QWidget *MacroEditor::buildSettingsColumn()
     column->addSpacing(10);
 
     column->addWidget(C::heading(QStringLiteral("macro.write"), card));
+    auto *gone = new DeviceGoneNotice(m_editor->portName(), m_editor->model(), card);
+    column->addWidget(gone);
     auto *slotGrid = new QGridLayout;
     slotGrid->setHorizontalSpacing(4);
     slotGrid->setVerticalSpacing(6);
     for (int slot = 1; slot <= m_editor->slotCount(); ++slot) {
         ColorButton *button = C::slotButton(slot, card);
+        gone->guard(button);
         slotGrid->addWidget(button, (slot - 1) / SlotsPerRow, (slot - 1) % SlotsPerRow);
         connect(button, &QPushButton::clicked, this, [this, slot] { m_editor->flashMacro(QString::number(slot)); });
     }

@@ -2,6 +2,7 @@
 
 #include "common/AppFont.h"
 #include "common/ColorButton.h"
+#include "common/DeviceGoneNotice.h"
 #include "common/DropdownItem.h"
 #include "common/MessageText.h"
 #include "common/TN.h"
@@ -87,6 +88,9 @@ QWidget *PointerEdit::buildBody()
     m_noPort->setWordWrap(true);
     column->addSpacing(6);
     column->addWidget(m_noPort);
+    m_goneRow = new QVBoxLayout;
+    m_goneRow->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_goneRow);
     column->addSpacing(24);
 
     m_dataHeading = new TN(QString(), 15, QFont::DemiBold, Theme::nearBlack, body);
@@ -121,6 +125,7 @@ QWidget *PointerEdit::buildBody()
     connect(m_recordAField, &QLineEdit::textChanged, this, [this](const QString &text) { m_recordA = text; });
     connect(m_recordBField, &QLineEdit::textChanged, this, [this](const QString &text) { m_recordB = text; });
     connect(m_modify, &QPushButton::clicked, this, [this] { flashEEPROM(); });
+    followSelectedPort();
     return body;
 }
 
@@ -146,7 +151,21 @@ void PointerEdit::refresh()
 void PointerEdit::changeAddress(const QString &, const QString &port)
 {
     m_selectedPort = port;
+    followSelectedPort();
     refresh();
+}
+
+void PointerEdit::followSelectedPort()
+{
+    // The record editor knows no model: any keypad back on the port will do.
+    if (m_gone && m_gone->deviceAway())
+        m_modify->setEnabled(true);
+    delete m_gone;
+    if (m_selectedPort.isEmpty())
+        return;
+    m_gone = new DeviceGoneNotice(m_selectedPort, QString(), m_modify->parentWidget());
+    m_gone->guard(m_modify);
+    m_goneRow->addWidget(m_gone);
 }
 
 void PointerEdit::textUpdate(const QString &text, int seconds)

@@ -4,13 +4,16 @@
 #include "device/RecordWrite.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QStringList>
 
 class QLineEdit;
+class QVBoxLayout;
 
 namespace qv {
 
 class ColorButton;
+class DeviceGoneNotice;
 class DropdownItem;
 class MessageLine;
 class TN;
@@ -45,6 +48,8 @@ protected:
 private:
     QWidget *buildBody();
     void refresh();
+    // "device disconnected" while the selected port is away, with the write switched off.
+    void followSelectedPort();
 
     RecordWrite::PortLister m_listPorts;
     QStringList m_arduinoPorts;
@@ -64,6 +69,8 @@ private:
     QLineEdit *m_recordBField = nullptr;
     TN *m_messageLabel = nullptr;
     ColorButton *m_modify = nullptr;
+    QPointer<DeviceGoneNotice> m_gone; // follows the selected port
+    QVBoxLayout *m_goneRow = nullptr;
 };
 
 } // namespace qv

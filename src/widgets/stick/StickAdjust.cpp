@@ -1,6 +1,7 @@
 #include "stick/StickAdjust.h"
 
 #include "common/ColorButton.h"
+#include "common/DeviceGoneNotice.h"
 #include "common/MessageText.h"
 #include "common/OverlayLoading.h"
 #include "common/TN.h"
@@ -53,6 +54,9 @@ StickAdjust::StickAdjust(const QString &portName, const QString &modelId, QWidge
 {
     setObjectName(QStringLiteral("stickAdjust"));
     setContent(buildBody());
+    DeviceGoneNotice *gone = DeviceGoneNotice::addTo(this, portName, modelId);
+    for (QWidget *control : {m_calibration, m_setAngle, m_setDefault})
+        gone->guard(control);
     m_overlay = new OverlayLoading(this);
     connect(m_monitor, &StickMonitor::positionChanged, this, &StickAdjust::showPosition);
     showPosition(NoAnswer, NoAnswer);

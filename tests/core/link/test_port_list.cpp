@@ -1,5 +1,7 @@
 #include "link/PortList.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace qv;
@@ -55,6 +57,25 @@ private Q_SLOTS:
         QCOMPARE(ports.at(ports.size() - 2).name, QStringLiteral("/dev/null"));
         QCOMPARE(ports.last().name, QStringLiteral("/dev/zero"));
         QVERIFY(ports.last().candidate);
+    }
+
+    // Plugged in means the path is there now: a missing name, or a link whose target went,
+    // is left out of the present ports (the command-line list keeps every name it was given).
+    void presentPortsNeedTheirPath()
+    {
+        QTemporaryDir dir;
+        const QString link = dir.filePath(QStringLiteral("ttyGone"));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("nothing")), link));
+        const QString missing = dir.filePath(QStringLiteral("ttyMissing"));
+        qputenv("QV_EXTRA_PORTS", QStringLiteral("/dev/null:%1:%2").arg(missing, link).toLocal8Bit());
+        const QList<PortInfo> present = listPresentPorts();
+        const QList<PortInfo> named = listSerialPorts();
+        qunsetenv("QV_EXTRA_PORTS");
+        QCOMPARE(present.last().name, QStringLiteral("/dev/null"));
+        QVERIFY(std::none_of(present.begin(), present.end(), [&](const PortInfo &p) { return p.name == missing || p.name == link; }));
+        QVERIFY(named.size() >= 3);
+        QCOMPARE(named.at(named.size() - 2).name, missing);
+        QCOMPARE(named.last().name, link);
     }
 };
 
