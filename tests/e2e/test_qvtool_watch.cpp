@@ -54,7 +54,7 @@ struct WatchRun
 
 QJsonObject watchLine(const QString &name, const QString &port)
 {
-    return QJsonObject{{"event", name}, {"port", port}};
+    return QJsonObject{{"event", name}, {"port", port}, {"version", 1}};
 }
 
 } // namespace
