@@ -40,6 +40,7 @@ void registerMacroCommands(CommandTable &table);
 void registerDoctorCommands(CommandTable &table);
 void registerFlashCommands(CommandTable &table);
 void registerBackupCommands(CommandTable &table);
+void registerKeysCommands(CommandTable &table);
 
 // One-line messages: results on standard output, problems on standard error.
 void printOut(const QString &line);

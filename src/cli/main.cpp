@@ -22,6 +22,7 @@ CommandTable allCommands()
     registerBackupCommands(table);
     registerDoctorCommands(table);
     registerFlashCommands(table);
+    registerKeysCommands(table);
     return table;
 }
 
