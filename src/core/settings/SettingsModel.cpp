@@ -127,6 +127,7 @@ QCoro::Task<bool> SettingsModel::confirmDevice()
     case DeviceCheck::Outcome::OtherModel:
         m_deviceChanged = true;
         m_otherModel = check.answeredModel;
+        clearHistory(); // the steps were another device's
         m_refusal = SettingsTexts::text(QStringLiteral("main2.deviceChanged"));
         break;
     case DeviceCheck::Outcome::PortBusy:
