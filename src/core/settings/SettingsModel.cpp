@@ -194,6 +194,9 @@ void SettingsModel::setSelectedIndex(int index)
     if (m_selectedIndex == index)
         return;
     m_selectedIndex = index;
+    // Another preset picked in the list is where Save goes from now on.
+    if (index >= 0 && m_presetNames.at(index) != originPreset())
+        m_pickedOtherPreset = true;
     Q_EMIT changed();
 }
 

@@ -330,6 +330,7 @@ private:
     QMap<QString, LatestValueWriter *> m_latestWriters;
 
     QMap<int, PresetOrigin> m_origins; // by channel
+    bool m_pickedOtherPreset = false;  // a preset picked in the list since the origin was set
     QMap<int, QList<HistoryStep>> m_undo;
     QMap<int, QList<HistoryStep>> m_redo;
     int m_recording = 0;     // operations under way that record (nested ones count once)

@@ -215,6 +215,7 @@ QCoro::Task<bool> SettingsModel::writeState(QMap<QString, QString> keys, QMap<QS
 
 void SettingsModel::setOrigin(const QString &presetName)
 {
+    m_pickedOtherPreset = false;
     if (presetName.isEmpty()) {
         m_origins.remove(channel());
         return;

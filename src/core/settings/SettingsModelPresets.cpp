@@ -72,9 +72,10 @@ QCoro::Task<bool> SettingsModel::savePresetFile()
 {
     QPointer<SettingsModel> self(this);
     m_presetFileFailed = false;
-    // The channel goes back into the preset it came from, whichever file is selected.
+    // The channel goes back into the preset it came from, unless another one was picked in the
+    // list since.
     const QString origin = originPreset();
-    const bool toOrigin = !origin.isEmpty() && m_presetNames.contains(origin);
+    const bool toOrigin = !origin.isEmpty() && m_presetNames.contains(origin) && !m_pickedOtherPreset;
     if (!toOrigin && (m_selectedIndex < 0 || m_selectedIndex >= m_presetNames.size())) {
         textUpdate(text("main2.errFileSelect"));
         co_return false;

@@ -221,20 +221,28 @@ private Q_SLOTS:
         QVERIFY(settings.modified());
         QCOMPARE(settings.modifiedKeys(), QStringList()); // a value differs, no key
 
-        // Save goes into the preset the channel came from, whichever file is selected.
-        QVERIFY(select(settings, "second"));
+        // Save goes into the preset the channel came from, though the list's selection moved
+        // with the files read since (a save as selects nothing)...
+        settings.setSelectedIndex(-1);
         const QByteArray second = readBytes(folder + "/second");
         QVERIFY(QCoro::waitFor(settings.savePresetFile()));
         QCOMPARE(readBytes(folder + "/first"), settings.composePreset().toUtf8());
         QCOMPARE(readBytes(folder + "/second"), second);
         QCOMPARE(settings.originPreset(), QString("first"));
         QVERIFY(!settings.modified());
+        // ... and into another one the user picks in the list, which the channel then is.
+        QVERIFY(QCoro::waitFor(settings.updateKey("4", "F10", true)));
+        QVERIFY(select(settings, "second"));
+        QVERIFY(QCoro::waitFor(settings.savePresetFile()));
+        QCOMPARE(readBytes(folder + "/second"), settings.composePreset().toUtf8());
+        QCOMPARE(settings.originPreset(), QString("second"));
+        QVERIFY(!settings.modified());
 
         // Every channel has its own origin.
         QVERIFY(QCoro::waitFor(settings.change("channel", "B")));
         QCOMPARE(settings.originPreset(), QString());
         QVERIFY(QCoro::waitFor(settings.change("channel", "A")));
-        QCOMPARE(settings.originPreset(), QString("first"));
+        QCOMPARE(settings.originPreset(), QString("second"));
     }
 
     // A layout change makes the stored labels name other keys: the history goes.
