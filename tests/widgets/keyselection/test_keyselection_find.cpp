@@ -3,6 +3,7 @@
 #include "keyselection/KBC.h"
 #include "keyselection/KeyCaptureButton.h"
 #include "keyselection/KeySelection.h"
+#include "ScreenGrab.h"
 #include "common/TN.h"
 #include "settings/AssignmentText.h"
 
@@ -227,6 +228,8 @@ private Q_SLOTS:
             QVERIFY(!shown.capture()->accessibleName().isEmpty());
             QVERIFY(!shown.search()->accessibleName().isEmpty());
             QVERIFY(!shown.search()->placeholderText().isEmpty());
+            shown.search()->setText(locale == AppLocale::ja ? "へんかん" : "vol");
+            test::saveGrab(&shown.screen, locale == AppLocale::ja ? "keyselection-search-ja" : "keyselection-search-en");
         }
         Translations::instance().setLocale(AppLocale::en);
         QCOMPARE(Translations::text("input.pressKey"), QString("Press a key"));
