@@ -117,6 +117,7 @@ QCoro::Task<int> renderModel(ScreenStack *window, const GalleryOptions &options,
     }
     // The channel saved into a preset, then one key changed: the marker and the key's dot.
     if (variant == variantsOf(layout).first()) {
+        Translations::instance().setLocale(AppLocale::en);
         settings->setSelectedIndex(int(settings->presetNames().indexOf(QStringLiteral("Office"))));
         co_await settings->savePresetFile();
         if (frame)
