@@ -45,6 +45,7 @@ void registerFlashCommands(CommandTable &table);
 void registerBackupCommands(CommandTable &table);
 void registerSheetCommands(CommandTable &table);
 void registerWatchCommands(CommandTable &table);
+void registerKeysCommands(CommandTable &table);
 
 // One-line messages: results on standard output, problems on standard error.
 void printOut(const QString &line);

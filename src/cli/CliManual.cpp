@@ -37,6 +37,7 @@ const QHash<QString, QString> &summaries()
         {QStringLiteral("doctor"), QStringLiteral("Tells why a keypad cannot be used on this computer, and whether the flashing tools are found and run.")},
         {QStringLiteral("udev-rules"), QStringLiteral("Prints (or writes to FILE) the udev rules that give users access to the keypads.")},
         {QStringLiteral("flash"), QStringLiteral("Writes a firmware IMAGE into the keypad (backs its settings up first unless --no-backup).")},
+        {QStringLiteral("keys search"), QStringLiteral("Finds keys of the catalogue by label, other name or Japanese name, best match first, with their codes.")},
         {QStringLiteral("watch"), QStringLiteral("Prints one line per keypad added, identified or removed, until interrupted (or the first with --once).")},
         {QStringLiteral("sheet"), QStringLiteral("Writes a printable sheet of what every button does (PDF, SVG or PNG) from the keypad, a preset or a backup folder.")},
     };

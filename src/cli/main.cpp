@@ -29,6 +29,7 @@ CommandTable allCommands()
     registerFlashCommands(table);
     registerSheetCommands(table);
     registerWatchCommands(table);
+    registerKeysCommands(table);
     return table;
 }
 

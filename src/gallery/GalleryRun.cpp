@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QScrollArea>
@@ -115,6 +116,25 @@ QCoro::Task<int> renderModel(ScreenStack *window, const GalleryOptions &options,
                 ++failures;
         }
     }
+    // The channel saved into a preset, then one key changed: the marker and the key's dot.
+    if (variant == variantsOf(layout).first()) {
+        Translations::instance().setLocale(AppLocale::en);
+        settings->setSelectedIndex(int(settings->presetNames().indexOf(QStringLiteral("Office"))));
+        co_await settings->savePresetFile();
+        if (frame)
+            co_await settings->updateKey(model.functions.first(), QStringLiteral("L-Ctrl + z"), true);
+        if (!frame)
+            co_return failures + 1;
+        window->resize(WindowSize);
+        for (const Language &language : languages) {
+            Translations::instance().setLocale(language.locale);
+            co_await realWaitMs(100);
+            const QString name = QStringLiteral("%1-%2-%3-modified")
+                                     .arg(model.name.toLower(), variant, QLatin1String(language.name));
+            if (!save(window, options.outDir, name))
+                ++failures;
+        }
+    }
     Translations::instance().setLocale(AppLocale::en);
     frame->finish();
     window->resize(WindowSize);
@@ -139,6 +159,14 @@ QCoro::Task<int> renderKeySelection(ScreenStack *window, const GalleryOptions &o
                       QStringLiteral("keyselection-%1-page%2").arg(QLatin1String(language.name)).arg(page + 1)))
                 ++failures;
         }
+        // A search under way: the keyboard page dimmed around what matches, the matches of
+        // all pages in the row under the field.
+        selection->setPage(0);
+        if (auto *search = selection->findChild<QLineEdit *>(QStringLiteral("search")))
+            search->setText(language.locale == AppLocale::ja ? QStringLiteral("へんかん") : QStringLiteral("vol"));
+        co_await realWaitMs(50);
+        if (!save(window, options.outDir, QStringLiteral("keyselection-%1-search").arg(QLatin1String(language.name))))
+            ++failures;
         selection->finish();
         co_await realWaitMs(50);
     }

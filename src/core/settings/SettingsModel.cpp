@@ -127,6 +127,7 @@ QCoro::Task<bool> SettingsModel::confirmDevice()
     case DeviceCheck::Outcome::OtherModel:
         m_deviceChanged = true;
         m_otherModel = check.answeredModel;
+        clearHistory(); // the steps were another device's
         m_refusal = SettingsTexts::text(QStringLiteral("main2.deviceChanged"));
         break;
     case DeviceCheck::Outcome::PortBusy:
@@ -193,6 +194,9 @@ void SettingsModel::setSelectedIndex(int index)
     if (m_selectedIndex == index)
         return;
     m_selectedIndex = index;
+    // Another preset picked in the list is where Save goes from now on.
+    if (index >= 0 && m_presetNames.at(index) != originPreset())
+        m_pickedOtherPreset = true;
     Q_EMIT changed();
 }
 

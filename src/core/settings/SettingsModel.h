@@ -171,6 +171,25 @@ public:
     // The message line's text for a check that found something (empty when it found nothing).
     static QString checkMessage(const ChannelCheck &check);
 
+    // Undo and redo of this session's key assignments, parameter changes, All Key Clears and
+    // preset loads, one history per channel, kept over channel switches. An undo writes the
+    // shown channel's former keys and values that differ from now, with the same checked
+    // writes, then reads the channel back to verify; a redo writes the later ones. A failed
+    // step says so in the message line and leaves both histories as they were. A layout change
+    // clears the histories (their labels would name other keys), as does another device.
+    QCoro::Task<bool> undo();
+    QCoro::Task<bool> redo();
+    bool canUndo() const;
+    bool canRedo() const;
+    void clearHistory();
+
+    // The preset the shown channel was last loaded from or saved to ("" for none), and whether
+    // the channel differs from what it was then: modified() as soon as a key or a value differs,
+    // modifiedKeys() the slots that do. Save writes into this preset while there is one.
+    QString originPreset() const;
+    bool modified() const;
+    QStringList modifiedKeys() const;
+
     // Shows a message in the message line; it clears itself 5 seconds later.
     void textUpdate(const QString &text);
     // A failure's message: it stays long enough to be read (MessageLine::showFailure).
@@ -228,6 +247,41 @@ Q_SIGNALS:
     void progress(int done, int total);
 
 private:
+    // What one recorded operation changed on one channel: slot -> assignment, key -> value.
+    struct HistoryStep
+    {
+        int channel = 0;
+        QMap<QString, QString> keysBefore, keysAfter;
+        QMap<QString, int> paramsBefore, paramsAfter;
+    };
+    // Records the operation it spans (the outermost one) as a step, when it changed anything.
+    class HistoryRecord
+    {
+    public:
+        explicit HistoryRecord(SettingsModel *model);
+        ~HistoryRecord();
+        HistoryRecord(const HistoryRecord &) = delete;
+        HistoryRecord &operator=(const HistoryRecord &) = delete;
+
+    private:
+        QPointer<SettingsModel> m_model;
+        bool m_counted = false;
+        bool m_outermost = false;
+        HistoryStep m_step;
+    };
+    // What the shown channel held when it was last loaded from or saved to a preset.
+    struct PresetOrigin
+    {
+        QString name;
+        QMap<QString, QString> keys;
+        QMap<QString, int> params;
+    };
+    void setOrigin(const QString &presetName);
+    QMap<QString, QString> shownAssignments() const;
+    QMap<QString, int> shownUndoableParams() const;
+    QCoro::Task<bool> stepHistory(bool back);
+    QCoro::Task<bool> writeState(QMap<QString, QString> keys, QMap<QString, int> params, QString failureKey);
+
     // Before a write: within an operation, the device was confirmed (once, and again after a
     // failed write); false, with the reason in the message line, when it is not this model's.
     QCoro::Task<bool> confirmDevice();
@@ -287,6 +341,13 @@ private:
 
     // One per parameter whose values may come faster than the device takes them.
     QMap<QString, LatestValueWriter *> m_latestWriters;
+
+    QMap<int, PresetOrigin> m_origins; // by channel
+    bool m_pickedOtherPreset = false;  // a preset picked in the list since the origin was set
+    QMap<int, QList<HistoryStep>> m_undo;
+    QMap<int, QList<HistoryStep>> m_redo;
+    int m_recording = 0;     // operations under way that record (nested ones count once)
+    bool m_replaying = false; // an undo or redo writes: nothing it does is recorded
 };
 
 } // namespace qv

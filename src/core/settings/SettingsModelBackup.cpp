@@ -72,6 +72,7 @@ QCoro::Task<bool> SettingsModel::restoreDevice(QString variant)
     if (result.deviceCheck == DeviceCheck::Outcome::OtherModel) {
         m_deviceChanged = true;
         m_otherModel = result.answeredModel;
+        clearHistory(); // the steps were another device's
         textUpdate(result.summary());
         setBusy(false);
         co_return false;

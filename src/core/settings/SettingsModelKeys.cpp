@@ -51,6 +51,7 @@ QCoro::Task<bool> SettingsModel::updateKey(QString slotName, QString text, bool 
 {
     QPointer<SettingsModel> self(this);
     const WriteOperation operation(this);
+    const HistoryRecord record(this);
     const int slot = m_model.slotIndex(slotName);
     if (slot < 0)
         co_return false;
@@ -127,6 +128,7 @@ QCoro::Task<bool> SettingsModel::allKeyClear()
         co_return false;
 
     const WriteOperation operation(this);
+    const HistoryRecord record(this);
     setBusy(true);
     const QStringList slotNames = m_model.functions;
     const int total = int(slotNames.size());

@@ -31,6 +31,7 @@ QCoro::Task<bool> SettingsModel::change(QString key, QVariant value)
         co_return false;
     if (param->selectsChannel)
         co_return co_await changeChannel(value.toString());
+    const HistoryRecord record(this);
     // The LED colour of the other channel has no control while this one is shown.
     if (!param->shownOn(channel()))
         co_return false;

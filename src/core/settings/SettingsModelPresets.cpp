@@ -72,7 +72,11 @@ QCoro::Task<bool> SettingsModel::savePresetFile()
 {
     QPointer<SettingsModel> self(this);
     m_presetFileFailed = false;
-    if (m_selectedIndex < 0 || m_selectedIndex >= m_presetNames.size()) {
+    // The channel goes back into the preset it came from, unless another one was picked in the
+    // list since.
+    const QString origin = originPreset();
+    const bool toOrigin = !origin.isEmpty() && m_presetNames.contains(origin) && !m_pickedOtherPreset;
+    if (!toOrigin && (m_selectedIndex < 0 || m_selectedIndex >= m_presetNames.size())) {
         textUpdate(text("main2.errFileSelect"));
         co_return false;
     }
@@ -81,11 +85,13 @@ QCoro::Task<bool> SettingsModel::savePresetFile()
         textUpdate(text("main2.readError"));
         co_return false;
     }
-    if (const FileWrite written = PresetStore(m_presetFolder).write(m_presetNames.at(m_selectedIndex), composePreset()); !written) {
+    const QString target = toOrigin ? origin : m_presetNames.at(m_selectedIndex);
+    if (const FileWrite written = PresetStore(m_presetFolder).write(target, composePreset()); !written) {
         m_presetFileFailed = true;
         textUpdate(presetSaveFailure(written));
         co_return false;
     }
+    setOrigin(target);
     textUpdate(text("main2.presetSaved"));
     co_await loadFiles();
     co_return true;
@@ -117,6 +123,7 @@ QCoro::Task<bool> SettingsModel::saveAsPresetFile()
         textUpdate(presetSaveFailure(written));
         co_return false;
     }
+    setOrigin(*name);
     textUpdate(text("main2.presetSaved"));
     co_await loadFiles();
     co_return true;
@@ -141,6 +148,9 @@ QCoro::Task<bool> SettingsModel::deletePresetFile()
         co_return false;
     }
     m_presetNames.removeAll(name);
+    // Channels that came from it now come from no file.
+    for (auto it = m_origins.begin(); it != m_origins.end();)
+        it = it->name == name ? m_origins.erase(it) : std::next(it);
     if (m_presetNames.isEmpty())
         m_selectedIndex = -1;
     else if (m_selectedIndex >= m_presetNames.size())
@@ -231,7 +241,15 @@ QCoro::Task<bool> SettingsModel::readPresetFile()
         co_return false;
     }
 
-    co_return co_await loadPreset(PresetFile::parse(content));
+    const bool loaded = co_await loadPreset(PresetFile::parse(content));
+    if (!self)
+        co_return false;
+    // The channel now is that preset: later changes show as changes to it.
+    if (loaded) {
+        setOrigin(name);
+        Q_EMIT changed();
+    }
+    co_return loaded;
 }
 
 QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
@@ -245,6 +263,7 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
         co_return false;
     }
     const WriteOperation operation(this);
+    const HistoryRecord record(this);
     const QString port = m_portName;
     bool prepared = false;
     if (!m_portLost && co_await confirmDevice() && self)

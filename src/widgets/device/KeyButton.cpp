@@ -1,6 +1,8 @@
 #include "device/KeyButton.h"
 
 #include "common/AppFont.h"
+#include "common/Theme.h"
+#include "i18n/Translations.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -51,9 +53,29 @@ void KeyButton::setKeyText(const QString &keyText)
     if (m_keyText == keyText)
         return;
     m_keyText = keyText;
+    describe();
+}
+
+void KeyButton::setModified(bool modified)
+{
+    if (m_modified == modified)
+        return;
+    m_modified = modified;
+    describe();
+}
+
+void KeyButton::describe()
+{
     const QString sent = assignment();
-    setToolTip(sent.isEmpty() ? m_slot : m_slot + Separator + sent);
-    setAccessibleDescription(sent);
+    QString tip = sent.isEmpty() ? m_slot : m_slot + Separator + sent;
+    QString description = sent;
+    if (m_modified) {
+        const QString note = Translations::text(QStringLiteral("main2.keyModified"));
+        tip += QStringLiteral(" (") + note + u')';
+        description += (description.isEmpty() ? QString() : QStringLiteral(", ")) + note;
+    }
+    setToolTip(tip);
+    setAccessibleDescription(description);
     update();
 }
 
@@ -83,6 +105,14 @@ void KeyButton::paintEvent(QPaintEvent *)
         p.setPen(QPen(QColor(0xFF, 0xD8, 0x4D), 2.5));
         p.drawPath(path);
     }
+    if (m_modified) {
+        // A dot in the top right corner, ringed in white so it shows on every key colour.
+        const QPointF centre(box.right() - 6, box.top() + 6);
+        p.setPen(QPen(Qt::white, 1.5));
+        p.setBrush(modifiedColor());
+        p.drawEllipse(centre, 4, 4);
+        p.setBrush(Qt::NoBrush);
+    }
 
     // The slot name in a box of at least two digits, so number rows line up, then what the
     // key sends in the rest of the button.
@@ -107,6 +137,13 @@ void KeyButton::paintEvent(QPaintEvent *)
     p.setPen(Qt::white);
     p.drawText(sentBox, Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(sentFont).elidedText(sent, Qt::ElideRight, sentBox.width()));
+}
+
+void KeyButton::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        describe();
+    QPushButton::changeEvent(event);
 }
 
 void KeyButton::keyPressEvent(QKeyEvent *event)

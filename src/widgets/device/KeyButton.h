@@ -25,15 +25,23 @@ public:
     QString keyText() const { return m_keyText; }
     // What the key sends ("" for nothing).
     QString assignment() const;
+    // The colour of "differs from the preset": noticeable, but no fault.
+    static QColor modifiedColor() { return QColor(0xC2, 0x6A, 0x00); }
+    // The key differs from the preset the channel came from: a dot in its corner.
+    void setModified(bool modified);
+    bool isModified() const { return m_modified; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QString m_slot;
     QColor m_color;
     QString m_keyText;
+    bool m_modified = false;
+    void describe();
 };
 
 } // namespace qv

@@ -20,6 +20,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -103,6 +104,7 @@ QWidget *ModelSettingsScreen::buildLeftColumn()
     column->addWidget(new DeviceView(m_settings->modelId(), m_variant, left));
     m_presets = new PresetBlock(m_settings, left);
     column->addWidget(m_presets);
+    column->addWidget(buildHistoryRow());
     column->addWidget(buildDeviceMenu());
     column->addStretch(1);
     return left;
@@ -133,6 +135,45 @@ QWidget *ModelSettingsScreen::buildDeviceMenu()
         column->addLayout(row);
     }
     return menu;
+}
+
+QWidget *ModelSettingsScreen::buildHistoryRow()
+{
+    auto *history = new QWidget(this);
+    history->setObjectName(QStringLiteral("historyRow"));
+    auto *row = new QHBoxLayout(history);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    m_undo = new ColorButton(QString(), Theme::panelBlue, history);
+    m_undo->setObjectName(QStringLiteral("undo"));
+    m_redo = new ColorButton(QString(), Theme::panelBlue, history);
+    m_redo->setObjectName(QStringLiteral("redo"));
+    for (ColorButton *button : {m_undo, m_redo}) {
+        button->setFixedSize(146, 36);
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    connect(m_undo, &QPushButton::clicked, this, [this] { stepHistory(true); });
+    connect(m_redo, &QPushButton::clicked, this, [this] { stepHistory(false); });
+    // Anywhere in the window while this screen shows (the busy overlay may hold the focus);
+    // a screen pushed over it hides it, and a hidden screen's shortcuts do not fire.
+    auto *undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
+    undo->setContext(Qt::WindowShortcut);
+    connect(undo, &QShortcut::activated, this, [this] { stepHistory(true); });
+    auto *redo = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this);
+    redo->setContext(Qt::WindowShortcut);
+    connect(redo, &QShortcut::activated, this, [this] { stepHistory(false); });
+    return history;
+}
+
+void ModelSettingsScreen::stepHistory(bool back)
+{
+    if (m_settings->busy() || m_settings->readFailed())
+        return;
+    if (back)
+        m_settings->undo();
+    else
+        m_settings->redo();
 }
 
 QWidget *ModelSettingsScreen::buildRightColumn()
@@ -324,13 +365,17 @@ void ModelSettingsScreen::refresh()
     const bool disconnected = m_settings->disconnected();
     m_readAgain->setVisible(!disconnected);
     showNotice();
+    const QStringList modifiedKeys = m_settings->modifiedKeys();
     for (KeyButton *button : std::as_const(m_keys)) {
         button->setKeyText(texts.value(button->slotName()));
+        button->setModified(modifiedKeys.contains(button->slotName()));
         button->setEnabled(writable);
     }
     if (m_modePanels)
         m_modePanels->setEnabled(writable);
     m_presets->setEnabled(writable);
+    m_undo->setEnabled(writable && m_settings->canUndo());
+    m_redo->setEnabled(writable && m_settings->canRedo());
     for (const auto &[action, button] : std::as_const(m_menuButtons))
         button->setEnabled(!disconnected && (writable || !writesShownChannel(action)));
     m_params->refresh();
@@ -370,6 +415,10 @@ void ModelSettingsScreen::retranslate()
     showNotice();
     m_readAgain->setLabel(Translations::text(QStringLiteral("main2.readAgain")));
     m_menuHeading->setText(Translations::text(QStringLiteral("main2.deviceMenu")));
+    m_undo->setLabel(Translations::text(QStringLiteral("main2.undo")));
+    m_undo->setToolTip(Translations::text(QStringLiteral("main2.undo")) + QStringLiteral(" (Ctrl+Z)"));
+    m_redo->setLabel(Translations::text(QStringLiteral("main2.redo")));
+    m_redo->setToolTip(Translations::text(QStringLiteral("main2.redo")) + QStringLiteral(" (Ctrl+Shift+Z)"));
     for (const auto &[action, button] : std::as_const(m_menuButtons))
         button->setLabel(Translations::text(DeviceTools::textKey(action)));
     m_params->retranslate();

@@ -59,6 +59,8 @@ protected:
 private:
     QWidget *buildLeftColumn();
     QWidget *buildDeviceMenu();
+    QWidget *buildHistoryRow();
+    void stepHistory(bool back);
     QWidget *buildRightColumn();
     QWidget *buildMainRows();
     QWidget *buildSideRow();
@@ -84,6 +86,8 @@ private:
     QList<QWidget *> m_stickPictures; // under Up and Down, shown in Pad mode
     QList<QPair<DeviceMenuAction, class ColorButton *>> m_menuButtons;
     TN *m_menuHeading = nullptr;
+    class ColorButton *m_undo = nullptr;
+    class ColorButton *m_redo = nullptr;
     TN *m_message = nullptr;
     QWidget *m_unread = nullptr; // the notice and "Read again", while readFailed()
     TN *m_unreadText = nullptr;

@@ -3,6 +3,7 @@
 #include "common/AppFont.h"
 #include "common/ColorButton.h"
 #include "common/TN.h"
+#include "device/KeyButton.h"
 #include "i18n/Translations.h"
 #include "settings/SettingsModel.h"
 
@@ -31,6 +32,7 @@ PresetBlock::PresetBlock(SettingsModel *model, QWidget *parent)
     , m_model(model)
     , m_heading(new TN(QString(), 16, QFont::DemiBold, Theme::nearBlack, this))
     , m_hint(new TN(QString(), 12, QFont::Normal, Theme::mutedText, this))
+    , m_origin(new TN(QString(), 13, QFont::Medium, Theme::mutedText, this))
     , m_list(new QListWidget(this))
     , m_save(presetButton("save", Theme::panelBlue, this))
     , m_saveAs(presetButton("saveAs", Theme::panelBlue, this))
@@ -51,6 +53,10 @@ PresetBlock::PresetBlock(SettingsModel *model, QWidget *parent)
     column->setSpacing(6);
     column->addWidget(m_heading);
     column->addWidget(m_hint);
+    m_origin->setObjectName(QStringLiteral("presetOrigin"));
+    m_origin->setWordWrap(true);
+    m_origin->setMaximumWidth(250);
+    column->addWidget(m_origin);
     column->addWidget(m_list);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
@@ -106,6 +112,22 @@ void PresetBlock::refresh()
         }
     }
     m_list->setCurrentRow(m_model->selectedIndex());
+    showOrigin();
+}
+
+void PresetBlock::showOrigin()
+{
+    const QString origin = m_model->originPreset();
+    const bool modified = m_model->modified();
+    m_origin->setProperty("modified", modified);
+    if (origin.isEmpty()) {
+        m_origin->setColor(Theme::mutedText);
+        m_origin->setText(Translations::text(QStringLiteral("main2.originNone")));
+        return;
+    }
+    m_origin->setColor(modified ? KeyButton::modifiedColor() : Theme::panelBlue);
+    m_origin->setText(Translations::text(modified ? QStringLiteral("main2.originModified") : QStringLiteral("main2.origin"),
+                                         origin));
 }
 
 void PresetBlock::retranslate()
@@ -115,6 +137,7 @@ void PresetBlock::retranslate()
     m_save->setLabel(Translations::text(QStringLiteral("save")));
     m_saveAs->setLabel(Translations::text(QStringLiteral("saveAs")));
     m_delete->setLabel(Translations::text(QStringLiteral("delete")));
+    showOrigin();
 }
 
 } // namespace qv

@@ -27,10 +27,12 @@ protected:
 
 private:
     void load(int row);
+    void showOrigin();
 
     SettingsModel *m_model;
     TN *m_heading;
     TN *m_hint;
+    TN *m_origin; // the preset the shown channel came from, and whether it still matches
     QListWidget *m_list;
     ColorButton *m_save;
     ColorButton *m_saveAs;

@@ -80,6 +80,14 @@ void KeyCap::setCurrent(bool current)
     update();
 }
 
+void KeyCap::setDimmed(bool dimmed)
+{
+    if (m_dimmed == dimmed)
+        return;
+    m_dimmed = dimmed;
+    update();
+}
+
 QSize KeyCap::sizeHint() const
 {
     return m_size;
@@ -103,6 +111,8 @@ void KeyCap::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    if (m_dimmed && !m_current)
+        p.setOpacity(0.28);
 
     ToneColors c = colorsOf(m_tone);
     if (m_current) {

@@ -27,6 +27,9 @@ public:
 
     void setCurrent(bool current);
     bool isCurrent() const { return m_current; }
+    // Drawn faint while a search is typed that this key does not match; it still works.
+    void setDimmed(bool dimmed);
+    bool isDimmed() const { return m_dimmed; }
     Tone tone() const { return m_tone; }
 
     QSize sizeHint() const override;
@@ -41,6 +44,7 @@ private:
     QSize m_size;
     bool m_current = false;
     bool m_hover = false;
+    bool m_dimmed = false;
 };
 
 } // namespace qv

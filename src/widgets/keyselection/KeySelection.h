@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class QButtonGroup;
+class QLineEdit;
 class QLabel;
 class QPushButton;
 
@@ -18,6 +19,10 @@ class InputPage;
 //   OK      -> QVariant(QString) with the selection: "", "a", "L-Ctrl + a", "L-Shift + R-Alt + a", "Macro.7"
 //   Cancel, back control -> an invalid QVariant (nothing changes)
 // Enter is OK, Escape is Cancel. Its texts follow a change of language at once.
+// The search field (focused when the screen opens, Ctrl+F) dims the keys of the open page that
+// do not match and lists the best matches of all pages; Enter in it takes the first one. The
+// "Press a key" button (Alt+P) picks the key next pressed on the computer's keyboard. Both keep
+// the modifiers already chosen unless the pressed key came with its own.
 class KeySelection : public BaseFrame
 {
     Q_OBJECT
@@ -38,14 +43,23 @@ public:
 
     void setKey(const QString &label);
     void setPage(int page);
+    // The key part of the selection becomes `label`; the chosen modifiers stay.
+    void pickKey(const QString &label);
+    // The labels the search field's text matches, best first (all pages).
+    QStringList searchMatches() const { return m_matches; }
 
 protected:
     void retranslate() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *buildBody();
+    QLayout *buildSearchRow(QWidget *body);
+    void runSearch();
+    void showCaptured(int qtKey, quint32 nativeScanCode, Qt::KeyboardModifiers modifiers, const QString &text);
+    void setStatus(const QString &key);
 
     QString m_caption;
     QStringList m_labels;
@@ -61,6 +75,13 @@ private:
     QList<class ColorButton *> m_actionButtons; // Clear, OK, Cancel
     QButtonGroup *m_pageButtons = nullptr;
     QList<QWidget *> m_pages;
+
+    QLineEdit *m_search = nullptr;
+    class KeyCaptureButton *m_capture = nullptr;
+    QList<QPushButton *> m_matchButtons;
+    QStringList m_matches;
+    class TN *m_status = nullptr;
+    QString m_statusKey; // the status line's catalogue entry, "" for none
 };
 
 } // namespace qv
