@@ -1,12 +1,12 @@
 // qvtool keys: the key catalogue's search, the same one the key selection screen's field asks.
 #include "CliCommand.h"
+#include "CliJson.h"
 
 #include "catalog/ModelCatalog.h"
 #include "keys/KeyCatalog.h"
 #include "keys/KeySearch.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace qv::cli {
@@ -54,7 +54,7 @@ QCoro::Task<int> runKeysSearch(CliArgs args)
             object.insert(QStringLiteral("code"), match.code);
             list.append(object);
         }
-        printOut(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+        printJson(QJsonObject{{QStringLiteral("keys"), list}});
         co_return ExitOk;
     }
     if (matches.isEmpty())

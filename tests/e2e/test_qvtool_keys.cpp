@@ -39,7 +39,9 @@ private Q_SLOTS:
     {
         const QvtoolRun run = runQvtool({"keys", "search", "shift", "--layout", "3", "--json"});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-        const QJsonArray list = QJsonDocument::fromJson(run.out.toUtf8()).array();
+        const QJsonObject document = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        QCOMPARE(document.value("version").toInt(), 1);
+        const QJsonArray list = document.value("keys").toArray();
         const QList<qv::KeySearch::Match> expected = qv::KeySearch::search("shift", 3, 0);
         QCOMPARE(list.size(), expected.size());
         for (int i = 0; i < expected.size(); ++i) {
@@ -58,7 +60,7 @@ private Q_SLOTS:
         QTest::newRow("layout not a number") << QStringList{"a", "--layout", "jis"} << 2 << "";
         QTest::newRow("unknown model") << QStringList{"a", "--model", "qv-none"} << 2 << "";
         QTest::newRow("nothing matches") << QStringList{"frobnicate"} << 0 << "";
-        QTest::newRow("nothing matches, json") << QStringList{"frobnicate", "--json"} << 0 << "[]";
+        QTest::newRow("nothing matches, json") << QStringList{"frobnicate", "--json"} << 0 << R"({"keys":[],"version":1})";
     }
     void refusedAndEmpty()
     {
