@@ -315,13 +315,21 @@ QCoro::Task<void> MacroEditorModel::flashMacro(QString slotText)
 {
     if (m_processing)
         co_return;
-    setProcessing(true);
     QPointer<MacroEditorModel> self(this);
+    const int slot = numberOr(slotText, 0);
+    // Writing over a macro cannot be taken back: ask before anything is sent.
+    if (MacroWrite::isSlot(m_target, slot) && m_store.hasSlotFile(slot)) {
+        if (!m_prompts)
+            co_return;
+        const bool confirmed = co_await m_prompts->confirm(Translations::text(QStringLiteral("macro.confirmOverwrite"), qint64(slot)));
+        if (!self || !confirmed || m_processing)
+            co_return;
+    }
+    setProcessing(true);
     auto onProgress = [self](int done, int total) {
         if (self)
             Q_EMIT self->progress(done, total);
     };
-    const int slot = numberOr(slotText, 0);
     const MacroWrite::Result result =
         co_await MacroWrite::write(m_portName, m_macro, m_target, slot, m_store, onProgress);
     if (!self)

@@ -130,6 +130,8 @@ public:
     // Loads a preset's keys and parameters into the shown channel, as readPresetFile does with
     // the selected file (a whole-device restore passes the files of its backup).
     QCoro::Task<bool> loadPreset(PresetFile file);
+    // Both ask before they write over an existing preset file; false when not confirmed, nothing
+    // written.
     QCoro::Task<bool> savePresetFile();
     QCoro::Task<bool> saveAsPresetFile();
     // Whether the last save or save as failed at the file (a full disk, no permission), not at
@@ -219,6 +221,8 @@ private:
     // Before a write: within an operation, the device was confirmed (once, and again after a
     // failed write); false, with the reason in the message line, when it is not this model's.
     QCoro::Task<bool> confirmDevice();
+    // Asks before a preset save writes over the existing file `name`; true when there is none.
+    QCoro::Task<bool> confirmOverwrite(QString name);
     // The rest of the operation writes nothing: the port is lost or the device was refused.
     void noteFailedWrite();
     bool writesStopped() const { return m_portLost || m_deviceRefused; }

@@ -122,7 +122,9 @@ QCoro::Task<bool> SettingsModel::allKeyClear()
     QPointer<SettingsModel> self(this);
     if (!m_prompts)
         co_return false;
-    const bool confirmed = co_await m_prompts->confirm(SettingsTexts::text(QStringLiteral("dialogDelete")));
+    // Its own question, naming the channel: a clear cannot be taken back.
+    const QString question = SettingsTexts::text(QStringLiteral("main2.confirmAllKeyClear"), channelText());
+    const bool confirmed = co_await m_prompts->confirm(question);
     if (!self || !confirmed)
         co_return false;
 

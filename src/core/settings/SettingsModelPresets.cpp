@@ -13,6 +13,7 @@
 #include "settings/SettingsPrompts.h"
 #include "settings/SettingsTexts.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
@@ -68,6 +69,16 @@ QCoro::Task<void> SettingsModel::loadFiles()
     Q_EMIT changed();
 }
 
+QCoro::Task<bool> SettingsModel::confirmOverwrite(QString name)
+{
+    // Only a preset file is written over; anything else in the way makes the write fail and say so.
+    if (!QFileInfo(PresetStore(m_presetFolder).pathOf(name)).isFile())
+        co_return true;
+    if (!m_prompts)
+        co_return false;
+    co_return co_await m_prompts->confirm(SettingsTexts::text(QStringLiteral("main2.confirmOverwrite"), name));
+}
+
 QCoro::Task<bool> SettingsModel::savePresetFile()
 {
     QPointer<SettingsModel> self(this);
@@ -81,7 +92,10 @@ QCoro::Task<bool> SettingsModel::savePresetFile()
         textUpdate(text("main2.readError"));
         co_return false;
     }
-    if (const FileWrite written = PresetStore(m_presetFolder).write(m_presetNames.at(m_selectedIndex), composePreset()); !written) {
+    const QString name = m_presetNames.at(m_selectedIndex);
+    if (!co_await confirmOverwrite(name) || !self)
+        co_return false;
+    if (const FileWrite written = PresetStore(m_presetFolder).write(name, composePreset()); !written) {
         m_presetFileFailed = true;
         textUpdate(presetSaveFailure(written));
         co_return false;
@@ -112,6 +126,8 @@ QCoro::Task<bool> SettingsModel::saveAsPresetFile()
     }
     if (m_presetFolder.isEmpty())
         m_presetFolder = PresetStore::folderFor(co_await getCurrentFolder(), m_model.id);
+    if (!co_await confirmOverwrite(*name) || !self)
+        co_return false;
     if (const FileWrite written = PresetStore(m_presetFolder).write(*name, composePreset()); !written) {
         m_presetFileFailed = true;
         textUpdate(presetSaveFailure(written));

@@ -274,6 +274,7 @@ QCoro::Task<void> ModelSettingsScreen::pressKey(QString slot)
         caption = slot + QStringLiteral(" : ");
     auto *selection =
         new KeySelection(caption, m_settings->layoutLabels(), m_settings->params(), m_settings->modelId(), 0);
+    selection->setEditing(slot, m_settings->channelText());
     const QVariant picked = co_await stack->push(selection);
     if (!self || !picked.isValid())
         co_return;

@@ -2,6 +2,7 @@
 
 #include "common/AppFont.h"
 #include "common/ColorButton.h"
+#include "common/DialogUtilsGeneral.h"
 #include "common/DropdownItem.h"
 #include "common/MessageText.h"
 #include "common/TN.h"
@@ -164,6 +165,14 @@ QCoro::Task<void> PointerEdit::flashEEPROM()
     const QString recordA = m_recordA;
     const QString recordB = m_recordB;
     const RecordWrite::PortLister lister = m_listPorts;
+    // A raw cell cannot be taken back: ask before a record the device would take is sent.
+    if (RecordWrite::isRecordField(recordA) && RecordWrite::isRecordField(recordB)) {
+        const QString question =
+            Translations::text(QStringLiteral("pointer.confirmModify"), RecordWrite::recordCommand(recordA, recordB));
+        const std::optional<bool> confirmed = co_await DialogUtilsGeneral::showEditingDialog(this, question);
+        if (!self || !confirmed.value_or(false))
+            co_return;
+    }
     const RecordWrite::Outcome outcome = co_await RecordWrite::write(port, recordA, recordB, lister);
     if (!self)
         co_return;

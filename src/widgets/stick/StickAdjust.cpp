@@ -1,6 +1,7 @@
 #include "stick/StickAdjust.h"
 
 #include "common/ColorButton.h"
+#include "common/DialogUtilsGeneral.h"
 #include "common/MessageText.h"
 #include "common/OverlayLoading.h"
 #include "common/TN.h"
@@ -252,7 +253,17 @@ QCoro::Task<void> StickAdjust::calibrate(Run run)
 QCoro::Task<void> StickAdjust::defaultSet()
 {
     QPointer<StickAdjust> self(this);
+    // The default replaces the calibration on the device: ask before anything is sent. The live
+    // view rests while the question is open.
     beginDeviceWork();
+    const std::optional<bool> confirmed =
+        co_await DialogUtilsGeneral::showEditingDialog(this, Translations::text(QStringLiteral("stk.confirmDefault")));
+    if (!self)
+        co_return;
+    if (!confirmed.value_or(false)) {
+        endDeviceWork();
+        co_return;
+    }
     const QString port = m_portName;
     const QString model = m_modelId;
     const StickResult result = co_await StickCalibration::defaults(port, model);

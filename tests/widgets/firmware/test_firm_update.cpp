@@ -134,7 +134,7 @@ private Q_SLOTS:
         Window window(QStringLiteral("qv-kiro"));
         QTRY_VERIFY_WITH_TIMEOUT(window.ready(), 20000);
         window.button("updateButton")->click();
-        QCOMPARE(window.screen->message(), QStringLiteral("Error:Select target file."));
+        QCOMPARE(window.screen->message(), QStringLiteral("Error: Select target file."));
         QVERIFY(window.touched.isEmpty());
         QVERIFY(recordedCalls(updaterFolder(), QStringLiteral("avrdude")).isEmpty());
     }

@@ -170,7 +170,7 @@ private Q_SLOTS:
         w.answerText("1000");
         QTRY_COMPARE(w.list("commandList")->count(), 2);
         w.list("commandList")->setCurrentRow(0);
-        w.screen->editor()->changeAddPosition("Avobe"); // what picking it in the drop-down does
+        w.screen->editor()->changeAddPosition("Above"); // what picking it in the drop-down does
         w.doubleClick("kindList", "Macro");
         w.answerText("12");
         QTRY_COMPARE(w.screen->editor()->commands(),
