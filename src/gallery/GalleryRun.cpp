@@ -232,6 +232,7 @@ QCoro::Task<int> renderGallery(GalleryOptions options)
     }
     failures += co_await renderKeySelection(window.get(), options);
     failures += co_await renderTools(window.get(), options);
+    failures += co_await renderDialogs(window.get(), options);
     co_return failures;
 }
 

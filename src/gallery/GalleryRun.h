@@ -30,6 +30,10 @@ QCoro::Task<int> renderGallery(GalleryOptions options);
 // editor, in both languages, against one simulated device.
 QCoro::Task<int> renderTools(qv::ScreenStack *window, const GalleryOptions &options);
 
+// The questions asked before a change that cannot be taken back, and the message line in its
+// success, failure and folder forms, in both languages.
+QCoro::Task<int> renderDialogs(qv::ScreenStack *window, const GalleryOptions &options);
+
 // A simulated device for one picture series; stopped when it goes out of scope.
 class Simulator
 {

@@ -49,6 +49,8 @@ public:
     const QList<int> &codeList() const;
     bool busy() const { return m_busy; }
     QString message() const;
+    // The message line itself: its tone and whether it stays until dismissed.
+    MessageLine *messageLine() const { return m_message; }
     const QString &presetFolder() const { return m_presetFolder; }
     const QStringList &presetNames() const { return m_presetNames; }
     int selectedIndex() const { return m_selectedIndex; }
@@ -173,10 +175,13 @@ public:
     // The message line's text for a check that found something (empty when it found nothing).
     static QString checkMessage(const ChannelCheck &check);
 
-    // Shows a message in the message line; it clears itself 5 seconds later.
+    // Shows a message in the message line in its calm colour (MessageLine::ShownMs).
     void textUpdate(const QString &text);
-    // A failure's message: it stays long enough to be read (MessageLine::showFailure).
+    // A failure's message: in the error colour, and long enough to be read
+    // (MessageLine::showFailure).
     void failureUpdate(const QString &text);
+    // A message with a folder in it: it stays until dismissed, so the path can be copied.
+    void pathUpdate(const QString &text, bool failure);
 
     // The last read of the shown channel failed or came in incomplete, or an operation was cut
     // off and the device could not be read afterwards: what keyTexts and params hold is not

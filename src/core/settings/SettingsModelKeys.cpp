@@ -66,7 +66,7 @@ QCoro::Task<bool> SettingsModel::updateKey(QString slotName, QString text, bool 
     const auto outerCode = KeyCatalog::labelToCode(parts.outerModifier, codeList(), layoutLabels());
 
     if (const QString refusal = assignmentRefusal(slotName, text); !refusal.isEmpty()) {
-        textUpdate(refusal);
+        failureUpdate(refusal);
         if (interactive)
             setBusy(false);
         co_return false;
@@ -92,7 +92,7 @@ QCoro::Task<bool> SettingsModel::updateKey(QString slotName, QString text, bool 
         if (ok)
             ++succeeded;
         else if (write.reportsFailure || writesStopped())
-            textUpdate(SettingsTexts::text(QStringLiteral("main2.writeError")));
+            failureUpdate(SettingsTexts::text(QStringLiteral("main2.writeError")));
         if (writesStopped())
             break;
     }
@@ -108,7 +108,7 @@ QCoro::Task<bool> SettingsModel::updateKey(QString slotName, QString text, bool 
             co_return false;
         // Without "complete;" the device has not taken the key on.
         if (!completed && allWritten) {
-            textUpdate(SettingsTexts::text(QStringLiteral("main2.writeError")));
+            failureUpdate(SettingsTexts::text(QStringLiteral("main2.writeError")));
             allWritten = false;
         }
     }
@@ -158,7 +158,7 @@ QCoro::Task<bool> SettingsModel::allKeyClear()
                 if (meant.remove(slotName))
                     failed.append(slotName);
             }
-            textUpdate(SettingsTexts::text(QStringLiteral("main2.writeError")));
+            failureUpdate(SettingsTexts::text(QStringLiteral("main2.writeError")));
         }
     }
     // Read back, so a key that kept its assignment is named rather than shown as cleared.

@@ -84,12 +84,12 @@ QCoro::Task<bool> SettingsModel::savePresetFile()
     QPointer<SettingsModel> self(this);
     m_presetFileFailed = false;
     if (m_selectedIndex < 0 || m_selectedIndex >= m_presetNames.size()) {
-        textUpdate(text("main2.errFileSelect"));
+        failureUpdate(text("main2.errFileSelect"));
         co_return false;
     }
     // What a failed or cut-short read left is not the device's configuration.
     if (m_readFailed) {
-        textUpdate(text("main2.readError"));
+        failureUpdate(text("main2.readError"));
         co_return false;
     }
     const QString name = m_presetNames.at(m_selectedIndex);
@@ -97,7 +97,7 @@ QCoro::Task<bool> SettingsModel::savePresetFile()
         co_return false;
     if (const FileWrite written = PresetStore(m_presetFolder).write(name, composePreset()); !written) {
         m_presetFileFailed = true;
-        textUpdate(presetSaveFailure(written));
+        failureUpdate(presetSaveFailure(written));
         co_return false;
     }
     textUpdate(text("main2.presetSaved"));
@@ -112,7 +112,7 @@ QCoro::Task<bool> SettingsModel::saveAsPresetFile()
     if (!m_prompts)
         co_return false;
     if (m_readFailed) {
-        textUpdate(text("main2.readError"));
+        failureUpdate(text("main2.readError"));
         co_return false;
     }
     const std::optional<QString> name = co_await m_prompts->askName(text("main2.inputFileName"));
@@ -121,7 +121,7 @@ QCoro::Task<bool> SettingsModel::saveAsPresetFile()
         co_return false;
     // A typed name must stay inside the preset folder.
     if (!PresetStore::isSafeName(*name)) {
-        textUpdate(text("main2.presetNameInvalid"));
+        failureUpdate(text("main2.presetNameInvalid"));
         co_return false;
     }
     if (m_presetFolder.isEmpty())
@@ -130,7 +130,7 @@ QCoro::Task<bool> SettingsModel::saveAsPresetFile()
         co_return false;
     if (const FileWrite written = PresetStore(m_presetFolder).write(*name, composePreset()); !written) {
         m_presetFileFailed = true;
-        textUpdate(presetSaveFailure(written));
+        failureUpdate(presetSaveFailure(written));
         co_return false;
     }
     textUpdate(text("main2.presetSaved"));
@@ -142,7 +142,7 @@ QCoro::Task<bool> SettingsModel::deletePresetFile()
 {
     QPointer<SettingsModel> self(this);
     if (m_selectedIndex < 0 || m_selectedIndex >= m_presetNames.size()) {
-        textUpdate(text("main2.errFileSelect"));
+        failureUpdate(text("main2.errFileSelect"));
         co_return false;
     }
     if (!m_prompts)
@@ -152,7 +152,7 @@ QCoro::Task<bool> SettingsModel::deletePresetFile()
     if (!self || !confirmed)
         co_return false;
     if (!PresetStore(m_presetFolder).remove(name)) {
-        textUpdate(text("main2.presetDeleteFailed"));
+        failureUpdate(text("main2.presetDeleteFailed"));
         co_await loadFiles();
         co_return false;
     }
@@ -227,7 +227,7 @@ QCoro::Task<bool> SettingsModel::readPresetFile()
 {
     QPointer<SettingsModel> self(this);
     if (m_selectedIndex < 0 || m_selectedIndex >= m_presetNames.size()) {
-        textUpdate(text("main2.errFileSelect"));
+        failureUpdate(text("main2.errFileSelect"));
         co_return false;
     }
     setBusy(true);
@@ -242,7 +242,7 @@ QCoro::Task<bool> SettingsModel::readPresetFile()
     if (!self)
         co_return false;
     if (!readable) {
-        textUpdate(text("main2.presetReadFailed"));
+        failureUpdate(text("main2.presetReadFailed"));
         setBusy(false);
         co_return false;
     }
@@ -256,7 +256,7 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
     m_notTaken.clear();
     setBusy(true);
     if (!file.isFor(m_model.id)) {
-        textUpdate(SettingsTexts::foreignPreset(m_model.family == AddressFamily::FourDigit));
+        failureUpdate(SettingsTexts::foreignPreset(m_model.family == AddressFamily::FourDigit));
         setBusy(false);
         co_return false;
     }
@@ -272,7 +272,7 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
         // Another device, or a busy port, has its own message already; a device that does not
         // answer is named as one that did not take the prepare command.
         if (!m_deviceRefused || m_refusedUnanswered)
-            textUpdate(text("main2.readError"));
+            failureUpdate(text("main2.readError"));
         setBusy(false);
         co_return false;
     }

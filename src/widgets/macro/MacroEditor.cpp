@@ -17,6 +17,7 @@
 #include "macro/MacroCommand.h"
 #include "macro/MacroEditorColumns.h"
 #include "macro/MacroEditorModel.h"
+#include "settings/MessageLine.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -247,7 +248,7 @@ QWidget *MacroEditor::buildSettingsColumn()
     column->addLayout(slotGrid);
     column->addSpacing(6);
 
-    m_messageLabel = makeMessageText(14, 3, card);
+    m_messageLabel = makeMessageText(14, 3, card, m_editor->messageLine());
     column->addWidget(m_messageLabel);
 
     ColorButton *back = C::button(QStringLiteral("backHomeButton"), QStringLiteral("backHome"), card);
@@ -302,7 +303,7 @@ void MacroEditor::refresh()
         m_iteration->setText(QString::number(m_shownIteration));
         m_iterationError->hide();
     }
-    m_messageLabel->setText(m_editor->message());
+    showMessage(m_messageLabel, *m_editor->messageLine());
     if (m_editor->processing() != m_overlay->isLoading()) {
         m_overlay->setProgress(0, 0);
         m_overlay->setLoading(m_editor->processing());

@@ -150,9 +150,9 @@ void PointerEdit::changeAddress(const QString &, const QString &port)
     refresh();
 }
 
-void PointerEdit::textUpdate(const QString &text, int seconds)
+void PointerEdit::textUpdate(const QString &text, int seconds, bool failure)
 {
-    m_message->show(text, seconds * 1000);
+    m_message->show(text, seconds * 1000, failure ? MessageLine::Tone::Failure : MessageLine::Tone::Calm);
 }
 
 QCoro::Task<void> PointerEdit::flashEEPROM()
@@ -176,7 +176,7 @@ QCoro::Task<void> PointerEdit::flashEEPROM()
     const RecordWrite::Outcome outcome = co_await RecordWrite::write(port, recordA, recordB, lister);
     if (!self)
         co_return;
-    textUpdate(RecordWrite::message(outcome), RecordWrite::shownMs(outcome) / 1000);
+    textUpdate(RecordWrite::message(outcome), RecordWrite::shownMs(outcome) / 1000, outcome != RecordWrite::Outcome::Done);
 }
 
 } // namespace qv

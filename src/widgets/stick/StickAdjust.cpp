@@ -205,9 +205,12 @@ void StickAdjust::setBusy(bool busy)
     m_overlay->setLoading(busy);
 }
 
-void StickAdjust::textUpdate(const QString &text)
+void StickAdjust::textUpdate(const QString &text, bool failure)
 {
-    m_message->show(text);
+    if (failure)
+        m_message->showFailure(text);
+    else
+        m_message->show(text);
 }
 
 QCoro::Task<void> StickAdjust::neutralAdjust()
@@ -247,7 +250,7 @@ QCoro::Task<void> StickAdjust::calibrate(Run run)
     setBusy(false);
     endDeviceWork();
     if (result.outcome != StickOutcome::Stopped)
-        textUpdate(result.message());
+        textUpdate(result.message(), result.outcome != StickOutcome::Applied);
 }
 
 QCoro::Task<void> StickAdjust::defaultSet()
@@ -270,7 +273,7 @@ QCoro::Task<void> StickAdjust::defaultSet()
     if (!self)
         co_return;
     endDeviceWork();
-    textUpdate(result.message());
+    textUpdate(result.message(), result.outcome != StickOutcome::Applied);
 }
 
 } // namespace qv

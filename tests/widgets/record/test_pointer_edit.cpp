@@ -206,17 +206,19 @@ private Q_SLOTS:
         QVERIFY(sim.receivedCommands().isEmpty());
     }
 
-    // "Done." stays 3 s, the write error 5 s.
+    // "Done." stays 8 s in the calm colour, the write error 10 s in the error colour.
     void messagesClearThemselves()
     {
         SimDevice sim("qv-kiro");
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
         const QString missing = QStringLiteral("/dev/qv-no-such-port");
         Window window({port(sim.portName(), "Arduino LLC"), port(missing, "Arduino LLC")});
+        auto *line = window.editor->findChild<TN *>(QStringLiteral("messageLine"));
 
         window.modify("902", "120");
         QTRY_COMPARE_WITH_TIMEOUT(window.editor->message(), QStringLiteral("Done."), 10000);
-        QTest::qWait(2500);
+        QCOMPARE(line->color(), Theme::calmGreen);
+        QTest::qWait(7500);
         QCOMPARE(window.editor->message(), QStringLiteral("Done."));
         QTRY_COMPARE_WITH_TIMEOUT(window.editor->message(), QString(), 5000);
 
@@ -224,7 +226,8 @@ private Q_SLOTS:
         window.editor->changeAddress(QStringLiteral("address"), missing);
         window.modify("902", "120");
         QTRY_COMPARE_WITH_TIMEOUT(window.editor->message(), QStringLiteral("Fail to write, Please retry."), 10000);
-        QTest::qWait(4500);
+        QCOMPARE(line->color(), Theme::errorRed);
+        QTest::qWait(9500);
         QCOMPARE(window.editor->message(), QStringLiteral("Fail to write, Please retry."));
         QTRY_COMPARE_WITH_TIMEOUT(window.editor->message(), QString(), 5000);
     }
