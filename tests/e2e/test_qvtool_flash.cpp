@@ -236,7 +236,8 @@ private Q_SLOTS:
         const QvtoolRun run = runQvtool({"flash", "--port", sim.portName(), "--model", "qv-kiro", "--boot-port", "/dev/ttyACM3", m_image},
                                         {}, environment(QString()), 120000);
         const QString updater = m_docs + QStringLiteral("/qvsettingtool/updater");
-        const QDir presets(m_docs + QStringLiteral("/qvsettingtool/preset/qv-kiro"));
+        // Backups live apart from the presets.
+        const QDir presets(m_docs + QStringLiteral("/qvsettingtool/backup/qv-kiro"));
         if (silent) {
             QCOMPARE(run.exitCode, 1);
             QVERIFY2(run.err.contains(QStringLiteral("(give --no-backup to update without a backup)")), qPrintable(run.err));

@@ -325,8 +325,9 @@ QCoro::Task<void> MacroEditorModel::flashMacro(QString slotText)
         co_return;
     QPointer<MacroEditorModel> self(this);
     const int slot = numberOr(slotText, 0);
-    // Writing over a macro cannot be taken back: ask before anything is sent.
-    if (MacroWrite::isSlot(m_target, slot) && m_store.hasSlotFile(slot)) {
+    // Writing over a macro cannot be taken back: ask before anything is sent (a write that would
+    // be refused asks nothing).
+    if (MacroWrite::isSlot(m_target, slot) && m_store.hasSlotFile(slot) && !MacroWrite::refusal(m_macro, m_target)) {
         if (!m_prompts)
             co_return;
         const bool confirmed = co_await m_prompts->confirm(Translations::text(QStringLiteral("macro.confirmOverwrite"), qint64(slot)));

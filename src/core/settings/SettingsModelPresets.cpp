@@ -8,6 +8,7 @@
 #include "link/PortStatus.h"
 #include "link/SerialOps.h"
 #include "settings/AssignmentText.h"
+#include "settings/BackupStore.h"
 #include "settings/PresetFile.h"
 #include "settings/PresetStore.h"
 #include "settings/SettingsPrompts.h"
@@ -64,7 +65,12 @@ QString SettingsModel::composePreset() const
 QCoro::Task<void> SettingsModel::loadFiles()
 {
     m_presetNames.clear();
-    m_presetFolder = PresetStore::folderFor(co_await getCurrentFolder(), m_model.id);
+    const QString userFolder = co_await getCurrentFolder();
+    m_presetFolder = PresetStore::folderFor(userFolder, m_model.id);
+    // Backups were once kept among the presets: they move to their own folder, said once (once
+    // moved, none is left to move).
+    if (const QStringList moved = BackupStore::moveOutOfPresets(userFolder, m_model.id); !moved.isEmpty())
+        pathUpdate(SettingsTexts::text(QStringLiteral("backup.movedOut"), BackupStore::folderFor(userFolder, m_model.id)), false);
     m_presetNames = PresetStore(m_presetFolder).list();
     Q_EMIT changed();
 }

@@ -481,9 +481,10 @@ private Q_SLOTS:
                  QByteArray("qv-vell\n1 :_ \n2 :_ \n3 :_ \n4 :_ \n5 :_ \nwheelVel :_ 0"));
         QVERIFY(QDir(settings.presetFolder()).mkdir("folder"));
         QCoro::waitFor(settings.loadFiles());
+        // A folder is no preset.
         QStringList names = settings.presetNames();
         names.sort();
-        QCOMPARE(names, QStringList({".three", "folder", "one", "two"}));
+        QCOMPARE(names, QStringList({".three", "one", "two"}));
 
         // A device that does not take the prepare command gets nothing else.
         {
@@ -494,11 +495,19 @@ private Q_SLOTS:
             QVERIFY(!settings.busy());
         }
 
-        // Saving onto a folder fails and says so.
-        QVERIFY(select(settings, "folder"));
-        QVERIFY(!QCoro::waitFor(settings.savePresetFile()));
+        // Saving onto a folder fails and says so, without asking to write over it.
+        prompts.nameAnswer = QStringLiteral("folder");
+        const qsizetype asked = prompts.questions.size();
+        QVERIFY(!QCoro::waitFor(settings.saveAsPresetFile()));
+        QCOMPARE(prompts.questions.size(), asked + 1); // the name only
         QCOMPARE(settings.message(), QStringLiteral("Error: The preset file could not be saved.\nThe file could not be written: Is a directory"));
-        // Loading it ends at once with a message, the overlay gone.
+        // A listed preset that became a folder meanwhile: loading it ends at once with a message,
+        // the overlay gone.
+        QVERIFY(QDir(settings.presetFolder() + "/folder").removeRecursively());
+        writeFile(settings.presetFolder() + "/folder", "qv-vell");
+        QVERIFY(select(settings, "folder"));
+        QVERIFY(QFile::remove(settings.presetFolder() + "/folder"));
+        QVERIFY(QDir(settings.presetFolder()).mkdir("folder"));
         QVERIFY(!QCoro::waitFor(settings.readPresetFile()));
         QVERIFY(settings.message().startsWith("Error:"));
         QVERIFY(!settings.busy());

@@ -343,7 +343,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!window.screen->isBusy(), 60000);
         QCOMPARE(window.screen->message(), Translations::text(QStringLiteral("firm.completeUpdate")));
         const QString folder = window.screen->backupFolder();
-        QVERIFY2(folder.startsWith(currentFolderPath() + QStringLiteral("/preset/qv-kiro/backup-")), qPrintable(folder));
+        QVERIFY2(folder.startsWith(currentFolderPath() + QStringLiteral("/backup/qv-kiro/backup-")), qPrintable(folder));
         QVERIFY(QFile::exists(folder + QStringLiteral("/manifest.json")));
         QVERIFY(window.widget("backupNote")->isVisible());
         QVERIFY(window.button("restoreBackupButton")->isVisible());
