@@ -415,7 +415,7 @@ private Q_SLOTS:
         run();
         // This port never answers, so the read-back that ends the operation cannot confirm it.
         QCOMPARE(kiro.model->message(),
-                 QStringLiteral("%1The device could not be read back to check the writes.")
+                 QStringLiteral("%1The device could not be read back to check the writes. Read the channel again to see what it holds.")
                      .arg(operation == "load" ? "Fail to write, Please retry.\n" : ""));
         // The operation's own writes: those before the read-back's first request.
         const int whole = int(port->writes.indexOf(QByteArray("version")));
