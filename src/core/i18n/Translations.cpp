@@ -46,7 +46,7 @@ QStringList Translations::sections()
 {
     return {QStringLiteral("main"),  QStringLiteral("main2"), QStringLiteral("firm"),
             QStringLiteral("stk"),   QStringLiteral("macro"), QStringLiteral("input"),
-            QStringLiteral("pointer"), QStringLiteral("backup"), QStringLiteral("check")};
+            QStringLiteral("pointer"), QStringLiteral("backup"), QStringLiteral("check"), QStringLiteral("choice")};
 }
 
 QStringList Translations::flatKeys()

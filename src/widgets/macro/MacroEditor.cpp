@@ -10,6 +10,7 @@
 #include "common/ScreenStack.h"
 #include "common/TN.h"
 #include "common/Theme.h"
+#include "i18n/ChoiceLabels.h"
 #include "i18n/Translations.h"
 #include "keys/KeyCatalog.h"
 #include "keyselection/KeySelection.h"
@@ -156,7 +157,11 @@ QWidget *MacroEditor::buildKindsColumn()
     column->addWidget(C::heading(QStringLiteral("macro.commands"), card));
     column->addWidget(C::hint(QStringLiteral("macro.addCommand"), card));
     m_kinds = C::listBox(QStringLiteral("kindList"), card);
-    m_kinds->addItems(m_editor->kinds());
+    // Each kind shows in the current language; the item keeps the kind itself.
+    for (const QString &kind : m_editor->kinds()) {
+        auto *item = new QListWidgetItem(choiceLabel(kind), m_kinds);
+        item->setData(Qt::UserRole, kind);
+    }
     column->addWidget(m_kinds);
     column->addSpacing(6);
     column->addWidget(C::label(QStringLiteral("macro.addPosition"), QString(), card));
@@ -167,7 +172,7 @@ QWidget *MacroEditor::buildKindsColumn()
     column->addWidget(m_position);
 
     connect(m_kinds, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem *item) { m_editor->addCommand(item->text()); });
+            [this](QListWidgetItem *item) { m_editor->addCommand(item->data(Qt::UserRole).toString()); });
     return card;
 }
 
@@ -283,6 +288,8 @@ void MacroEditor::retranslate()
 {
     setTitle(Translations::text(QStringLiteral("macro.title")));
     C::retranslateTexts(this);
+    for (int i = 0; m_kinds && i < m_kinds->count(); ++i)
+        m_kinds->item(i)->setText(choiceLabel(m_kinds->item(i)->data(Qt::UserRole).toString()));
     m_iterationError->setText(IterationError);
     m_releaseWaitError->setText(Translations::text(QStringLiteral("macro.enterNumber")));
     refresh();

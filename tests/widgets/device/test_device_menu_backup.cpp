@@ -267,7 +267,7 @@ private Q_SLOTS:
         keep(QStringLiteral("backup-a"), QStringLiteral("2026-01-02T12:00:00Z"), {QStringLiteral("A")});
         keep(QStringLiteral("backup-b"), QStringLiteral("2026-12-01T12:00:00Z"), {QStringLiteral("A"), QStringLiteral("B")});
         QWidget host;
-        host.resize(900, 600);
+        host.resize(1200, 720);
         host.show();
         ScreenPrompts prompts(&host);
 
