@@ -5,6 +5,7 @@
 #include "common/Theme.h"
 #include "i18n/Translations.h"
 
+#include <QBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
 

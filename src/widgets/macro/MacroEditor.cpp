@@ -35,7 +35,6 @@ namespace {
 
 constexpr int SlotsPerRow = 10;
 // The iteration field says this in every language.
-const QString IterationError = QStringLiteral("Enter the number.");
 
 int codeSpaceOf(const QString &model)
 {
@@ -290,7 +289,7 @@ void MacroEditor::retranslate()
     C::retranslateTexts(this);
     for (int i = 0; m_kinds && i < m_kinds->count(); ++i)
         m_kinds->item(i)->setText(choiceLabel(m_kinds->item(i)->data(Qt::UserRole).toString()));
-    m_iterationError->setText(IterationError);
+    m_iterationError->setText(Translations::text(QStringLiteral("macro.enterNumber")));
     m_releaseWaitError->setText(Translations::text(QStringLiteral("macro.enterNumber")));
     refresh();
 }

@@ -111,7 +111,7 @@ struct Catalogue
     }
 };
 
-// The names that are no catalogue text: key labels, model names, numbers.
+// The names that are no catalogue text: key labels, model and language names, numbers.
 bool isName(const QString &text)
 {
     static QSet<QString> names = [] {
@@ -122,6 +122,9 @@ bool isName(const QString &text)
                     all << label;
         for (const ModelDescription &model : ModelCatalog::all())
             all << model.name << model.id;
+        // The language selector names each language in its own tongue.
+        all << Translations::entry(QStringLiteral("locales.en"), AppLocale::en)->before
+            << Translations::entry(QStringLiteral("locales.ja"), AppLocale::ja)->before;
         return all;
     }();
     bool number = false;
@@ -199,6 +202,8 @@ private Q_SLOTS:
         stack.resize(1200, 720);
         stack.addWidget(new ExampleApp([] { return QList<PortInfo>(); }));
         stack.show();
+        // The home screen takes the saved language at start: choose Japanese after it.
+        Translations::instance().setLocale(AppLocale::ja);
 
         const QList<std::pair<QString, Screen *>> screens{
             {QStringLiteral("keyselection"), new KeySelection(QStringLiteral("1 : "), {}, kiro.defaultParams(), kiro.id, 0)},

@@ -201,7 +201,7 @@ private Q_SLOTS:
         iteration->clear();
         QTest::keyClicks(iteration, "x");
         QVERIFY(w.find<TN>("iterationError")->isVisible());
-        QCOMPARE(w.text("iterationError"), QString("Enter the number.")); // in every language
+        QCOMPARE(w.text("iterationError"), QStringLiteral("数値を入力して下さい。")); // in the chosen language
         auto *wait = w.find<QLineEdit>("releaseWaitField");
         wait->selectAll();
         QTest::keyClick(wait, Qt::Key_Backspace);

@@ -8,6 +8,7 @@
 #include "common/DropdownItem.h"
 #include "common/ScreenStack.h"
 #include "common/TN.h"
+#include "common/Theme.h"
 #include "i18n/Translations.h"
 #include "record/PointerEdit.h"
 
@@ -254,7 +255,7 @@ private Q_SLOTS:
         QTest::keyClicks(window.field("recordA"), "902");
         QTest::keyClicks(window.field("recordB"), "120");
         if (withPorts)
-            window.editor->textUpdate(RecordWrite::message(RecordWrite::Outcome::Done), 3);
+            window.editor->textUpdate(RecordWrite::message(RecordWrite::Outcome::Done), 3, false);
         test::saveGrab(&window.stack, QStringLiteral("pointer-edit-") + QTest::currentDataTag());
         QCOMPARE(window.editor->title(), QStringLiteral("Record Modification"));
     }
