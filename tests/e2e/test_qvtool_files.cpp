@@ -68,12 +68,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("existing"); // relative to the documents folder; "" for none
         QTest::addColumn<QString>("line");     // the last line on standard error
         const QString noSpace = QStringLiteral("There is no space left on the disk.");
-        QTest::newRow("preset save-as") << QStringList{"preset", "save-as", "--port", "PORT", "--channel", "A", "mine"}
+        // --yes: the file there is written over on purpose.
+        QTest::newRow("preset save-as") << QStringList{"preset", "save-as", "--port", "PORT", "--channel", "A", "--yes", "mine"}
                                         << "qvsettingtool/preset/qv-kiro/mine"
                                         << "qvtool preset save-as: Error: The preset file could not be saved. " + noSpace;
         QTest::newRow("backup") << QStringList{"backup", "--port", "PORT", "DOCS/kiro-backup"} << ""
                                 << "qvtool backup: Backup not made: the files could not be written to DOCS/kiro-backup. " + noSpace;
-        QTest::newRow("macro write") << QStringList{"macro", "write", "--port", "PORT", "--slot", "2", "MACRO"}
+        QTest::newRow("macro write") << QStringList{"macro", "write", "--port", "PORT", "--slot", "2", "--yes", "MACRO"}
                                      << "qvsettingtool/macro/qv-kiro/02"
                                      << "qvtool macro write: Macro has been written. Error: The Macro file could not be saved. "
                                             + noSpace + " (slot 2, file DOCS/qvsettingtool/macro/qv-kiro/02)";
