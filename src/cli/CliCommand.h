@@ -50,6 +50,9 @@ void registerKeysCommands(CommandTable &table);
 // One-line messages: results on standard output, problems on standard error.
 void printOut(const QString &line);
 void printError(const QString &line);
+// A question before a change that cannot be taken back: true with --yes (`yes`), else asks on the
+// terminal; anything but "y" or "yes" (an empty or closed input too) is no.
+bool confirmOnTerminal(const QString &question, bool yes);
 // `text` with control characters shown as \xNN, for text from a device or a file in a message.
 QString printable(const QString &text);
 

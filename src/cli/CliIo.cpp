@@ -1,5 +1,7 @@
 #include "CliCommand.h"
 
+#include <QTextStream>
+
 #include <cstdio>
 
 namespace qv::cli {
@@ -29,6 +31,17 @@ QString printable(const QString &text)
             shown += c;
     }
     return shown;
+}
+
+bool confirmOnTerminal(const QString &question, bool yes)
+{
+    if (yes)
+        return true;
+    QTextStream out(stdout);
+    out << question << " [y/N] " << Qt::flush;
+    QTextStream in(stdin);
+    const QString answer = in.readLine().trimmed().toLower();
+    return answer == QLatin1String("y") || answer == QLatin1String("yes");
 }
 
 } // namespace qv::cli

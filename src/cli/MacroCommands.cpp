@@ -24,7 +24,7 @@ namespace qv::cli {
 namespace {
 
 const QString WriteSynopsis =
-    QStringLiteral("macro write --port P [--model ID] --slot N [--release-wait MS] [--verbose] FILE");
+    QStringLiteral("macro write --port P [--model ID] --slot N [--release-wait MS] [--yes] [--verbose] FILE");
 const QString ShowSynopsis = QStringLiteral("macro show [--model ID] [--layout N] [--slot N] [--release-wait MS] [--json] FILE");
 constexpr int KeyboardAttempts = 10;
 constexpr int KeyboardPauseMs = 100;
@@ -267,6 +267,15 @@ QCoro::Task<int> runWrite(CliArgs args)
     if (!macro || !checkSlot(args, *MacroTarget::forModelLayout(model.id, 0), options->slot, model.name))
         co_return ExitUsage;
 
+    // A slot that already holds a macro is written over only when confirmed, before anything is sent.
+    const MacroStore store(MacroStore::folderFor(currentFolderPath(), model.id));
+    if (store.hasSlotFile(options->slot)
+        && !confirmOnTerminal(Translations::text(QStringLiteral("macro.confirmOverwrite"), qint64(options->slot)).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                              args.isSet(QStringLiteral("yes")))) {
+        refuse(args, QStringLiteral("not confirmed, nothing written"));
+        co_return ExitUsage;
+    }
+
     const std::optional<int> keyboard = co_await askKeyboard(device.port);
     if (!keyboard)
         co_return deviceFailed(args.command, QStringLiteral("no keyboard layout"), device.port);
@@ -276,7 +285,6 @@ QCoro::Task<int> runWrite(CliArgs args)
         co_return ExitDeviceFailed;
     }
     const MacroTarget target = *MacroTarget::forModelLayout(model.id, *layout);
-    const MacroStore store(MacroStore::folderFor(currentFolderPath(), model.id));
     const MacroWrite::Result result = co_await MacroWrite::write(device.port, *macro, target, options->slot, store);
     switch (result.outcome) {
     case MacroWrite::Outcome::Written:
@@ -306,7 +314,7 @@ QCoro::Task<int> runWrite(CliArgs args)
 void registerMacroCommands(CommandTable &table)
 {
     const QStringList writeOptions{QStringLiteral("port="), QStringLiteral("model="), QStringLiteral("slot="),
-                                   QStringLiteral("release-wait=")};
+                                   QStringLiteral("release-wait="), QStringLiteral("yes")};
     const QStringList showOptions{QStringLiteral("model="), QStringLiteral("layout="), QStringLiteral("slot="),
                                   QStringLiteral("release-wait="), QStringLiteral("json")};
     table.append({QStringLiteral("macro write"), WriteSynopsis, writeOptions, runWrite});

@@ -38,14 +38,13 @@ public:
 
     QCoro::Task<bool> confirm(QString message) override
     {
-        if (m_yes)
-            co_return true;
-        QTextStream out(stdout);
-        out << message << " [y/N] " << Qt::flush;
-        QTextStream in(stdin);
-        const QString answer = in.readLine().trimmed().toLower();
-        co_return answer == QLatin1String("y") || answer == QLatin1String("yes");
+        const bool yes = confirmOnTerminal(message, m_yes);
+        m_refused = m_refused || !yes;
+        co_return yes;
     }
+
+    // A question was answered no: the command stopped there, not at the device.
+    bool refused() const { return m_refused; }
 
     QCoro::Task<std::optional<QString>> askName(QString) override { co_return m_name; }
 
@@ -54,6 +53,7 @@ public:
 
 private:
     bool m_yes;
+    bool m_refused = false;
     QString m_name;
 };
 
@@ -402,6 +402,10 @@ QCoro::Task<int> runPresetOnDevice(CliArgs args)
                    + (problem.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(problem)));
         co_return ExitDeviceFailed;
     }
+    if (!done && session->prompts->refused()) {
+        printError(QStringLiteral("qvtool %1: not confirmed, nothing written").arg(command));
+        co_return ExitUsage;
+    }
     if (!done)
         co_return failWith(settings, command);
     printOut(settings.message());
@@ -421,8 +425,8 @@ void registerSettingsCommands(CommandTable &table)
                   device + QStringList{QStringLiteral("verify")}, runSet});
     table.append({QStringLiteral("preset list"), QStringLiteral("preset list --model ID [--json]"),
                   {QStringLiteral("model="), QStringLiteral("json")}, runPresetList});
-    table.append({QStringLiteral("preset save-as"), QStringLiteral("preset save-as --port P [--model ID] --channel C NAME"), device,
-                  runPresetOnDevice});
+    table.append({QStringLiteral("preset save-as"), QStringLiteral("preset save-as --port P [--model ID] --channel C [--yes] NAME"),
+                  device + QStringList{QStringLiteral("yes")}, runPresetOnDevice});
     table.append({QStringLiteral("preset load"), QStringLiteral("preset load --port P [--model ID] --channel C NAME"), device,
                   runPresetOnDevice});
     table.append({QStringLiteral("preset delete"), QStringLiteral("preset delete --model ID NAME [--yes]"),

@@ -151,6 +151,8 @@ QCoro::Task<int> renderKeySelection(ScreenStack *window, const GalleryOptions &o
         auto params = kiro->defaultParams();
         params[QStringLiteral("keyboard")] = 1;
         auto *selection = new KeySelection(QStringLiteral("Right : L-Shift + a"), {}, params, kiro->id, 0);
+        // As the settings screen opens it: naming the button and channel.
+        selection->setEditing(QStringLiteral("Right"), QStringLiteral("B"));
         window->open(selection);
         for (int page = 0; page < 4; ++page) {
             selection->setPage(page);
@@ -299,6 +301,7 @@ QCoro::Task<int> renderGallery(GalleryOptions options)
     failures += co_await renderKeySelection(window.get(), options);
     failures += co_await renderTools(window.get(), options);
     failures += co_await renderSheets(window.get(), options);
+    failures += co_await renderDialogs(window.get(), options);
     co_return failures;
 }
 

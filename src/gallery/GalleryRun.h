@@ -33,6 +33,9 @@ QCoro::Task<int> renderTools(qv::ScreenStack *window, const GalleryOptions &opti
 // The printable sheet: a page of every model, build variant and language at 300 dpi
 // (sheet-<model>-<variant>-<language>.png), a two-channel PDF, and the sheet screen.
 QCoro::Task<int> renderSheets(qv::ScreenStack *window, const GalleryOptions &options);
+// The questions asked before a change that cannot be taken back, and the message line in its
+// success, failure and folder forms, in both languages.
+QCoro::Task<int> renderDialogs(qv::ScreenStack *window, const GalleryOptions &options);
 
 // A simulated device for one picture series; stopped when it goes out of scope.
 class Simulator

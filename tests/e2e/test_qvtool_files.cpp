@@ -68,12 +68,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("existing"); // relative to the documents folder; "" for none
         QTest::addColumn<QString>("line");     // the last line on standard error
         const QString noSpace = QStringLiteral("There is no space left on the disk.");
-        QTest::newRow("preset save-as") << QStringList{"preset", "save-as", "--port", "PORT", "--channel", "A", "mine"}
+        // --yes: the file there is written over on purpose.
+        QTest::newRow("preset save-as") << QStringList{"preset", "save-as", "--port", "PORT", "--channel", "A", "--yes", "mine"}
                                         << "qvsettingtool/preset/qv-kiro/mine"
-                                        << "qvtool preset save-as: Error:The preset file could not be saved. " + noSpace;
+                                        << "qvtool preset save-as: Error: The preset file could not be saved. " + noSpace;
         QTest::newRow("backup") << QStringList{"backup", "--port", "PORT", "DOCS/kiro-backup"} << ""
                                 << "qvtool backup: Backup not made: the files could not be written to DOCS/kiro-backup. " + noSpace;
-        QTest::newRow("macro write") << QStringList{"macro", "write", "--port", "PORT", "--slot", "2", "MACRO"}
+        QTest::newRow("macro write") << QStringList{"macro", "write", "--port", "PORT", "--slot", "2", "--yes", "MACRO"}
                                      << "qvsettingtool/macro/qv-kiro/02"
                                      << "qvtool macro write: Macro has been written. Error: The Macro file could not be saved. "
                                             + noSpace + " (slot 2, file DOCS/qvsettingtool/macro/qv-kiro/02)";
@@ -134,8 +135,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("file"); // relative to the user folder
         QTest::addColumn<bool>("dangling");
-        const QStringList saveAs{"preset", "save-as", "--port", "PORT", "--model", "qv-kiro", "--channel", "B", "linked"};
-        const QStringList macroWrite{"macro", "write", "--port", "PORT", "--model", "qv-kiro", "--slot", "3", "MACRO"};
+        // --yes: a link to a file counts as a file already there, which is written over only when confirmed.
+        const QStringList saveAs{"preset", "save-as", "--port", "PORT", "--model", "qv-kiro", "--channel", "B", "--yes", "linked"};
+        const QStringList macroWrite{"macro", "write", "--port", "PORT", "--model", "qv-kiro", "--slot", "3", "--yes", "MACRO"};
         QTest::newRow("preset save-as, link to a file") << saveAs << "preset/qv-kiro/linked" << false;
         QTest::newRow("preset save-as, dangling link") << saveAs << "preset/qv-kiro/linked" << true;
         QTest::newRow("macro write, link to a file") << macroWrite << "macro/qv-kiro/03" << false;

@@ -86,7 +86,7 @@ private Q_SLOTS:
         if (exitCode == 0)
             QVERIFY(run.out.contains(QStringLiteral("Update completed. Back to home and click reload button.")));
         else
-            QVERIFY2(run.err.contains(QStringLiteral("qvtool flash: Error:The update failed.")), qPrintable(run.err));
+            QVERIFY2(run.err.contains(QStringLiteral("qvtool flash: Error: The update failed.")), qPrintable(run.err));
 
         const QString updater = m_docs + QStringLiteral("/qvsettingtool/updater");
         const QStringList expected = tool == QLatin1String("avrdude")
@@ -160,7 +160,7 @@ private Q_SLOTS:
         ::close(master);
         QVERIFY2(run.exitCode == 1, qPrintable(run.err));
         QCOMPARE(m_server.requests().size(), requestsBefore);
-        QVERIFY2(run.err.contains(QStringLiteral("qvtool flash: Error:The update tool did not finish in time and was stopped.")),
+        QVERIFY2(run.err.contains(QStringLiteral("qvtool flash: Error: The update tool did not finish in time and was stopped.")),
                  qPrintable(run.err));
         QVERIFY2(run.err.contains(QStringLiteral("programmer is not responding")), qPrintable(run.err));
         QVERIFY2(run.err.contains(QStringLiteral("Update tool: avrdude ")), qPrintable(run.err));
@@ -236,7 +236,8 @@ private Q_SLOTS:
         const QvtoolRun run = runQvtool({"flash", "--port", sim.portName(), "--model", "qv-kiro", "--boot-port", "/dev/ttyACM3", m_image},
                                         {}, environment(QString()), 120000);
         const QString updater = m_docs + QStringLiteral("/qvsettingtool/updater");
-        const QDir presets(m_docs + QStringLiteral("/qvsettingtool/preset/qv-kiro"));
+        // Backups live apart from the presets.
+        const QDir presets(m_docs + QStringLiteral("/qvsettingtool/backup/qv-kiro"));
         if (silent) {
             QCOMPARE(run.exitCode, 1);
             QVERIFY2(run.err.contains(QStringLiteral("(give --no-backup to update without a backup)")), qPrintable(run.err));
@@ -261,7 +262,7 @@ private Q_SLOTS:
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
         const QvtoolRun run = runQvtool({"flash", "--port", sim.portName(), "--no-backup", m_image}, {}, environment(QString()), 120000);
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.err.contains(QStringLiteral("qvtool flash: Error:No boot loader port appeared after restarting the device.")),
+        QVERIFY2(run.err.contains(QStringLiteral("qvtool flash: Error: No boot loader port appeared after restarting the device.")),
                  qPrintable(run.err));
         // Asked which model it is, and again before the update; the touch sends nothing.
         QCOMPARE(sim.receivedCommands(), QStringList({"ready;", "ready;"}));

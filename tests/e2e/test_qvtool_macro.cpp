@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFileInfo>
 #include <QTest>
 
 using qv::MacroStore;
@@ -125,6 +126,49 @@ private Q_SLOTS:
             received.clear(); // it logs "ready;" again and again
         QCOMPARE(received.join(" "), sent.join(" "));
         QCOMPARE(QFile::exists(slotFile(model, slot)), exitCode == 0);
+    }
+
+    // A slot whose file is there is written over only when confirmed (--yes, or "y" typed); the
+    // question comes before the device is asked anything for the write.
+    void writingOverASlotAsks_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("nothing typed") << QStringList{} << QByteArray() << 2;
+        QTest::newRow("n typed") << QStringList{} << QByteArray("n\n") << 2;
+        QTest::newRow("y typed") << QStringList{} << QByteArray("y\n") << 0;
+        QTest::newRow("--yes") << QStringList{"--yes"} << QByteArray() << 0;
+    }
+    void writingOverASlotAsks()
+    {
+        QFETCH(QStringList, extra);
+        QFETCH(QByteArray, typed);
+        QFETCH(int, exitCode);
+        SimDevice sim("qv-kiro");
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        const QString copy = slotFile("qv-kiro", 4);
+        QVERIFY(QDir().mkpath(QFileInfo(copy).path()));
+        const QByteArray before("qv-kiro\n1\n1\n0\nWrite Key => b");
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(before) == before.size());
+        file.close();
+
+        const QvtoolRun run = runQvtoolOnDevice(QStringList{"macro", "write", "--port", sim.portName(), "--model", "qv-kiro", "--slot", "4"}
+                                                    + extra + QStringList{macroFile("macro", "qv-kiro\n1\n1\n0\nWrite Key => a")},
+                                                typed);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.out.startsWith(extra.isEmpty() ? "Slot 4 already holds a macro. Write over it? [y/N]" : "Macro has been written."),
+                 qPrintable(run.out));
+        QFile written(copy);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll() == before, exitCode != 0);
+        if (exitCode != 0) {
+            QCOMPARE(run.err, QStringLiteral("qvtool macro write: not confirmed, nothing written"));
+            // Only the device check of the opening: the layout question and the write never came.
+            sim.waitForCommands(1, 2000);
+            QCOMPARE(sim.receivedCommands(), QStringList{"ready;"});
+        }
     }
 
     // The device took the macro but the folder did not take its copy: said so, never claimed kept.

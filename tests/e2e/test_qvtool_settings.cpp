@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFileInfo>
 #include <QTest>
 
 using qv::test::QvtoolRun;
@@ -184,6 +185,43 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(presetPath("qv-ravo", "game")));
     }
 
+    // Saving over a preset file asks first: without --yes or a typed "y" the file keeps its
+    // bytes, nothing is written to the device, and the refusal is exit 2.
+    void presetSaveAsOverAFileAsks_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("n typed") << QStringList{} << QByteArray("n\n") << 2;
+        QTest::newRow("y typed") << QStringList{} << QByteArray("y\n") << 0;
+        QTest::newRow("--yes") << QStringList{"--yes"} << QByteArray() << 0;
+    }
+    void presetSaveAsOverAFileAsks()
+    {
+        QFETCH(QStringList, extra);
+        QFETCH(QByteArray, typed);
+        QFETCH(int, exitCode);
+        SimDevice sim("qv-kiro");
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        const QString path = presetPath("qv-kiro", "mine");
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("qv-kiro\nold") > 0);
+        file.close();
+        const QvtoolRun run = qvtool(QStringList{"preset", "save-as", "--port", sim.portName(), "--model", "qv-kiro", "--channel", "A"}
+                                         + extra + QStringList{"mine"},
+                                     typed);
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(run.out.startsWith("Overwrite the preset file \"mine\"? [y/N]"), extra.isEmpty());
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll() == "qv-kiro\nold", exitCode != 0);
+        if (exitCode != 0)
+            QCOMPARE(run.err, QStringLiteral("qvtool preset save-as: not confirmed, nothing written"));
+        QCOMPARE(writes(sim), QStringList());
+        QVERIFY(QFile::remove(path));
+    }
+
     // The device answered; the folder did not take the file: the folder is named, not the port.
     void presetThatCannotBeSavedNamesTheFolder()
     {
@@ -193,7 +231,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(presetPath("qv-kiro", "blocked")));
         const QvtoolRun run = qvtool({"preset", "save-as", "--port", sim.portName(), "--model", "qv-kiro", "--channel", "A", "blocked"});
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.err.startsWith("qvtool preset save-as: Error:The preset file could not be saved."), qPrintable(run.err));
+        QVERIFY2(run.err.startsWith("qvtool preset save-as: Error: The preset file could not be saved."), qPrintable(run.err));
         QVERIFY2(run.err.contains(presetPath("qv-kiro", "blocked") + " is in the way"), qPrintable(run.err));
         QVERIFY2(!run.err.contains("answer"), qPrintable(run.err));
         QVERIFY(QDir().rmdir(presetPath("qv-kiro", "blocked")));

@@ -22,9 +22,10 @@ enum class Outcome {
     NotDigits,   // A or B is empty or holds anything but decimal digits: nothing was sent
 };
 
-// How long each outcome's message stays in the message line.
-inline constexpr int DoneShownMs = 3000;
-inline constexpr int ErrorShownMs = 5000;
+// How long each outcome's message stays in the message line (MessageLine::ShownMs and
+// FailureShownMs: long enough to be read).
+inline constexpr int DoneShownMs = 8000;
+inline constexpr int ErrorShownMs = 10000;
 
 // The ports a record may go to: the candidates among `ports` (USB manufacturer containing
 // "Arduino", and the QV_EXTRA_PORTS names), in their order.

@@ -47,7 +47,7 @@ QStringList Translations::sections()
     return {QStringLiteral("main"),  QStringLiteral("main2"), QStringLiteral("firm"),
             QStringLiteral("stk"),   QStringLiteral("macro"), QStringLiteral("input"),
             QStringLiteral("pointer"), QStringLiteral("backup"), QStringLiteral("check"),
-            QStringLiteral("sheet")};
+            QStringLiteral("sheet"), QStringLiteral("choice")};
 }
 
 QStringList Translations::flatKeys()

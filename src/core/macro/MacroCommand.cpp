@@ -25,7 +25,7 @@ const QStringList &iterationMode()
 
 const QStringList &positionAdding()
 {
-    static const QStringList names{QStringLiteral("Below"), QStringLiteral("Avobe")};
+    static const QStringList names{QStringLiteral("Below"), QStringLiteral("Above")};
     return names;
 }
 

@@ -69,6 +69,11 @@ void MacroEditorModel::textUpdate(const QString &text)
     m_message->show(text);
 }
 
+void MacroEditorModel::failureUpdate(const QString &text)
+{
+    m_message->showFailure(text);
+}
+
 void MacroEditorModel::setProcessing(bool processing)
 {
     m_processing = processing;
@@ -95,7 +100,7 @@ void MacroEditorModel::readMacroFile()
         return;
     const MacroFile::ReadResult read = MacroFile::parse(m_store.read(m_files.at(m_selectedFile)), m_model, m_macro);
     if (read.status == MacroFile::ReadStatus::WrongDevice) {
-        textUpdate(catalogueText("macro.errDevice"));
+        failureUpdate(catalogueText("macro.errDevice"));
         return;
     }
     if (read.status == MacroFile::ReadStatus::Unreadable)
@@ -108,19 +113,22 @@ void MacroEditorModel::readMacroFile()
 bool MacroEditorModel::saveTo(const QString &name)
 {
     const FileWrite written = m_store.write(name, MacroFile::format(m_model, m_macro));
-    textUpdate(written ? catalogueText("macro.saved") : catalogueText("macro.errSave") + QLatin1Char('\n') + written.cause());
+    if (written)
+        textUpdate(catalogueText("macro.saved"));
+    else
+        failureUpdate(catalogueText("macro.errSave") + QLatin1Char('\n') + written.cause());
     return written.ok();
 }
 
 void MacroEditorModel::saveMacrofile()
 {
     if (m_macro.commands.isEmpty()) {
-        textUpdate(catalogueText("macro.errCommand"));
+        failureUpdate(catalogueText("macro.errCommand"));
         return;
     }
     // The position is kept across reloads, so it may be past a list that shrank meanwhile.
     if (m_selectedFile < 0 || m_selectedFile >= m_files.size()) {
-        textUpdate(catalogueText("macro.errFile"));
+        failureUpdate(catalogueText("macro.errFile"));
         return;
     }
     saveTo(m_files.at(m_selectedFile));
@@ -136,7 +144,7 @@ void MacroEditorModel::saveMacrofile(int slot)
 QCoro::Task<void> MacroEditorModel::saveAsMacrofile()
 {
     if (m_macro.commands.isEmpty()) {
-        textUpdate(catalogueText("macro.errCommand"));
+        failureUpdate(catalogueText("macro.errCommand"));
         co_return;
     }
     if (!m_prompts)
@@ -146,7 +154,7 @@ QCoro::Task<void> MacroEditorModel::saveAsMacrofile()
     if (!self || !name || name->isEmpty())
         co_return;
     if (!MacroStore::isSafeName(*name)) {
-        textUpdate(catalogueText("macro.errName"));
+        failureUpdate(catalogueText("macro.errName"));
         co_return;
     }
     saveTo(*name);
@@ -156,7 +164,7 @@ QCoro::Task<void> MacroEditorModel::saveAsMacrofile()
 QCoro::Task<void> MacroEditorModel::deleteMacrofile()
 {
     if (m_selectedFile < 0 || m_selectedFile >= m_files.size()) {
-        textUpdate(catalogueText("macro.errFile"));
+        failureUpdate(catalogueText("macro.errFile"));
         co_return;
     }
     if (!m_prompts)
@@ -262,7 +270,7 @@ QCoro::Task<void> MacroEditorModel::editCommand(int index)
 QCoro::Task<void> MacroEditorModel::deleteCommand()
 {
     if (m_selectedCommand < 0 || m_selectedCommand >= m_macro.commands.size()) {
-        textUpdate(catalogueText("macro.errSelectCommand"));
+        failureUpdate(catalogueText("macro.errSelectCommand"));
         co_return;
     }
     if (!m_prompts)
@@ -315,20 +323,31 @@ QCoro::Task<void> MacroEditorModel::flashMacro(QString slotText)
 {
     if (m_processing)
         co_return;
-    setProcessing(true);
     QPointer<MacroEditorModel> self(this);
+    const int slot = numberOr(slotText, 0);
+    // Writing over a macro cannot be taken back: ask before anything is sent (a write that would
+    // be refused asks nothing).
+    if (MacroWrite::isSlot(m_target, slot) && m_store.hasSlotFile(slot) && !MacroWrite::refusal(m_macro, m_target)) {
+        if (!m_prompts)
+            co_return;
+        const bool confirmed = co_await m_prompts->confirm(Translations::text(QStringLiteral("macro.confirmOverwrite"), qint64(slot)));
+        if (!self || !confirmed || m_processing)
+            co_return;
+    }
+    setProcessing(true);
     auto onProgress = [self](int done, int total) {
         if (self)
             Q_EMIT self->progress(done, total);
     };
-    const int slot = numberOr(slotText, 0);
     const MacroWrite::Result result =
         co_await MacroWrite::write(m_portName, m_macro, m_target, slot, m_store, onProgress);
     if (!self)
         co_return;
     setProcessing(false);
-    if (!result.message.isEmpty())
+    if (!result.message.isEmpty() && result.outcome == MacroWrite::Outcome::Written)
         textUpdate(result.message);
+    else if (!result.message.isEmpty())
+        failureUpdate(result.message);
     if (result.outcome == MacroWrite::Outcome::Written)
         loadFiles();
 }

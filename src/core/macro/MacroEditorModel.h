@@ -52,6 +52,8 @@ public:
     int slotCount() const { return m_target.macroCount(); }
     bool hasReleaseWait() const { return m_target.hasReleaseWait(); }
     QString message() const;
+    // The message line itself: its tone and whether it stays until dismissed.
+    MessageLine *messageLine() const { return m_message; }
     bool processing() const { return m_processing; }
 
     // Files.
@@ -81,6 +83,8 @@ public:
     QCoro::Task<void> flashMacro(QString slotText);
 
     void textUpdate(const QString &text);
+    // A failure: shown in the error colour and long enough to be read.
+    void failureUpdate(const QString &text);
 
 Q_SIGNALS:
     void changed();

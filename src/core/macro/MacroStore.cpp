@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 
@@ -39,6 +40,11 @@ QStringList MacroStore::list() const
 {
     ensureFolder();
     return entryNames(m_folder);
+}
+
+bool MacroStore::hasSlotFile(int slot) const
+{
+    return QFileInfo(pathOf(slotFileName(slot))).isFile();
 }
 
 QString MacroStore::pathOf(const QString &name) const

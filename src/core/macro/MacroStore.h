@@ -30,6 +30,9 @@ public:
     QStringList list() const;
 
     QString pathOf(const QString &name) const;
+    // Whether slot `slot`'s file is there: the slot was written by this tool, so a write over it
+    // replaces a macro.
+    bool hasSlotFile(int slot) const;
     // The whole file, "" when it is missing or cannot be read.
     QString read(const QString &name) const;
     // How the write ended (FileWrite::cause names what failed); a name that would leave the

@@ -4,6 +4,7 @@
 #include "keys/KeyTables.h"
 #include "link/PortStatus.h"
 #include "settings/AssignmentText.h"
+#include "settings/BackupStore.h"
 #include "platform/UserFiles.h"
 #include "settings/PresetFile.h"
 #include "settings/PresetStore.h"
@@ -151,7 +152,7 @@ QString DeviceBackup::datedName(const QDateTime &when)
 
 QString DeviceBackup::datedFolder(const QString &modelId, const QDateTime &when)
 {
-    return PresetStore::folderFor(currentFolderPath(), modelId) + QLatin1Char('/') + datedName(when);
+    return BackupStore::folderFor(currentFolderPath(), modelId) + QLatin1Char('/') + datedName(when);
 }
 
 QCoro::Task<BackupResult> DeviceBackup::backup(QString folder)

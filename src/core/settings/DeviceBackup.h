@@ -85,8 +85,8 @@ public:
 
     // A fresh folder name for a backup taken now: "backup-2026-12-15-214437".
     static QString datedName(const QDateTime &when);
-    // The default place of a backup taken now: a dated folder in the model's preset folder
-    // ("<user folder>/preset/qv-kiro/backup-2026-12-15-214437"), so the presets stay at hand.
+    // The default place of a backup taken now: a dated folder in the model's backup folder
+    // ("<user folder>/backup/qv-kiro/backup-2026-12-15-214437"), apart from its presets.
     static QString datedFolder(const QString &modelId, const QDateTime &when);
 
     // `folder` must not exist yet, or be an empty folder.

@@ -2,8 +2,12 @@
 
 #include "platform/UserFiles.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 #include <cerrno>
 
@@ -22,7 +26,18 @@ QString PresetStore::folderFor(const QString &userFolder, const QString &modelId
 QStringList PresetStore::list() const
 {
     QDir().mkpath(m_folder);
-    return entryNames(m_folder);
+    QStringList names = entryNames(m_folder);
+    // A folder (an old backup, anything else) is no preset.
+    names.removeIf([this](const QString &name) { return !QFileInfo(pathOf(name)).isFile(); });
+    // As a person reads them: "Game 2" before "Game 10", capitals no matter.
+    QCollator order(QLocale(QLocale::English, QLocale::UnitedStates));
+    order.setNumericMode(true);
+    order.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(names.begin(), names.end(), [&order](const QString &a, const QString &b) {
+        const int compared = order.compare(a, b);
+        return compared != 0 ? compared < 0 : a < b;
+    });
+    return names;
 }
 
 bool PresetStore::isSafeName(const QString &name)

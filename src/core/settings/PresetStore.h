@@ -18,8 +18,8 @@ public:
 
     const QString &folder() const { return m_folder; }
 
-    // Creates the folder (with its parents) and lists every entry in it, hidden files and
-    // sub-folders included, in the order the file system gives them.
+    // Creates the folder (with its parents) and lists the files in it (hidden ones too; no
+    // folders), sorted by name as a person reads them: case-insensitive, numbers by value.
     QStringList list() const;
 
     // A name the user typed is used only when it stays inside the folder: not empty, no "/",

@@ -85,6 +85,11 @@ void SettingsModel::textUpdate(const QString &text)
     m_message->show(shownText(text));
 }
 
+void SettingsModel::pathUpdate(const QString &text, bool failure)
+{
+    m_message->showUntilDismissed(shownText(text), failure ? MessageLine::Tone::Failure : MessageLine::Tone::Calm);
+}
+
 SettingsModel::WriteOperation::WriteOperation(SettingsModel *model)
     : m_model(model)
 {
@@ -140,7 +145,7 @@ QCoro::Task<bool> SettingsModel::confirmDevice()
     }
     if (m_writeOperations > 0)
         m_deviceRefused = true;
-    m_message->show(m_refusal);
+    m_message->showFailure(m_refusal);
     co_return false;
 }
 

@@ -49,6 +49,8 @@ public:
     const QList<int> &codeList() const;
     bool busy() const { return m_busy; }
     QString message() const;
+    // The message line itself: its tone and whether it stays until dismissed.
+    MessageLine *messageLine() const { return m_message; }
     const QString &presetFolder() const { return m_presetFolder; }
     const QStringList &presetNames() const { return m_presetNames; }
     int selectedIndex() const { return m_selectedIndex; }
@@ -130,6 +132,8 @@ public:
     // Loads a preset's keys and parameters into the shown channel, as readPresetFile does with
     // the selected file (a whole-device restore passes the files of its backup).
     QCoro::Task<bool> loadPreset(PresetFile file);
+    // Both ask before they write over an existing preset file; false when not confirmed, nothing
+    // written.
     QCoro::Task<bool> savePresetFile();
     QCoro::Task<bool> saveAsPresetFile();
     // Whether the last save or save as failed at the file (a full disk, no permission), not at
@@ -190,10 +194,13 @@ public:
     bool modified() const;
     QStringList modifiedKeys() const;
 
-    // Shows a message in the message line; it clears itself 5 seconds later.
+    // Shows a message in the message line in its calm colour (MessageLine::ShownMs).
     void textUpdate(const QString &text);
-    // A failure's message: it stays long enough to be read (MessageLine::showFailure).
+    // A failure's message: in the error colour, and long enough to be read
+    // (MessageLine::showFailure).
     void failureUpdate(const QString &text);
+    // A message with a folder in it: it stays until dismissed, so the path can be copied.
+    void pathUpdate(const QString &text, bool failure);
 
     // The last read of the shown channel failed or came in incomplete, or an operation was cut
     // off and the device could not be read afterwards: what keyTexts and params hold is not
@@ -285,6 +292,8 @@ private:
     // Before a write: within an operation, the device was confirmed (once, and again after a
     // failed write); false, with the reason in the message line, when it is not this model's.
     QCoro::Task<bool> confirmDevice();
+    // Asks before a preset save writes over the existing file `name`; true when there is none.
+    QCoro::Task<bool> confirmOverwrite(QString name);
     // The rest of the operation writes nothing: the port is lost or the device was refused.
     void noteFailedWrite();
     bool writesStopped() const { return m_portLost || m_deviceRefused; }

@@ -35,7 +35,8 @@ QCoro::Task<bool> SettingsModel::backUpDevice(QString variant)
     const BackupResult result = co_await backup.backup(*folder);
     if (!self)
         co_return false;
-    textUpdate(result.message);
+    // The message names the backup's folder, or why there is none.
+    pathUpdate(result.message, !result.ok());
     setBusy(false);
     co_return result.ok();
 }
@@ -73,7 +74,7 @@ QCoro::Task<bool> SettingsModel::restoreDevice(QString variant)
         m_deviceChanged = true;
         m_otherModel = result.answeredModel;
         clearHistory(); // the steps were another device's
-        textUpdate(result.summary());
+        failureUpdate(result.summary());
         setBusy(false);
         co_return false;
     }

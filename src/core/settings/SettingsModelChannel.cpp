@@ -26,7 +26,7 @@ QCoro::Task<bool> SettingsModel::changeChannel(QString channelText)
         co_return false;
 
     if (result.status == ChannelReadResult::Status::Failed)
-        textUpdate(SettingsTexts::text(result.messageKey));
+        failureUpdate(SettingsTexts::text(result.messageKey));
     // The device answered on this port: writes may go to it again.
     if (result.ok())
         m_portLost = false;

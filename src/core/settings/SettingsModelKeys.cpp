@@ -67,7 +67,7 @@ QCoro::Task<bool> SettingsModel::updateKey(QString slotName, QString text, bool 
     const auto outerCode = KeyCatalog::labelToCode(parts.outerModifier, codeList(), layoutLabels());
 
     if (const QString refusal = assignmentRefusal(slotName, text); !refusal.isEmpty()) {
-        textUpdate(refusal);
+        failureUpdate(refusal);
         if (interactive)
             setBusy(false);
         co_return false;
@@ -93,7 +93,7 @@ QCoro::Task<bool> SettingsModel::updateKey(QString slotName, QString text, bool 
         if (ok)
             ++succeeded;
         else if (write.reportsFailure || writesStopped())
-            textUpdate(SettingsTexts::text(QStringLiteral("main2.writeError")));
+            failureUpdate(SettingsTexts::text(QStringLiteral("main2.writeError")));
         if (writesStopped())
             break;
     }
@@ -109,7 +109,7 @@ QCoro::Task<bool> SettingsModel::updateKey(QString slotName, QString text, bool 
             co_return false;
         // Without "complete;" the device has not taken the key on.
         if (!completed && allWritten) {
-            textUpdate(SettingsTexts::text(QStringLiteral("main2.writeError")));
+            failureUpdate(SettingsTexts::text(QStringLiteral("main2.writeError")));
             allWritten = false;
         }
     }
@@ -123,7 +123,9 @@ QCoro::Task<bool> SettingsModel::allKeyClear()
     QPointer<SettingsModel> self(this);
     if (!m_prompts)
         co_return false;
-    const bool confirmed = co_await m_prompts->confirm(SettingsTexts::text(QStringLiteral("dialogDelete")));
+    // Its own question, naming the channel: a clear cannot be taken back.
+    const QString question = SettingsTexts::text(QStringLiteral("main2.confirmAllKeyClear"), channelText());
+    const bool confirmed = co_await m_prompts->confirm(question);
     if (!self || !confirmed)
         co_return false;
 
@@ -158,7 +160,7 @@ QCoro::Task<bool> SettingsModel::allKeyClear()
                 if (meant.remove(slotName))
                     failed.append(slotName);
             }
-            textUpdate(SettingsTexts::text(QStringLiteral("main2.writeError")));
+            failureUpdate(SettingsTexts::text(QStringLiteral("main2.writeError")));
         }
     }
     // Read back, so a key that kept its assignment is named rather than shown as cleared.

@@ -37,7 +37,7 @@ QCoro::Task<bool> SettingsModel::change(QString key, QVariant value)
         co_return false;
     if (param->kind == ParamKind::NumberField) {
         if (const QString refusal = fieldRefusal(*param, value.toString()); !refusal.isEmpty()) {
-            textUpdate(refusal);
+            failureUpdate(refusal);
             co_return false;
         }
     }
@@ -69,7 +69,7 @@ QCoro::Task<bool> SettingsModel::writeParam(QString key, ParamValue value)
     if (!self)
         co_return false;
     if (!ok) {
-        textUpdate(writeError());
+        failureUpdate(writeError());
         co_return false;
     }
     if (!param->storedBeforeWrite) {
@@ -101,7 +101,7 @@ QCoro::Task<bool> SettingsModel::writeParam(QString key, ParamValue value)
     if (!self)
         co_return false;
     if (!followed) {
-        textUpdate(writeError());
+        failureUpdate(writeError());
         co_return false;
     }
     if (!reread)
@@ -111,7 +111,7 @@ QCoro::Task<bool> SettingsModel::writeParam(QString key, ParamValue value)
     const bool readAgain = param->followUp == ParamFollowUp::ReadChannel || param->followUp == ParamFollowUp::CompleteThenReadChannel;
     if (readAgain && SettingsModel::param(key) != value.stored) {
         m_notTaken = QStringList{key};
-        textUpdate(SettingsTexts::text(QStringLiteral("check.notTaken"), key));
+        failureUpdate(SettingsTexts::text(QStringLiteral("check.notTaken"), key));
         co_return false;
     }
     if (!param->noteKey.isEmpty() && !param->noteEntry.isEmpty() && value.stored == param->choices.indexOf(param->noteEntry))

@@ -8,11 +8,13 @@
 #include "link/PortStatus.h"
 #include "link/SerialOps.h"
 #include "settings/AssignmentText.h"
+#include "settings/BackupStore.h"
 #include "settings/PresetFile.h"
 #include "settings/PresetStore.h"
 #include "settings/SettingsPrompts.h"
 #include "settings/SettingsTexts.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
@@ -63,9 +65,24 @@ QString SettingsModel::composePreset() const
 QCoro::Task<void> SettingsModel::loadFiles()
 {
     m_presetNames.clear();
-    m_presetFolder = PresetStore::folderFor(co_await getCurrentFolder(), m_model.id);
+    const QString userFolder = co_await getCurrentFolder();
+    m_presetFolder = PresetStore::folderFor(userFolder, m_model.id);
+    // Backups were once kept among the presets: they move to their own folder, said once (once
+    // moved, none is left to move).
+    if (const QStringList moved = BackupStore::moveOutOfPresets(userFolder, m_model.id); !moved.isEmpty())
+        pathUpdate(SettingsTexts::text(QStringLiteral("backup.movedOut"), BackupStore::folderFor(userFolder, m_model.id)), false);
     m_presetNames = PresetStore(m_presetFolder).list();
     Q_EMIT changed();
+}
+
+QCoro::Task<bool> SettingsModel::confirmOverwrite(QString name)
+{
+    // Only a preset file is written over; anything else in the way makes the write fail and say so.
+    if (!QFileInfo(PresetStore(m_presetFolder).pathOf(name)).isFile())
+        co_return true;
+    if (!m_prompts)
+        co_return false;
+    co_return co_await m_prompts->confirm(SettingsTexts::text(QStringLiteral("main2.confirmOverwrite"), name));
 }
 
 QCoro::Task<bool> SettingsModel::savePresetFile()
@@ -77,18 +94,20 @@ QCoro::Task<bool> SettingsModel::savePresetFile()
     const QString origin = originPreset();
     const bool toOrigin = !origin.isEmpty() && m_presetNames.contains(origin) && !m_pickedOtherPreset;
     if (!toOrigin && (m_selectedIndex < 0 || m_selectedIndex >= m_presetNames.size())) {
-        textUpdate(text("main2.errFileSelect"));
+        failureUpdate(text("main2.errFileSelect"));
         co_return false;
     }
     // What a failed or cut-short read left is not the device's configuration.
     if (m_readFailed) {
-        textUpdate(text("main2.readError"));
+        failureUpdate(text("main2.readError"));
         co_return false;
     }
     const QString target = toOrigin ? origin : m_presetNames.at(m_selectedIndex);
+    if (!co_await confirmOverwrite(target) || !self)
+        co_return false;
     if (const FileWrite written = PresetStore(m_presetFolder).write(target, composePreset()); !written) {
         m_presetFileFailed = true;
-        textUpdate(presetSaveFailure(written));
+        failureUpdate(presetSaveFailure(written));
         co_return false;
     }
     setOrigin(target);
@@ -104,7 +123,7 @@ QCoro::Task<bool> SettingsModel::saveAsPresetFile()
     if (!m_prompts)
         co_return false;
     if (m_readFailed) {
-        textUpdate(text("main2.readError"));
+        failureUpdate(text("main2.readError"));
         co_return false;
     }
     const std::optional<QString> name = co_await m_prompts->askName(text("main2.inputFileName"));
@@ -113,14 +132,16 @@ QCoro::Task<bool> SettingsModel::saveAsPresetFile()
         co_return false;
     // A typed name must stay inside the preset folder.
     if (!PresetStore::isSafeName(*name)) {
-        textUpdate(text("main2.presetNameInvalid"));
+        failureUpdate(text("main2.presetNameInvalid"));
         co_return false;
     }
     if (m_presetFolder.isEmpty())
         m_presetFolder = PresetStore::folderFor(co_await getCurrentFolder(), m_model.id);
+    if (!co_await confirmOverwrite(*name) || !self)
+        co_return false;
     if (const FileWrite written = PresetStore(m_presetFolder).write(*name, composePreset()); !written) {
         m_presetFileFailed = true;
-        textUpdate(presetSaveFailure(written));
+        failureUpdate(presetSaveFailure(written));
         co_return false;
     }
     setOrigin(*name);
@@ -133,7 +154,7 @@ QCoro::Task<bool> SettingsModel::deletePresetFile()
 {
     QPointer<SettingsModel> self(this);
     if (m_selectedIndex < 0 || m_selectedIndex >= m_presetNames.size()) {
-        textUpdate(text("main2.errFileSelect"));
+        failureUpdate(text("main2.errFileSelect"));
         co_return false;
     }
     if (!m_prompts)
@@ -143,7 +164,7 @@ QCoro::Task<bool> SettingsModel::deletePresetFile()
     if (!self || !confirmed)
         co_return false;
     if (!PresetStore(m_presetFolder).remove(name)) {
-        textUpdate(text("main2.presetDeleteFailed"));
+        failureUpdate(text("main2.presetDeleteFailed"));
         co_await loadFiles();
         co_return false;
     }
@@ -221,7 +242,7 @@ QCoro::Task<bool> SettingsModel::readPresetFile()
 {
     QPointer<SettingsModel> self(this);
     if (m_selectedIndex < 0 || m_selectedIndex >= m_presetNames.size()) {
-        textUpdate(text("main2.errFileSelect"));
+        failureUpdate(text("main2.errFileSelect"));
         co_return false;
     }
     setBusy(true);
@@ -236,7 +257,7 @@ QCoro::Task<bool> SettingsModel::readPresetFile()
     if (!self)
         co_return false;
     if (!readable) {
-        textUpdate(text("main2.presetReadFailed"));
+        failureUpdate(text("main2.presetReadFailed"));
         setBusy(false);
         co_return false;
     }
@@ -258,7 +279,7 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
     m_notTaken.clear();
     setBusy(true);
     if (!file.isFor(m_model.id)) {
-        textUpdate(SettingsTexts::foreignPreset(m_model.family == AddressFamily::FourDigit));
+        failureUpdate(SettingsTexts::foreignPreset(m_model.family == AddressFamily::FourDigit));
         setBusy(false);
         co_return false;
     }
@@ -275,7 +296,7 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
         // Another device, or a busy port, has its own message already; a device that does not
         // answer is named as one that did not take the prepare command.
         if (!m_deviceRefused || m_refusedUnanswered)
-            textUpdate(text("main2.readError"));
+            failureUpdate(text("main2.readError"));
         setBusy(false);
         co_return false;
     }

@@ -2,6 +2,7 @@
 
 #include "common/TN.h"
 #include "common/Theme.h"
+#include "i18n/Translations.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -58,6 +59,10 @@ BaseFrame::BaseFrame(QWidget *parent)
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->setFixedSize(40, 40);
     connect(m_back, &QToolButton::clicked, this, [this] { finish(); });
+    // An arrow alone says nothing to a screen reader or to a user who hovers over it; it follows
+    // the language through the filter below.
+    nameBackButton();
+    m_back->installEventFilter(this);
 
     m_title = new TN(QString(), 20, QFont::DemiBold, Theme::nearBlack, titleBar);
     m_title->setObjectName(QStringLiteral("frameTitle"));
@@ -149,8 +154,17 @@ void BaseFrame::resizeEvent(QResizeEvent *event)
     placeFloatingButton();
 }
 
+void BaseFrame::nameBackButton()
+{
+    const QString text = Translations::text(QStringLiteral("back"));
+    m_back->setToolTip(text);
+    m_back->setAccessibleName(text);
+}
+
 bool BaseFrame::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_back && event->type() == QEvent::LanguageChange)
+        nameBackButton();
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
         placeFloatingButton();
     return Screen::eventFilter(watched, event);

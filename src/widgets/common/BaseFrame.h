@@ -43,6 +43,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void nameBackButton();
     void placeFloatingButton();
 
     TN *m_title = nullptr;

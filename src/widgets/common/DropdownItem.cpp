@@ -4,6 +4,7 @@
 #include "common/ChevronComboBox.h"
 #include "common/Theme.h"
 #include "common/WheelGuard.h"
+#include "i18n/ChoiceLabels.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
@@ -52,7 +53,8 @@ void DropdownItem::setEntries(const QStringList &entries, const QString &selecte
 {
     const QSignalBlocker block(m_combo);
     m_combo->clear();
-    m_combo->addItems(entries);
+    for (const QString &entry : entries)
+        m_combo->addItem(choiceLabel(entry), entry);
     setSelected(selected);
 }
 
@@ -60,7 +62,7 @@ void DropdownItem::setSelected(const QString &selected)
 {
     m_selected = selected;
     const QSignalBlocker block(m_combo);
-    m_combo->setCurrentIndex(m_combo->findText(selected));
+    m_combo->setCurrentIndex(m_combo->findData(selected));
 }
 
 QString DropdownItem::selected() const
@@ -70,7 +72,7 @@ QString DropdownItem::selected() const
 
 void DropdownItem::onActivated(int index)
 {
-    const QString entry = m_combo->itemText(index);
+    const QString entry = m_combo->itemData(index).toString();
     m_lastPicked = entry;
     // The owner decides what shows; until it redraws, keep its selection.
     setSelected(m_selected);
@@ -113,6 +115,16 @@ bool DropdownItem::eventFilter(QObject *watched, QEvent *event)
     if (m_combo->isEnabled() && m_combo->count() > 0)
         m_combo->showPopup();
     return true;
+}
+
+void DropdownItem::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        const QSignalBlocker block(m_combo);
+        for (int i = 0; i < m_combo->count(); ++i)
+            m_combo->setItemText(i, choiceLabel(m_combo->itemData(i).toString()));
+    }
+    QFrame::changeEvent(event);
 }
 
 void DropdownItem::paintEvent(QPaintEvent *event)

@@ -12,7 +12,9 @@ class ChevronComboBox;
 // A drop-down selector that reports every pick to its handler, also a re-pick of the entry
 // already selected. The shown value follows what the owner passes (setSelected), not the pick.
 // A pick is a choice committed in the open list (click, or Enter); the wheel over the closed
-// selector scrolls the page, and arrow keys or letters on it open the list.
+// selector scrolls the page, and arrow keys or letters on it open the list. A fixed choice
+// ("Game", "Below") shows in the current language (choiceLabel); the entry stays what is
+// selected and reported.
 class DropdownItem : public QFrame
 {
     Q_OBJECT
@@ -33,6 +35,7 @@ Q_SIGNALS:
     void picked(const QString &key, const QString &entry);
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -33,7 +33,8 @@ GeneralDialog::GeneralDialog(QWidget *context, const QString &message)
 
 QWidget *GeneralDialog::initialFocus() const
 {
-    return m_ok;
+    // Every question guards a change that cannot be taken back: a stray Space or Enter cancels.
+    return m_cancel;
 }
 
 } // namespace qv

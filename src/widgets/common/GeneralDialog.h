@@ -6,7 +6,8 @@ class QPushButton;
 
 namespace qv {
 
-// A confirmation: the message, "OK" (answers true) and Cancel (answers false).
+// A confirmation: the message, "OK" (answers true) and Cancel (answers false), which has the
+// focus when it opens.
 class GeneralDialog : public AlertDialog
 {
     Q_OBJECT

@@ -16,5 +16,7 @@ inline const QColor cancelGrey{0x8C, 0x93, 0x9D};
 inline const QColor windowBackground{0xF4, 0xF6, 0xF9};
 inline const QColor divider{0xDD, 0xE2, 0xE8};
 inline const QColor errorRed{0xD3, 0x2F, 0x2F};
+// Messages that report success: readable, and clearly not an error.
+inline const QColor calmGreen{0x1B, 0x6E, 0x3C};
 
 } // namespace qv::Theme

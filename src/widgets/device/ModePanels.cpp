@@ -163,8 +163,8 @@ QWidget *ModePanels::buildPad()
     return pair(frame, buildSense({QStringLiteral("X "), QStringLiteral("Y "), QStringLiteral("Z "), QStringLiteral("Rz")}));
 }
 
-// The Game/Work panel lists the four selectors without captions, in the order of senseKeys;
-// the others caption one selector per row.
+// The Game/Work panel captions its four selectors with their directions, in the order of
+// senseKeys; the others caption one selector per row with its axis.
 QWidget *ModePanels::buildSense(const QStringList &captions)
 {
     auto *frame = new PanelFrame(this);
@@ -176,9 +176,14 @@ QWidget *ModePanels::buildSense(const QStringList &captions)
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
     for (int i = 0; i < rows; ++i) {
-        if (!captions.isEmpty())
-            grid->addWidget(new TN(captions.at(i).trimmed(), 12, QFont::Bold, Theme::mutedText, frame), i, 0);
-        grid->addWidget(senseSelector(senseKeys.at(i), frame), i, 1);
+        auto *caption = new TN(captions.isEmpty() ? QString() : captions.at(i).trimmed(), 12, QFont::Bold, Theme::mutedText, frame);
+        if (captions.isEmpty())
+            caption->setTextKey(QStringLiteral("main2.") + senseKeys.at(i));
+        DropdownItem *selector = senseSelector(senseKeys.at(i), frame);
+        // The caption names the drop-down for a screen reader too.
+        caption->setBuddy(selector->comboBox());
+        grid->addWidget(caption, i, 0);
+        grid->addWidget(selector, i, 1);
     }
     column->addLayout(grid);
     column->addStretch(1);

@@ -2,6 +2,7 @@
 
 #include "catalog/ModelDescription.h"
 #include "common/ColorButton.h"
+#include "common/MessageText.h"
 #include "common/OverlayLoading.h"
 #include "common/ScreenStack.h"
 #include "common/TN.h"
@@ -15,6 +16,7 @@
 #include "device/ScreenPrompts.h"
 #include "i18n/Translations.h"
 #include "keyselection/KeySelection.h"
+#include "settings/MessageLine.h"
 #include "settings/SettingsModel.h"
 
 #include <QEvent>
@@ -190,10 +192,7 @@ QWidget *ModelSettingsScreen::buildRightColumn()
         column->addWidget(buildSideRow());
     if (!m_layout.lastRow.isEmpty())
         column->addWidget(buildLastRow());
-    m_message = new TN(QString(), 14, QFont::Medium, Theme::errorRed, right);
-    m_message->setObjectName(QStringLiteral("messageLine"));
-    m_message->setMinimumHeight(40);
-    m_message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_message = makeMessageText(14, 2, right, m_settings->messageLine());
     column->addWidget(m_message);
     column->addStretch(1);
     return right;
@@ -323,6 +322,7 @@ QCoro::Task<void> ModelSettingsScreen::pressKey(QString slot)
         caption = slot + QStringLiteral(" : ");
     auto *selection =
         new KeySelection(caption, m_settings->layoutLabels(), m_settings->params(), m_settings->modelId(), 0);
+    selection->setEditing(slot, m_settings->channelText());
     const QVariant picked = co_await stack->push(selection);
     if (!self || !picked.isValid())
         co_return;
@@ -385,7 +385,7 @@ void ModelSettingsScreen::refresh()
     for (QWidget *picture : std::as_const(m_stickPictures))
         picture->setVisible(pad);
     m_presets->refresh();
-    m_message->setText(m_settings->message());
+    showMessage(m_message, *m_settings->messageLine());
     if (m_overlay && m_overlay->isLoading() != m_settings->busy())
         m_overlay->setLoading(m_settings->busy());
 }

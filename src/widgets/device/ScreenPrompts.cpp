@@ -2,6 +2,7 @@
 
 #include "common/DialogUtils.h"
 #include "common/DialogUtilsGeneral.h"
+#include "device/BackupPicker.h"
 #include "i18n/Translations.h"
 
 #include <QCoroSignal>
@@ -31,6 +32,18 @@ QCoro::Task<std::optional<QString>> ScreenPrompts::chooseFolder(FolderUse use, Q
     if (!m_context)
         co_return std::nullopt;
     const bool create = use == FolderUse::NewBackup;
+    // A restore first offers the backups kept in `suggested`, with their dates and channels.
+    if (!create) {
+        const QList<BackupStore::Entry> backups = BackupStore::entriesIn(suggested);
+        if (!backups.isEmpty()) {
+            QPointer<QWidget> context = m_context;
+            const QVariant picked = co_await (new BackupPicker(m_context, backups))->run();
+            if (!context || !picked.isValid() || picked.toString().isEmpty())
+                co_return std::nullopt;
+            if (picked.toString() != BackupPicker::OtherFolder)
+                co_return picked.toString();
+        }
+    }
     QPointer<QFileDialog> dialog = new QFileDialog(m_context->window());
     dialog->setWindowTitle(Translations::text(create ? QStringLiteral("backup.chooseNew") : QStringLiteral("backup.chooseExisting")));
     // Qt's own dialog: a platform dialog may run an event loop of its own.

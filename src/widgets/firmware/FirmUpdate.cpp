@@ -227,9 +227,10 @@ void FirmUpdate::showProgress(int percent)
     m_overlay->setPercent(percent);
 }
 
-void FirmUpdate::textUpdate(const QString &text, int seconds)
+void FirmUpdate::textUpdate(const QString &text, int seconds, bool failure)
 {
-    m_message->show(text, seconds * 1000);
+    m_message->show(text, std::max(seconds * 1000, int(MessageLine::ShownMs)),
+                    failure ? MessageLine::Tone::Failure : MessageLine::Tone::Calm);
 }
 
 void FirmUpdate::loadFiles()
@@ -288,12 +289,13 @@ QCoro::Task<void> FirmUpdate::update()
     if (m_busy)
         co_return;
     if (m_selectedIndex < 0 || m_selectedIndex >= m_firmwareFiles.size()) {
-        textUpdate(Translations::text(QStringLiteral("main2.errFileSelect")), 5);
+        textUpdate(Translations::text(QStringLiteral("main2.errFileSelect")), 5, true);
         co_return;
     }
     // A tool that cannot run here is never started, and the device is not touched for it.
     if (!m_notRunnable.isEmpty() && m_program.path.isEmpty()) {
-        textUpdate(updaterNotRunnableLine(), 10);
+        // It names what to install: kept until dismissed, so it can be copied.
+        m_message->showUntilDismissed(updaterNotRunnableLine(), MessageLine::Tone::Failure);
         co_return;
     }
     QPointer<FirmUpdate> self(this);
@@ -340,7 +342,11 @@ QCoro::Task<void> FirmUpdate::update()
         m_backupFolder = m_takenBackup;
     setBusy(false);
     refresh();
-    textUpdate(Translations::text(outcome.messageKey()), outcome.messageSeconds());
+    // A failed update stays until dismissed, beside the tool's last lines.
+    if (outcome.result == FlashOutcome::Result::Completed)
+        textUpdate(Translations::text(outcome.messageKey()), outcome.messageSeconds());
+    else
+        m_message->showUntilDismissed(Translations::text(outcome.messageKey()), MessageLine::Tone::Failure);
 }
 
 QCoro::Task<bool> FirmUpdate::backupChannels()
@@ -385,7 +391,7 @@ QCoro::Task<void> FirmUpdate::restoreBackup()
         co_return;
     backup->deleteLater();
     setBusy(false);
-    textUpdate(result.summary(), 10);
+    textUpdate(result.summary(), 10, !result.ok());
 }
 
 } // namespace qv

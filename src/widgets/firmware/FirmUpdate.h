@@ -60,7 +60,8 @@ public:
     QCoro::Task<void> update();
     // Writes the backup taken before the last update back into the device.
     QCoro::Task<void> restoreBackup();
-    void textUpdate(const QString &text, int seconds);
+    // At least MessageLine::ShownMs on screen; a failure in the error colour.
+    void textUpdate(const QString &text, int seconds, bool failure = false);
 
 protected:
     void retranslate() override;

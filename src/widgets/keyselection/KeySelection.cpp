@@ -108,6 +108,11 @@ QWidget *KeySelection::buildBody()
     column->setContentsMargins(28, 20, 28, 28);
     column->setSpacing(14);
 
+    m_editing = new TN(QString(), 16, QFont::DemiBold, Theme::panelBlue);
+    m_editing->setObjectName(QStringLiteral("editingLine"));
+    m_editing->hide();
+    column->addWidget(m_editing);
+
     auto *selectKey = new TN(QString(), 16, QFont::Medium);
     selectKey->setTextKey(QStringLiteral("input.selectKey"));
     column->addWidget(selectKey);
@@ -347,9 +352,21 @@ bool KeySelection::eventFilter(QObject *watched, QEvent *event)
     return BaseFrame::eventFilter(watched, event);
 }
 
+void KeySelection::setEditing(const QString &slot, const QString &channel)
+{
+    m_editingSlot = slot;
+    m_editingChannel = channel;
+    retranslate();
+}
+
 void KeySelection::retranslate()
 {
     setTitle(Translations::text(QStringLiteral("input.title")));
+    if (m_editing) {
+        m_editing->setVisible(!m_editingSlot.isEmpty());
+        m_editing->setText(Translations::text(QStringLiteral("input.editingButton"), m_editingSlot) + QStringLiteral(" · ")
+                           + Translations::text(QStringLiteral("input.editingChannel"), m_editingChannel));
+    }
     m_pageTitles = {Translations::text(QStringLiteral("input.keyboard")), Translations::text(QStringLiteral("input.nmf")),
                     Translations::text(QStringLiteral("input.pad")), Translations::text(QStringLiteral("input.macro"))};
     for (int i = 0; i < m_pageTitles.size(); ++i) {

@@ -47,6 +47,9 @@ public:
     void pickKey(const QString &label);
     // The labels the search field's text matches, best first (all pages).
     QStringList searchMatches() const { return m_matches; }
+    // Names the device button and channel being edited above the selection ("Button 3 · Channel
+    // B"); without it (the macro editor) the line stays hidden.
+    void setEditing(const QString &slot, const QString &channel);
 
 protected:
     void retranslate() override;
@@ -71,6 +74,9 @@ private:
     int m_page = 0;
     QStringList m_pageTitles;
 
+    QString m_editingSlot;
+    QString m_editingChannel;
+    class TN *m_editing = nullptr;
     QLabel *m_selectionBox = nullptr;
     QList<class ColorButton *> m_actionButtons; // Clear, OK, Cancel
     QButtonGroup *m_pageButtons = nullptr;

@@ -11,6 +11,7 @@
 #include "common/ScreenStack.h"
 #include "common/TN.h"
 #include "common/Theme.h"
+#include "i18n/ChoiceLabels.h"
 #include "i18n/Translations.h"
 #include "keys/KeyCatalog.h"
 #include "keyselection/KeySelection.h"
@@ -18,6 +19,7 @@
 #include "macro/MacroCommand.h"
 #include "macro/MacroEditorColumns.h"
 #include "macro/MacroEditorModel.h"
+#include "settings/MessageLine.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -34,7 +36,6 @@ namespace {
 
 constexpr int SlotsPerRow = 10;
 // The iteration field says this in every language.
-const QString IterationError = QStringLiteral("Enter the number.");
 
 int codeSpaceOf(const QString &model)
 {
@@ -156,7 +157,11 @@ QWidget *MacroEditor::buildKindsColumn()
     column->addWidget(C::heading(QStringLiteral("macro.commands"), card));
     column->addWidget(C::hint(QStringLiteral("macro.addCommand"), card));
     m_kinds = C::listBox(QStringLiteral("kindList"), card);
-    m_kinds->addItems(m_editor->kinds());
+    // Each kind shows in the current language; the item keeps the kind itself.
+    for (const QString &kind : m_editor->kinds()) {
+        auto *item = new QListWidgetItem(choiceLabel(kind), m_kinds);
+        item->setData(Qt::UserRole, kind);
+    }
     column->addWidget(m_kinds);
     column->addSpacing(6);
     column->addWidget(C::label(QStringLiteral("macro.addPosition"), QString(), card));
@@ -167,7 +172,7 @@ QWidget *MacroEditor::buildKindsColumn()
     column->addWidget(m_position);
 
     connect(m_kinds, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem *item) { m_editor->addCommand(item->text()); });
+            [this](QListWidgetItem *item) { m_editor->addCommand(item->data(Qt::UserRole).toString()); });
     return card;
 }
 
@@ -251,7 +256,7 @@ QWidget *MacroEditor::buildSettingsColumn()
     column->addLayout(slotGrid);
     column->addSpacing(6);
 
-    m_messageLabel = makeMessageText(14, 3, card);
+    m_messageLabel = makeMessageText(14, 3, card, m_editor->messageLine());
     column->addWidget(m_messageLabel);
 
     ColorButton *back = C::button(QStringLiteral("backHomeButton"), QStringLiteral("backHome"), card);
@@ -286,7 +291,9 @@ void MacroEditor::retranslate()
 {
     setTitle(Translations::text(QStringLiteral("macro.title")));
     C::retranslateTexts(this);
-    m_iterationError->setText(IterationError);
+    for (int i = 0; m_kinds && i < m_kinds->count(); ++i)
+        m_kinds->item(i)->setText(choiceLabel(m_kinds->item(i)->data(Qt::UserRole).toString()));
+    m_iterationError->setText(Translations::text(QStringLiteral("macro.enterNumber")));
     m_releaseWaitError->setText(Translations::text(QStringLiteral("macro.enterNumber")));
     refresh();
 }
@@ -306,7 +313,7 @@ void MacroEditor::refresh()
         m_iteration->setText(QString::number(m_shownIteration));
         m_iterationError->hide();
     }
-    m_messageLabel->setText(m_editor->message());
+    showMessage(m_messageLabel, *m_editor->messageLine());
     if (m_editor->processing() != m_overlay->isLoading()) {
         m_overlay->setProgress(0, 0);
         m_overlay->setLoading(m_editor->processing());

@@ -3,6 +3,7 @@
 #include "common/AppFont.h"
 #include "common/ColorButton.h"
 #include "common/DeviceGoneNotice.h"
+#include "common/DialogUtilsGeneral.h"
 #include "common/DropdownItem.h"
 #include "common/MessageText.h"
 #include "common/TN.h"
@@ -168,9 +169,9 @@ void PointerEdit::followSelectedPort()
     m_goneRow->addWidget(m_gone);
 }
 
-void PointerEdit::textUpdate(const QString &text, int seconds)
+void PointerEdit::textUpdate(const QString &text, int seconds, bool failure)
 {
-    m_message->show(text, seconds * 1000);
+    m_message->show(text, seconds * 1000, failure ? MessageLine::Tone::Failure : MessageLine::Tone::Calm);
 }
 
 QCoro::Task<void> PointerEdit::flashEEPROM()
@@ -183,10 +184,18 @@ QCoro::Task<void> PointerEdit::flashEEPROM()
     const QString recordA = m_recordA;
     const QString recordB = m_recordB;
     const RecordWrite::PortLister lister = m_listPorts;
+    // A raw cell cannot be taken back: ask before a record the device would take is sent.
+    if (RecordWrite::isRecordField(recordA) && RecordWrite::isRecordField(recordB)) {
+        const QString question =
+            Translations::text(QStringLiteral("pointer.confirmModify"), RecordWrite::recordCommand(recordA, recordB));
+        const std::optional<bool> confirmed = co_await DialogUtilsGeneral::showEditingDialog(this, question);
+        if (!self || !confirmed.value_or(false))
+            co_return;
+    }
     const RecordWrite::Outcome outcome = co_await RecordWrite::write(port, recordA, recordB, lister);
     if (!self)
         co_return;
-    textUpdate(RecordWrite::message(outcome), RecordWrite::shownMs(outcome) / 1000);
+    textUpdate(RecordWrite::message(outcome), RecordWrite::shownMs(outcome) / 1000, outcome != RecordWrite::Outcome::Done);
 }
 
 } // namespace qv

@@ -40,7 +40,7 @@ public:
     void changeAddress(const QString &key, const QString &port);
     // The Modify button.
     QCoro::Task<void> flashEEPROM();
-    void textUpdate(const QString &text, int seconds);
+    void textUpdate(const QString &text, int seconds, bool failure);
 
 protected:
     void retranslate() override;

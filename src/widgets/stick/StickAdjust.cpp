@@ -2,6 +2,7 @@
 
 #include "common/ColorButton.h"
 #include "common/DeviceGoneNotice.h"
+#include "common/DialogUtilsGeneral.h"
 #include "common/MessageText.h"
 #include "common/OverlayLoading.h"
 #include "common/TN.h"
@@ -208,9 +209,12 @@ void StickAdjust::setBusy(bool busy)
     m_overlay->setLoading(busy);
 }
 
-void StickAdjust::textUpdate(const QString &text)
+void StickAdjust::textUpdate(const QString &text, bool failure)
 {
-    m_message->show(text);
+    if (failure)
+        m_message->showFailure(text);
+    else
+        m_message->show(text);
 }
 
 QCoro::Task<void> StickAdjust::neutralAdjust()
@@ -250,20 +254,30 @@ QCoro::Task<void> StickAdjust::calibrate(Run run)
     setBusy(false);
     endDeviceWork();
     if (result.outcome != StickOutcome::Stopped)
-        textUpdate(result.message());
+        textUpdate(result.message(), result.outcome != StickOutcome::Applied);
 }
 
 QCoro::Task<void> StickAdjust::defaultSet()
 {
     QPointer<StickAdjust> self(this);
+    // The default replaces the calibration on the device: ask before anything is sent. The live
+    // view rests while the question is open.
     beginDeviceWork();
+    const std::optional<bool> confirmed =
+        co_await DialogUtilsGeneral::showEditingDialog(this, Translations::text(QStringLiteral("stk.confirmDefault")));
+    if (!self)
+        co_return;
+    if (!confirmed.value_or(false)) {
+        endDeviceWork();
+        co_return;
+    }
     const QString port = m_portName;
     const QString model = m_modelId;
     const StickResult result = co_await StickCalibration::defaults(port, model);
     if (!self)
         co_return;
     endDeviceWork();
-    textUpdate(result.message());
+    textUpdate(result.message(), result.outcome != StickOutcome::Applied);
 }
 
 } // namespace qv

@@ -35,7 +35,7 @@ public:
     QCoro::Task<void> angleAdjust();
     QCoro::Task<void> defaultSet();
     // Shows a text in the message line for 5 s.
-    void textUpdate(const QString &text);
+    void textUpdate(const QString &text, bool failure = false);
 
 protected:
     void retranslate() override;

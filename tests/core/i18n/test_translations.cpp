@@ -47,7 +47,7 @@ private Q_SLOTS:
         QTest::newRow("ja title bar") << AppLocale::ja << "main.selectDevice" << none
                                       << "接続するデバイスを選択してください。";
         QTest::newRow("en question mark") << AppLocale::en << "dialogDelete" << none
-                                          << "Are you sure you wan to delete?";
+                                          << "Are you sure you want to delete?";
         QTest::newRow("en number") << AppLocale::en << "macro.inputMacroNum" << QVariant(64)
                                    << "Input target Macro number.(1 - 64)";
         QTest::newRow("en number two lines") << AppLocale::en << "main.latestVersion" << QVariant(4)

@@ -189,9 +189,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("selected");
         QTest::addColumn<QString>("position");
         QTest::addColumn<QStringList>("commands");
-        QTest::newRow("above the first") << 0 << "Avobe" << QStringList{"Wait sec => 9", "Wait sec => 1", "Wait sec => 2"};
+        QTest::newRow("above the first") << 0 << "Above" << QStringList{"Wait sec => 9", "Wait sec => 1", "Wait sec => 2"};
         QTest::newRow("below the first") << 0 << "Below" << QStringList{"Wait sec => 1", "Wait sec => 9", "Wait sec => 2"};
-        QTest::newRow("nothing selected") << -1 << "Avobe" << QStringList{"Wait sec => 1", "Wait sec => 2", "Wait sec => 9"};
+        QTest::newRow("nothing selected") << -1 << "Above" << QStringList{"Wait sec => 1", "Wait sec => 2", "Wait sec => 9"};
     }
     void placement()
     {
@@ -312,6 +312,38 @@ private Q_SLOTS:
         QCOMPARE(e.editor.files(), QStringList{"07"});
         QVERIFY(sim.waitForCommands(7));
         // The device check's "ready;", then the slot.
+        QCOMPARE(sim.receivedCommands(), QStringList({"ready;", "6001;", "6011;", "6033;", "60497;", "60510;", "606000;"}));
+    }
+
+    // A slot whose file is there holds a macro: the write asks first, naming the slot, and a no
+    // sends nothing at all.
+    void writingOverASlotAsksFirst_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("declined") << false;
+        QTest::newRow("confirmed") << true;
+    }
+    void writingOverASlotAsksFirst()
+    {
+        QFETCH(bool, answer);
+        qv::test::RecordingDelaySource delays;
+        qv::test::SimDevice sim("qv-kiro");
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        Editor e("qv-kiro", sim.portName());
+        e.writeFile("07", "qv-kiro\n1\n1\n0\n");
+        e.add("Write Key", "a");
+        e.prompts.questions.clear();
+        e.prompts.confirmAnswer = answer;
+        runTask(e.editor.flashMacro("7"), TaskTimeoutMs);
+        QCOMPARE(e.prompts.questions, QStringList{"Slot 7 already holds a macro. Write over it?"});
+        QVERIFY(!e.editor.processing());
+        if (!answer) {
+            QCOMPARE(e.editor.message(), QString());
+            QVERIFY(sim.receivedCommands().isEmpty());
+            return;
+        }
+        QCOMPARE(e.editor.message(), text("macro.written"));
+        QVERIFY(sim.waitForCommands(7));
         QCOMPARE(sim.receivedCommands(), QStringList({"ready;", "6001;", "6011;", "6033;", "60497;", "60510;", "606000;"}));
     }
 };

@@ -95,7 +95,7 @@ private Q_SLOTS:
         const SettingsModel::ChannelCheck check = QCoro::waitFor(device.model->verifyChannel({{"1", "a"}}, {"wheelVel"}));
         QVERIFY(!check.read);
         QVERIFY(!check.ok());
-        QCOMPARE(SettingsModel::checkMessage(check), QStringLiteral("The device could not be read back to check the writes."));
+        QCOMPARE(SettingsModel::checkMessage(check), QStringLiteral("The device could not be read back to check the writes. Read the channel again to see what it holds."));
     }
 };
 

@@ -52,21 +52,43 @@ private Q_SLOTS:
         QCOMPARE(written.last(), 9);
     }
 
-    // Every message schedules its own clearing, and none is cancelled: a message shown while
-    // an older one is pending disappears when the older clearing runs.
+    // Each message stays its own time: a clearing that an earlier message scheduled leaves a
+    // later one alone, which is taken away by its own clearing or by the next message.
     void messagesClearThemselves()
     {
         MessageLine line(nullptr, 300);
-        int changes = 0;
-        connect(&line, &MessageLine::changed, this, [&] { ++changes; });
+        bool earlierCleared = false;
         line.show("first");
         QCOMPARE(line.text(), QStringLiteral("first"));
         QTest::qWait(100);
-        line.show("second");
+        line.show("second", 3000);
+        // Due after the clearing of "first" (300 ms, coarse: up to 5 % late), well before that of
+        // "second".
+        QTimer::singleShot(400, Qt::PreciseTimer, &line, [&] { earlierCleared = true; });
+        QTRY_VERIFY(earlierCleared);
         QCOMPARE(line.text(), QStringLiteral("second"));
-        // Two shows and two clearings: the first clearing was not cancelled by the second show.
-        QTRY_COMPARE_WITH_TIMEOUT(changes, 4, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(line.text(), QString(), 5000);
+    }
+
+    // A failure is marked as one; the next message is calm again. A message that stays until
+    // dismissed outlives every timer, and dismiss() takes it away.
+    void tonesAndDismissal()
+    {
+        MessageLine line(nullptr, 200);
+        line.showFailure("failed");
+        QVERIFY(line.isFailure());
+        QVERIFY(!line.staysUntilDismissed());
+        line.show("done");
+        QVERIFY(!line.isFailure());
+        line.showUntilDismissed("saved in /tmp/x", MessageLine::Tone::Calm);
+        QVERIFY(line.staysUntilDismissed());
+        bool waited = false;
+        QTimer::singleShot(600, Qt::PreciseTimer, &line, [&] { waited = true; });
+        QTRY_VERIFY(waited);
+        QCOMPARE(line.text(), QStringLiteral("saved in /tmp/x"));
+        line.dismiss();
         QCOMPARE(line.text(), QString());
+        QVERIFY(!line.staysUntilDismissed());
     }
 
     // A failure stays to be read: a clearing that an earlier message scheduled leaves it alone,

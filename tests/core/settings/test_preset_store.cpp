@@ -1,3 +1,5 @@
+#include "settings/BackupManifest.h"
+#include "settings/BackupStore.h"
 #include "settings/PresetStore.h"
 
 #include <QDir>
@@ -33,7 +35,7 @@ private Q_SLOTS:
         QTEST(PresetStore::isSafeName(name), "safe");
     }
 
-    void writesWholeFilesAndListsEveryEntry()
+    void writesWholeFilesAndListsTheFiles()
     {
         QTemporaryDir home;
         const QString folder = PresetStore::folderFor(home.path() + "/qvsettingtool", "qv-kiro");
@@ -52,9 +54,8 @@ private Q_SLOTS:
         QFile hidden(folder + "/.DS_Store");
         QVERIFY(hidden.open(QIODevice::WriteOnly));
         hidden.close();
-        QStringList names = store.list();
-        names.sort();
-        QCOMPARE(names, QStringList({".DS_Store", "game", "sub"}));
+        // Files only: a folder is no preset.
+        QCOMPARE(store.list(), QStringList({".DS_Store", "game"}));
 
         // Nothing is written outside the folder, and a folder is not replaced by a file.
         QVERIFY(!store.write("../escape", "x"));
@@ -65,6 +66,57 @@ private Q_SLOTS:
         QVERIFY(store.remove("game"));
         QVERIFY(!store.remove("game"));
         QVERIFY(!store.remove(".."));
+    }
+
+    // Listed as a person reads them: capitals no matter, numbers by their value.
+    void listsInNaturalOrder()
+    {
+        QTemporaryDir home;
+        const PresetStore store(home.path() + "/preset/qv-kiro");
+        for (const char *name : {"game 10", "Work", "game 2", "alpha", "Game 1", "ゲーム"})
+            QVERIFY(store.write(QString::fromUtf8(name), "qv-kiro"));
+        QCOMPARE(store.list(), QStringList({"alpha", "Game 1", "game 2", "game 10", "Work", "ゲーム"}));
+    }
+
+    // Backups found among the presets move to the backup folder (a name taken there gets a
+    // number); anything else stays. The backup folder lists them newest first, with their date
+    // and channel count, and only those of the model.
+    void backupsMoveOutOfThePresetsAndAreListed()
+    {
+        QTemporaryDir home;
+        const QString user = home.path() + "/qvsettingtool";
+        const QString presets = PresetStore::folderFor(user, "qv-kiro");
+        const QString backups = BackupStore::folderFor(user, "qv-kiro");
+        QCOMPARE(backups, user + "/backup/qv-kiro");
+        const auto makeBackup = [](const QString &folder, const QString &model, const QString &date, QStringList channels) {
+            BackupManifest manifest;
+            manifest.modelId = model;
+            manifest.date = QDateTime::fromString(date, Qt::ISODate);
+            manifest.channels = channels;
+            QVERIFY(QDir().mkpath(folder));
+            QFile file(folder + "/" + BackupManifest::FileName);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(manifest.toJson());
+        };
+        makeBackup(presets + "/backup-old", "qv-kiro", "2026-01-02T03:04:05Z", {"A"});
+        makeBackup(presets + "/backup-new", "qv-kiro", "2026-12-01T10:00:00Z", {"A", "B"});
+        makeBackup(backups + "/backup-new", "qv-kiro", "2026-06-01T10:00:00Z", {"A", "B"});
+        makeBackup(backups + "/other-model", "qv-tarn", "2026-06-01T10:00:00Z", {"A"});
+        QVERIFY(QDir().mkpath(presets + "/just a folder"));
+        QVERIFY(PresetStore(presets).write("game", "qv-kiro"));
+
+        QCOMPARE(BackupStore::moveOutOfPresets(user, "qv-kiro"), QStringList({"backup-new", "backup-old"}));
+        QCOMPARE(BackupStore::moveOutOfPresets(user, "qv-kiro"), QStringList());
+        QCOMPARE(QDir(presets).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"game", "just a folder"}));
+
+        const QList<BackupStore::Entry> listed = BackupStore::list(user, "qv-kiro");
+        QCOMPARE(listed.size(), 3);
+        QCOMPARE(listed.at(0).folder, backups + "/backup-new-2");
+        QCOMPARE(listed.at(0).channels, 2);
+        QCOMPARE(listed.at(1).folder, backups + "/backup-new");
+        QCOMPARE(listed.at(2).folder, backups + "/backup-old");
+        QCOMPARE(listed.at(2).date, QDateTime::fromString("2026-01-02T03:04:05Z", Qt::ISODate));
+        QCOMPARE(listed.at(2).channels, 1);
     }
 };
 

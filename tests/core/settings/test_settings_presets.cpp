@@ -208,8 +208,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("model");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("message");
-        QTest::newRow("tarn preset on kiro") << "qv-kiro" << QByteArray("qv-tarn\n1 :_ a") << "Error:The preset file is not for this device.";
-        QTest::newRow("empty file on morv") << "qv-morv" << QByteArray() << "Error:The preset file is not for this device.";
+        QTest::newRow("tarn preset on kiro") << "qv-kiro" << QByteArray("qv-tarn\n1 :_ a") << "Error: The preset file is not for this device.";
+        QTest::newRow("empty file on morv") << "qv-morv" << QByteArray() << "Error: The preset file is not for this device.";
         QTest::newRow("kiro preset on ravo") << "qv-ravo" << QByteArray("qv-kiro\n1 :_ a") << "Error:\nThe preset file is not for this device.";
     }
     void foreignPresetIsRefused()
@@ -415,7 +415,7 @@ private Q_SLOTS:
         run();
         // This port never answers, so the read-back that ends the operation cannot confirm it.
         QCOMPARE(kiro.model->message(),
-                 QStringLiteral("%1The device could not be read back to check the writes.")
+                 QStringLiteral("%1The device could not be read back to check the writes. Read the channel again to see what it holds.")
                      .arg(operation == "load" ? "Fail to write, Please retry.\n" : ""));
         // The operation's own writes: those before the read-back's first request.
         const int whole = int(port->writes.indexOf(QByteArray("version")));
@@ -453,10 +453,10 @@ private Q_SLOTS:
 
         // Nothing selected.
         QVERIFY(!QCoro::waitFor(settings.savePresetFile()));
-        QCOMPARE(settings.message(), QStringLiteral("Error:Select target file."));
+        QCOMPARE(settings.message(), QStringLiteral("Error: Select target file."));
         QVERIFY(!QCoro::waitFor(settings.deletePresetFile()));
         QVERIFY(!QCoro::waitFor(settings.readPresetFile()));
-        QCOMPARE(settings.message(), QStringLiteral("Error:Select target file."));
+        QCOMPARE(settings.message(), QStringLiteral("Error: Select target file."));
 
         // Save as: cancelled, refused names, then a good one; a channel never read saves empty keys.
         QVERIFY(!QCoro::waitFor(settings.saveAsPresetFile()));
@@ -470,7 +470,7 @@ private Q_SLOTS:
         for (const QString &name : refused) {
             prompts.nameAnswer = name;
             QVERIFY(!QCoro::waitFor(settings.saveAsPresetFile()));
-            QVERIFY(settings.message().startsWith("Error:Enter a file name"));
+            QVERIFY(settings.message().startsWith("Error: Enter a file name"));
         }
         QCOMPARE(QDir(currentFolderPath() + "/preset").entryList(QDir::Files), QStringList());
         for (const char *name : {"one", "two", ".three"}) {
@@ -481,9 +481,10 @@ private Q_SLOTS:
                  QByteArray("qv-vell\n1 :_ \n2 :_ \n3 :_ \n4 :_ \n5 :_ \nwheelVel :_ 0"));
         QVERIFY(QDir(settings.presetFolder()).mkdir("folder"));
         QCoro::waitFor(settings.loadFiles());
+        // A folder is no preset.
         QStringList names = settings.presetNames();
         names.sort();
-        QCOMPARE(names, QStringList({".three", "folder", "one", "two"}));
+        QCOMPARE(names, QStringList({".three", "one", "two"}));
 
         // A device that does not take the prepare command gets nothing else.
         {
@@ -494,11 +495,19 @@ private Q_SLOTS:
             QVERIFY(!settings.busy());
         }
 
-        // Saving onto a folder fails and says so.
+        // Saving onto a folder fails and says so, without asking to write over it.
+        prompts.nameAnswer = QStringLiteral("folder");
+        const qsizetype asked = prompts.questions.size();
+        QVERIFY(!QCoro::waitFor(settings.saveAsPresetFile()));
+        QCOMPARE(prompts.questions.size(), asked + 1); // the name only
+        QCOMPARE(settings.message(), QStringLiteral("Error: The preset file could not be saved.\nThe file could not be written: Is a directory"));
+        // A listed preset that became a folder meanwhile: loading it ends at once with a message,
+        // the overlay gone.
+        QVERIFY(QDir(settings.presetFolder() + "/folder").removeRecursively());
+        writeFile(settings.presetFolder() + "/folder", "qv-vell");
         QVERIFY(select(settings, "folder"));
-        QVERIFY(!QCoro::waitFor(settings.savePresetFile()));
-        QCOMPARE(settings.message(), QStringLiteral("Error:The preset file could not be saved.\nThe file could not be written: Is a directory"));
-        // Loading it ends at once with a message, the overlay gone.
+        QVERIFY(QFile::remove(settings.presetFolder() + "/folder"));
+        QVERIFY(QDir(settings.presetFolder()).mkdir("folder"));
         QVERIFY(!QCoro::waitFor(settings.readPresetFile()));
         QVERIFY(settings.message().startsWith("Error:"));
         QVERIFY(!settings.busy());
@@ -523,6 +532,44 @@ private Q_SLOTS:
         QCOMPARE(settings.selectedIndex(), -1);
     }
 
+    // Writing over a preset file asks first, naming it; declined, the file keeps its bytes. A new
+    // name is saved without a question.
+    void overwritingAPresetAsksFirst_data()
+    {
+        QTest::addColumn<bool>("saveAs");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("save, declined") << false << "kept" << false << true;
+        QTest::newRow("save, confirmed") << false << "kept" << true << true;
+        QTest::newRow("save as an existing name, declined") << true << "kept" << false << true;
+        QTest::newRow("save as an existing name, confirmed") << true << "kept" << true << true;
+        QTest::newRow("save as a new name") << true << "fresh" << false << false;
+    }
+    void overwritingAPresetAsksFirst()
+    {
+        QFETCH(bool, saveAs);
+        QFETCH(QString, name);
+        QFETCH(bool, answer);
+        QFETCH(bool, asked);
+        ScriptedPrompts prompts;
+        SettingsModel settings(*ModelCatalog::find("qv-vell"), QStringLiteral("/dev/qv-no-such-port"));
+        settings.setPrompts(&prompts);
+        const QByteArray old("qv-vell\nkept as it was");
+        writeFile(presetFolder("qv-vell") + "/kept", old);
+        QVERIFY(select(settings, "kept"));
+        prompts.confirmAnswer = answer;
+        prompts.nameAnswer = name;
+
+        const bool saved = QCoro::waitFor(saveAs ? settings.saveAsPresetFile() : settings.savePresetFile());
+        QCOMPARE(saved, answer || !asked);
+        const QString question = QStringLiteral("Overwrite the preset file \"%1\"?").arg(name);
+        QCOMPARE(prompts.questions.contains(question), asked);
+        QCOMPARE(readBytes(presetFolder("qv-vell") + "/" + name) == old, asked && !answer);
+        if (!saved)
+            QCOMPARE(settings.message(), QString());
+    }
+
     // On a full disk save and save as fail with the cause on the message line, and the preset
     // that was there keeps every byte (it was left at 0 bytes, with "Preset file saved.").
     void fullDiskSaveKeepsThePreset()
@@ -537,9 +584,10 @@ private Q_SLOTS:
         SettingsModel settings(*ModelCatalog::find("qv-vell"), QStringLiteral("/dev/qv-no-such-port"));
         settings.setPrompts(&prompts);
         writeFile(presetFolder("qv-vell") + "/kept", "qv-vell\nkept as it was");
+        prompts.confirmAnswer = true; // writing over "kept" is meant
         QVERIFY(disk.fill());
 
-        const QString failed = QStringLiteral("Error:The preset file could not be saved.\nThere is no space left on the disk.");
+        const QString failed = QStringLiteral("Error: The preset file could not be saved.\nThere is no space left on the disk.");
         QVERIFY(select(settings, "kept"));
         QVERIFY(!QCoro::waitFor(settings.savePresetFile()));
         QCOMPARE(settings.message(), failed);

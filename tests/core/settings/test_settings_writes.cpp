@@ -129,7 +129,7 @@ private Q_SLOTS:
         device.prompts.confirmAnswer = confirmed;
 
         QCOMPARE(QCoro::waitFor(device.model->allKeyClear()), confirmed);
-        QCOMPARE(device.prompts.questions, QStringList{"Are you sure you wan to delete?"});
+        QCOMPARE(device.prompts.questions, QStringList{"Clear every key of channel A?"});
         QVERIFY(!device.model->busy());
 
         const ModelDescription &description = device.model->model();

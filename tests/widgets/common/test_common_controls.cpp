@@ -5,11 +5,13 @@
 #include "common/DropdownItem.h"
 #include "common/ChevronComboBox.h"
 #include "common/GeneralDialog.h"
+#include "common/MessageText.h"
 #include "common/OverlayLoading.h"
 #include "common/ScreenStack.h"
 #include "common/TN.h"
 #include "common/TextEditingDialog.h"
 #include "i18n/Translations.h"
+#include "settings/MessageLine.h"
 
 #include <QApplication>
 #include <QFile>
@@ -238,6 +240,9 @@ private Q_SLOTS:
         QTest::newRow("Cancel") << "cancel" << std::optional<bool>(false);
         QTest::newRow("click outside") << "outside" << std::optional<bool>();
         QTest::newRow("Escape") << "escape" << std::optional<bool>();
+        // The question guards a change that cannot be taken back: the key that presses the
+        // focused button answers no.
+        QTest::newRow("Space at once") << "space" << std::optional<bool>(false);
     }
 
     void confirmationAnswers()
@@ -261,11 +266,43 @@ private Q_SLOTS:
             QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         else if (action == u"outside")
             QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        else if (action == u"space")
+            QTest::keyClick(window.focusWidget(), Qt::Key_Space);
         else
             QTest::keyClick(dialog->okButton(), Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 2000);
         QCOMPARE(*answer, expected);
         QTRY_VERIFY(!window.findChild<GeneralDialog *>());
+    }
+
+    // The message line: a failure in the error colour, success in a calm one; a message that
+    // stays until dismissed is selectable and has a named close button that takes it away.
+    void messageLineShowsToneAndClose()
+    {
+        QWidget window;
+        MessageLine line(&window);
+        TN *text = makeMessageText(14, 2, &window, &line);
+        window.resize(600, 120);
+        text->setGeometry(10, 10, 580, 60);
+        window.show();
+        auto *close = text->findChild<QToolButton *>(QStringLiteral("messageClose"));
+        QVERIFY(close);
+
+        line.showFailure(QStringLiteral("Error: failed."));
+        QCOMPARE(text->color(), Theme::errorRed);
+        QVERIFY(!close->isVisible());
+        line.show(QStringLiteral("Saved."));
+        QCOMPARE(text->text(), QStringLiteral("Saved."));
+        QCOMPARE(text->color(), Theme::calmGreen);
+        QCOMPARE(text->textInteractionFlags(), Qt::NoTextInteraction);
+
+        line.showUntilDismissed(QStringLiteral("Saved in /tmp/backup"), MessageLine::Tone::Calm);
+        QVERIFY(close->isVisible());
+        QCOMPARE(close->accessibleName(), QStringLiteral("Close the message"));
+        QVERIFY(text->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QTest::mouseClick(close, Qt::LeftButton);
+        QCOMPARE(text->text(), QString());
+        QVERIFY(!close->isVisible());
     }
 
     void textInputAnswers_data()

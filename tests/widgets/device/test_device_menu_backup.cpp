@@ -7,14 +7,18 @@
 #include "SimPaceDelaySource.h"
 #include "SimDevice.h"
 #include "common/OverlayLoading.h"
+#include "device/BackupPicker.h"
 #include "device/ScreenPrompts.h"
 #include "i18n/Translations.h"
+#include "platform/UserFiles.h"
 #include "settings/BackupManifest.h"
+#include "settings/BackupStore.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -138,7 +142,7 @@ private Q_SLOTS:
         saveGrab(&window.stack, QStringLiteral("backup-result-") + lang);
         QCOMPARE(prompts.folderUses, QList<SettingsPrompts::FolderUse>{SettingsPrompts::FolderUse::NewBackup});
         const QFileInfo suggested(prompts.suggestedFolders.value(0));
-        QCOMPARE(suggested.absolutePath(), window.settings()->presetFolder());
+        QCOMPARE(suggested.absolutePath(), BackupStore::folderFor(currentFolderPath(), QStringLiteral("qv-kiro")));
         QVERIFY2(suggested.fileName().startsWith(QStringLiteral("backup-")), qPrintable(suggested.fileName()));
         for (const QString &file : {BackupManifest::FileName, QStringLiteral("channel-A"), QStringLiteral("channel-B")})
             QVERIFY2(QFile::exists(folder + u'/' + file), qPrintable(file));
@@ -227,7 +231,7 @@ private Q_SLOTS:
         host.resize(900, 600);
         host.show();
         ScreenPrompts prompts(&host);
-        const QString offered = work.filePath(QStringLiteral("preset/qv-kiro/backup-2026-12-16-010203"));
+        const QString offered = work.filePath(QStringLiteral("backup/qv-kiro/backup-2026-12-16-010203"));
         QCoro::Task<std::optional<QString>> asked = prompts.chooseFolder(SettingsPrompts::FolderUse::NewBackup, offered);
         QFileDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = host.findChild<QFileDialog *>()) && dialog->isVisible());
@@ -242,6 +246,50 @@ private Q_SLOTS:
         QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
         dialog->reject();
         QCOMPARE(QCoro::waitFor(std::move(chosen)), std::nullopt);
+    }
+
+    // Restore offers the backups kept in the model's backup folder, newest first, with their
+    // date and channel count; the chosen one is the answer, and "Other folder…" opens the folder
+    // dialog instead.
+    void restoreOffersTheKeptBackups()
+    {
+        QTemporaryDir work;
+        const auto keep = [&work](const QString &name, const QString &date, const QStringList &channels) {
+            BackupManifest manifest;
+            manifest.modelId = QStringLiteral("qv-kiro");
+            manifest.date = QDateTime::fromString(date, Qt::ISODate);
+            manifest.channels = channels;
+            QVERIFY(QDir().mkpath(work.filePath(name)));
+            QFile file(work.filePath(name) + u'/' + BackupManifest::FileName);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(manifest.toJson());
+        };
+        keep(QStringLiteral("backup-a"), QStringLiteral("2026-01-02T12:00:00Z"), {QStringLiteral("A")});
+        keep(QStringLiteral("backup-b"), QStringLiteral("2026-12-01T12:00:00Z"), {QStringLiteral("A"), QStringLiteral("B")});
+        QWidget host;
+        host.resize(1200, 720);
+        host.show();
+        ScreenPrompts prompts(&host);
+
+        QCoro::Task<std::optional<QString>> chosen = prompts.chooseFolder(SettingsPrompts::FolderUse::ExistingBackup, work.path());
+        BackupPicker *picker = nullptr;
+        QTRY_VERIFY((picker = host.findChild<BackupPicker *>()) && picker->isVisible());
+        saveGrab(&host, QStringLiteral("backup-picker"));
+        QCOMPARE(picker->list()->count(), 2);
+        QVERIFY2(picker->list()->item(0)->text().startsWith(QStringLiteral("2026-12-01")), qPrintable(picker->list()->item(0)->text()));
+        QVERIFY(picker->list()->item(0)->text().endsWith(QStringLiteral(" · channels: 2")));
+        QVERIFY(picker->list()->item(1)->text().endsWith(QStringLiteral(" · channels: 1")));
+        picker->list()->setCurrentRow(1);
+        picker->restoreButton()->click();
+        QCOMPARE(QCoro::waitFor(std::move(chosen)), std::optional<QString>(work.filePath(QStringLiteral("backup-a"))));
+
+        QCoro::Task<std::optional<QString>> other = prompts.chooseFolder(SettingsPrompts::FolderUse::ExistingBackup, work.path());
+        QTRY_VERIFY((picker = host.findChild<BackupPicker *>()) && picker->isVisible());
+        picker->otherButton()->click();
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = host.findChild<QFileDialog *>()) && dialog->isVisible());
+        dialog->reject();
+        QCOMPARE(QCoro::waitFor(std::move(other)), std::nullopt);
     }
 };
 

@@ -369,6 +369,10 @@ private Q_SLOTS:
         QPushButton *cancel = nullptr;
         QTRY_VERIFY((cancel = window.stack.findChild<QPushButton *>(QStringLiteral("cancelButton")))
                     && cancel->isVisible());
+        // Its own question names the channel, and the safe answer has the focus.
+        QCOMPARE(window.stack.findChild<TN *>(QStringLiteral("dialogMessage"))->text(),
+                 QStringLiteral("Clear every key of channel %1?").arg(window.settings()->channelText()));
+        QCOMPARE(window.stack.focusWidget(), cancel);
         cancel->click();
         QTest::qWait(200);
         QCOMPARE(sim.receivedCommands().size(), before);

@@ -134,7 +134,7 @@ private Q_SLOTS:
         Window window(QStringLiteral("qv-kiro"));
         QTRY_VERIFY_WITH_TIMEOUT(window.ready(), 20000);
         window.button("updateButton")->click();
-        QCOMPARE(window.screen->message(), QStringLiteral("Error:Select target file."));
+        QCOMPARE(window.screen->message(), QStringLiteral("Error: Select target file."));
         QVERIFY(window.touched.isEmpty());
         QVERIFY(recordedCalls(updaterFolder(), QStringLiteral("avrdude")).isEmpty());
     }
@@ -343,7 +343,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!window.screen->isBusy(), 60000);
         QCOMPARE(window.screen->message(), Translations::text(QStringLiteral("firm.completeUpdate")));
         const QString folder = window.screen->backupFolder();
-        QVERIFY2(folder.startsWith(currentFolderPath() + QStringLiteral("/preset/qv-kiro/backup-")), qPrintable(folder));
+        QVERIFY2(folder.startsWith(currentFolderPath() + QStringLiteral("/backup/qv-kiro/backup-")), qPrintable(folder));
         QVERIFY(QFile::exists(folder + QStringLiteral("/manifest.json")));
         QVERIFY(window.widget("backupNote")->isVisible());
         QVERIFY(window.button("restoreBackupButton")->isVisible());

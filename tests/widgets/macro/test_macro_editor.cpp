@@ -170,7 +170,7 @@ private Q_SLOTS:
         w.answerText("1000");
         QTRY_COMPARE(w.list("commandList")->count(), 2);
         w.list("commandList")->setCurrentRow(0);
-        w.screen->editor()->changeAddPosition("Avobe"); // what picking it in the drop-down does
+        w.screen->editor()->changeAddPosition("Above"); // what picking it in the drop-down does
         w.doubleClick("kindList", "Macro");
         w.answerText("12");
         QTRY_COMPARE(w.screen->editor()->commands(),
@@ -201,7 +201,7 @@ private Q_SLOTS:
         iteration->clear();
         QTest::keyClicks(iteration, "x");
         QVERIFY(w.find<TN>("iterationError")->isVisible());
-        QCOMPARE(w.text("iterationError"), QString("Enter the number.")); // in every language
+        QCOMPARE(w.text("iterationError"), QStringLiteral("数値を入力して下さい。")); // in the chosen language
         auto *wait = w.find<QLineEdit>("releaseWaitField");
         wait->selectAll();
         QTest::keyClick(wait, Qt::Key_Backspace);

@@ -1,4 +1,5 @@
 // The record editor on simulated devices: its ports, what Modify sends where, and its messages.
+#include "DialogAnswer.h"
 #include "RecordingDelaySource.h"
 #include "ScreenGrab.h"
 #include "SimDevice.h"
@@ -7,6 +8,7 @@
 #include "common/DropdownItem.h"
 #include "common/ScreenStack.h"
 #include "common/TN.h"
+#include "common/Theme.h"
 #include "i18n/Translations.h"
 #include "record/PointerEdit.h"
 
@@ -19,6 +21,7 @@
 
 using namespace qv;
 using qv::test::SimDevice;
+using namespace qv::test;
 
 Q_DECLARE_METATYPE(qv::AppLocale)
 
@@ -52,7 +55,10 @@ struct Window
         QTest::keyClicks(field("recordA"), a);
         QTest::keyClicks(field("recordB"), b);
         editor->findChild<QPushButton *>(QStringLiteral("modifyButton"))->click();
+        // The question opens with the click, or not at all (no port, refused fields).
+        question = answerQuestion(&stack, true, 0);
     }
+    QString question; // the last modify's
 
     std::shared_ptr<QList<PortInfo>> ports;
     ScreenStack stack;
@@ -85,11 +91,31 @@ private Q_SLOTS:
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
         Window window({port(sim.portName(), "Arduino LLC")});
         window.modify(recordA, recordB);
+        QCOMPARE(window.question, QStringLiteral("Write the raw record \"%1\" into the device's memory? It cannot be taken back.").arg(record));
         QCOMPARE(window.editor->recordA(), recordA);
         QCOMPARE(window.editor->recordB(), recordB);
         QTRY_COMPARE_WITH_TIMEOUT(window.editor->message(), QStringLiteral("Done."), 10000);
         // The device is asked which model it is before the record goes in.
         QCOMPARE(sim.receivedCommands(), (QStringList{"ready;", record, "complete;"}));
+    }
+
+    // Modify asks first, with Cancel the default choice; a no sends nothing and says nothing.
+    void modifyDeclinedSendsNothing()
+    {
+        SimDevice sim("qv-kiro");
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        Window window({port(sim.portName(), "Arduino LLC")});
+        window.field("recordA")->setText("902");
+        window.field("recordB")->setText("120");
+        window.editor->findChild<QPushButton *>(QStringLiteral("modifyButton"))->click();
+        GeneralDialog *question = openQuestion(&window.stack);
+        QVERIFY(question);
+        QCOMPARE(window.stack.focusWidget(), question->cancelButton());
+        question->cancelButton()->click();
+        // The Done of the record that follows shows the declined one left nothing before it.
+        window.modify("903", "121");
+        QTRY_COMPARE_WITH_TIMEOUT(window.editor->message(), QStringLiteral("Done."), 10000);
+        QCOMPARE(sim.receivedCommands(), (QStringList{"ready;", "903121;", "complete;"}));
     }
 
     // Only decimal digits reach the device: anything else would be a command it misreads or a
@@ -181,17 +207,19 @@ private Q_SLOTS:
         QVERIFY(sim.receivedCommands().isEmpty());
     }
 
-    // "Done." stays 3 s, the write error 5 s.
+    // "Done." stays 8 s in the calm colour, the write error 10 s in the error colour.
     void messagesClearThemselves()
     {
         SimDevice sim("qv-kiro");
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
         const QString missing = QStringLiteral("/dev/qv-no-such-port");
         Window window({port(sim.portName(), "Arduino LLC"), port(missing, "Arduino LLC")});
+        auto *line = window.editor->findChild<TN *>(QStringLiteral("messageLine"));
 
         window.modify("902", "120");
         QTRY_COMPARE_WITH_TIMEOUT(window.editor->message(), QStringLiteral("Done."), 10000);
-        QTest::qWait(2500);
+        QCOMPARE(line->color(), Theme::calmGreen);
+        QTest::qWait(7500);
         QCOMPARE(window.editor->message(), QStringLiteral("Done."));
         QTRY_COMPARE_WITH_TIMEOUT(window.editor->message(), QString(), 5000);
 
@@ -199,7 +227,8 @@ private Q_SLOTS:
         window.editor->changeAddress(QStringLiteral("address"), missing);
         window.modify("902", "120");
         QTRY_COMPARE_WITH_TIMEOUT(window.editor->message(), QStringLiteral("Fail to write, Please retry."), 10000);
-        QTest::qWait(4500);
+        QCOMPARE(line->color(), Theme::errorRed);
+        QTest::qWait(9500);
         QCOMPARE(window.editor->message(), QStringLiteral("Fail to write, Please retry."));
         QTRY_COMPARE_WITH_TIMEOUT(window.editor->message(), QString(), 5000);
     }
@@ -226,7 +255,7 @@ private Q_SLOTS:
         QTest::keyClicks(window.field("recordA"), "902");
         QTest::keyClicks(window.field("recordB"), "120");
         if (withPorts)
-            window.editor->textUpdate(RecordWrite::message(RecordWrite::Outcome::Done), 3);
+            window.editor->textUpdate(RecordWrite::message(RecordWrite::Outcome::Done), 3, false);
         test::saveGrab(&window.stack, QStringLiteral("pointer-edit-") + QTest::currentDataTag());
         QCOMPARE(window.editor->title(), QStringLiteral("Record Modification"));
     }

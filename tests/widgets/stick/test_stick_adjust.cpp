@@ -1,5 +1,6 @@
 // The stick adjustment screen on a simulated device: its runs, the busy overlay, the live view
 // and when the live view asks the device.
+#include "DialogAnswer.h"
 #include "ScreenGrab.h"
 #include "SimDevice.h"
 #include "common/BaseFrame.h"
@@ -18,6 +19,7 @@
 
 using namespace qv;
 using qv::test::SimDevice;
+using namespace qv::test;
 
 Q_DECLARE_METATYPE(qv::AppLocale)
 
@@ -125,13 +127,32 @@ private Q_SLOTS:
         QVERIFY(receivedAtLeast(sim, before + expected.size() + 2));
     }
 
-    // Set default runs without the overlay.
+    // Set default asks first, with the live view resting, and Cancel the default choice; a no
+    // sends nothing. Confirmed, it runs without the overlay.
     void setDefault()
     {
         SimDevice sim("qv-ravo");
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
         Window window(sim.portName(), "qv-ravo");
-        const qsizetype before = window.clickWhenIdle(sim, "setDefaultButton");
+        QVERIFY(window.clickWhenIdle(sim, "setDefaultButton") >= 0);
+        GeneralDialog *question = openQuestion(&window.stack);
+        QVERIFY(question);
+        QCOMPARE(questionText(question), QStringLiteral("Replace the stick's calibration on the device with the default setting?"));
+        QCOMPARE(window.stack.focusWidget(), question->cancelButton());
+        QTRY_VERIFY(!window.screen->monitor()->isAsking());
+        qsizetype before = sim.receivedCommands().size();
+        question->cancelButton()->click();
+        // The live view goes on, and nothing but its readings reaches the device.
+        QVERIFY(receivedAtLeast(sim, before + 2));
+        const QStringList afterCancel = sim.receivedCommands().mid(before);
+        for (const QString &command : afterCancel)
+            QVERIFY2(command == "xSTK;" || command == "ySTK;", qPrintable(command));
+        QCOMPARE(window.screen->message(), QString());
+
+        QVERIFY(window.clickWhenIdle(sim, "setDefaultButton") >= 0);
+        QTRY_VERIFY(!window.screen->monitor()->isAsking());
+        before = sim.receivedCommands().size();
+        QVERIFY(!answerQuestion(&window.stack, true).isEmpty());
         QVERIFY(!window.overlay()->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(window.screen->message(), QStringLiteral("Default setting has been applied."),
                                   RunTimeoutMs);

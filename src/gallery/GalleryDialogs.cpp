@@ -1,0 +1,103 @@
+// Pictures of the questions asked before a change that cannot be taken back, and of the message
+// line in its forms, for the user guide and for a look at every text in both languages.
+#include "GalleryRun.h"
+
+#include "common/BaseFrame.h"
+#include "common/DialogUtilsGeneral.h"
+#include "common/GeneralDialog.h"
+#include "common/MessageText.h"
+#include "common/ScreenStack.h"
+#include "common/TN.h"
+#include "i18n/Translations.h"
+#include "platform/Delay.h"
+#include "settings/MessageLine.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <optional>
+
+namespace qv::gallery {
+
+namespace {
+
+struct Question
+{
+    QString name;
+    std::function<QString()> text; // in the current language
+};
+
+QList<Question> questions()
+{
+    return {
+        {QStringLiteral("all-key-clear"), [] { return Translations::text(QStringLiteral("main2.confirmAllKeyClear"), QStringLiteral("B")); }},
+        {QStringLiteral("preset-overwrite"), [] { return Translations::text(QStringLiteral("main2.confirmOverwrite"), QStringLiteral("Game")); }},
+        {QStringLiteral("preset-delete"), [] { return Translations::text(QStringLiteral("dialogDelete")); }},
+        {QStringLiteral("macro-overwrite"), [] { return Translations::text(QStringLiteral("macro.confirmOverwrite"), qint64(3)); }},
+        {QStringLiteral("stick-default"), [] { return Translations::text(QStringLiteral("stk.confirmDefault")); }},
+        {QStringLiteral("record-modify"), [] { return Translations::text(QStringLiteral("pointer.confirmModify"), QStringLiteral("902120;")); }},
+    };
+}
+
+void setLanguage(const char *language)
+{
+    Translations::instance().setLocale(QLatin1String(language) == QLatin1String("ja") ? AppLocale::ja : AppLocale::en);
+}
+
+QCoro::Task<void> answerWhenClosed(QWidget *context, QString text)
+{
+    co_await DialogUtilsGeneral::showEditingDialog(context, text);
+}
+
+} // namespace
+
+QCoro::Task<int> renderDialogs(ScreenStack *window, const GalleryOptions &options)
+{
+    int failures = 0;
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(28, 24, 28, 28);
+    MessageLine line(body);
+    column->addWidget(makeMessageText(15, 3, body, &line));
+    column->addStretch(1);
+    QPointer<BaseFrame> frame = new BaseFrame(QString(), body);
+    window->open(frame);
+    co_await realWaitMs(200);
+
+    for (const char *language : {"en", "ja"}) {
+        setLanguage(language);
+        co_await realWaitMs(100);
+        for (const Question &question : questions()) {
+            QCoro::Task<void> asked = answerWhenClosed(frame, question.text());
+            co_await realWaitMs(100);
+            if (!save(window, options.outDir, QStringLiteral("dialog-%1-%2").arg(question.name, QLatin1String(language))))
+                ++failures;
+            GeneralDialog *dialog = window->findChild<GeneralDialog *>();
+            if (dialog)
+                dialog->cancelButton()->click();
+            co_await std::move(asked);
+        }
+
+        // The message line: success, failure, and a message with a folder that stays.
+        line.show(Translations::text(QStringLiteral("main2.presetSaved")));
+        if (!save(window, options.outDir, QStringLiteral("message-success-%1").arg(QLatin1String(language))))
+            ++failures;
+        line.showFailure(Translations::text(QStringLiteral("main2.writeError")));
+        if (!save(window, options.outDir, QStringLiteral("message-error-%1").arg(QLatin1String(language))))
+            ++failures;
+        line.showUntilDismissed(Translations::text(QStringLiteral("backup.saved"), QStringLiteral("/home/user/Documents/qvsettingtool/backup/qv-kiro/2026-12-18-0400")),
+                                MessageLine::Tone::Calm);
+        if (!save(window, options.outDir, QStringLiteral("message-stays-%1").arg(QLatin1String(language))))
+            ++failures;
+        line.dismiss();
+    }
+    setLanguage("en");
+    if (frame)
+        frame->finish();
+    co_await realWaitMs(200);
+    co_return failures;
+}
+
+} // namespace qv::gallery
