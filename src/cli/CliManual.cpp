@@ -58,7 +58,7 @@ const QHash<QString, OptionText> &optionTexts()
         {QStringLiteral("channel="), {QStringLiteral("C"), QStringLiteral("The channel of the model (its first channel when not given).")}},
         {QStringLiteral("slot="), {QStringLiteral("NAME"), QStringLiteral("The key (set-key: its name, e.g. \"Right\") or the macro slot number (macro).")}},
         {QStringLiteral("verify"), {QString(), QStringLiteral("Reads the written cells back and fails when they differ.")}},
-        {QStringLiteral("yes"), {QString(), QStringLiteral("Does not ask before clearing or deleting.")}},
+        {QStringLiteral("yes"), {QString(), QStringLiteral("Does not ask before clearing, deleting or writing over a file.")}},
         {QStringLiteral("json"), {QString(), QStringLiteral("Prints the result as one JSON document with a \"version\" field.")}},
         {QStringLiteral("wait="), {QStringLiteral("MS"), QStringLiteral("How long to wait for the keypad to take the text, in milliseconds.")}},
         {QStringLiteral("layout="), {QStringLiteral("N"), QStringLiteral("The keyboard layout number the macro is shown for.")}},
