@@ -113,11 +113,11 @@ bool SimDevice::waitForCommands(int count, int timeoutMs) const
     return true;
 }
 
-QStringList SimDevice::commandsBeforeMarker() const
+QStringList SimDevice::commandsBeforeMarker(const QString &via) const
 {
     const QString marker = QStringLiteral("marker;");
     const qsizetype markersBefore = receivedCommands().count(marker);
-    if (!QCoro::waitFor(SerialWrite(m_portName, marker)))
+    if (!QCoro::waitFor(SerialWrite(via.isEmpty() ? m_portName : via, marker)))
         return {QStringLiteral("(the marker could not be sent)")};
     if (!QTest::qWaitFor([&] { return receivedCommands().count(marker) > markersBefore; }, 10000))
         return {QStringLiteral("(the marker did not arrive)")};

@@ -42,7 +42,8 @@ public:
     // port go out one after another, so once a marker sent now has arrived (turning the event
     // loop meanwhile), so has everything queued before it. The marker ("marker;") stays in
     // receivedCommands(). On failure the list holds one line in parentheses that says why.
-    QStringList commandsBeforeMarker() const;
+    // `via` names the port the code under test used when that is another name for this one.
+    QStringList commandsBeforeMarker(const QString &via = QString()) const;
     // The simulator's memory after the commands received so far (address to value).
     QMap<int, int> cells() const;
 
