@@ -57,15 +57,16 @@ private Q_SLOTS:
     void messagesClearThemselves()
     {
         MessageLine line(nullptr, 300);
-        int changes = 0;
-        connect(&line, &MessageLine::changed, this, [&] { ++changes; });
+        QStringList changes;
+        connect(&line, &MessageLine::changed, this, [&] { changes << line.text(); });
         line.show("first");
         QCOMPARE(line.text(), QStringLiteral("first"));
-        QTest::qWait(100);
+        // No turn of the event loop in between: the first clearing is surely still pending.
         line.show("second");
-        QCOMPARE(line.text(), QStringLiteral("second"));
+        QCOMPARE(changes, (QStringList{"first", "second"}));
         // Two shows and two clearings: the first clearing was not cancelled by the second show.
-        QTRY_COMPARE_WITH_TIMEOUT(changes, 4, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(changes.size(), 4, 5000);
+        QCOMPARE(changes, (QStringList{"first", "second", "", ""}));
         QCOMPARE(line.text(), QString());
     }
 
