@@ -116,8 +116,7 @@ private Q_SLOTS:
         const Written w = writeOn(sim, "qv-kiro", macroOf(QStringList(16, "Write Key => a")), 3, 0);
         QCOMPARE(int(w.result.outcome), int(MacroWrite::Outcome::Refused));
         QCOMPARE(w.result.message, Translations::text("macro.errCommandLess15"));
-        QTest::qWait(200);
-        QCOMPARE(sim.receivedCommands(), QStringList());
+        QCOMPARE(sim.commandsBeforeMarker(), QStringList());
         QVERIFY(!QFile::exists(storeFor("qv-kiro").pathOf("03")));
     }
 

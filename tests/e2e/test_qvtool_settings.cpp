@@ -165,17 +165,14 @@ private Q_SLOTS:
         QVERIFY(foreign.open(QIODevice::WriteOnly));
         foreign.write("qv-kiro\n1 :_ a");
         foreign.close();
-        // On a loaded machine the device may still be taking the last commands of the load.
-        qsizetype before = -1;
-        while (before != second.receivedCommands().size()) {
-            before = second.receivedCommands().size();
-            QTest::qWait(500);
-        }
+        // On a loaded machine the device may still be taking the last commands of the load: they
+        // come before a marker sent now, and the marker itself is the last one before the run.
+        const qsizetype before = second.commandsBeforeMarker().size() + 1;
         run = qvtool({"preset", "load", "--port", second.portName(), "--model", "qv-ravo", "--channel", "5", "kiro"});
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(run.err, QStringLiteral("Error:\nThe preset file is not for this device."));
         // Only asked which model it is (--model is checked against it).
-        QCOMPARE(second.receivedCommands().mid(before), QStringList{QStringLiteral("ready;")});
+        QCOMPARE(second.commandsBeforeMarker().mid(before), QStringList{QStringLiteral("ready;")});
 
         run = qvtool({"preset", "delete", "--model", "qv-ravo", "game"}, "n\n");
         QCOMPARE(run.exitCode, 2);

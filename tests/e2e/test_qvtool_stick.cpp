@@ -145,8 +145,7 @@ private Q_SLOTS:
             qvtool(QStringList{"record", "--port", sim.portName()} + records, {{"QV_EXTRA_PORTS", sim.portName()}});
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.startsWith("qvtool record: A record and B record take decimal digits only"), qPrintable(run.err));
-        QTest::qWait(300);
-        QVERIFY(sim.receivedCommands().isEmpty());
+        QCOMPARE(sim.commandsBeforeMarker(), QStringList());
     }
 
     // Only the record editor's ports take a record; any other port gets nothing at all.
@@ -157,8 +156,7 @@ private Q_SLOTS:
         const QvtoolRun run = qvtool({"record", "--port", sim.portName(), "902", "120"}, {{"QV_EXTRA_PORTS", ""}});
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains("is not a device port; nothing was sent"), qPrintable(run.err));
-        QTest::qWait(300);
-        QVERIFY(sim.receivedCommands().isEmpty());
+        QCOMPARE(sim.commandsBeforeMarker(), QStringList());
     }
 
     void recordWriteFailure()

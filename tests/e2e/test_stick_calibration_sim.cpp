@@ -141,9 +141,8 @@ private Q_SLOTS:
         const Run run = runOn(sim, "qv-tarn", angle ? Action::Angle : Action::Neutral, passes * 2);
         QCOMPARE(run.result.outcome, outcome);
         QCOMPARE(run.result.messageKey, messageKey);
-        // Nothing follows the readings (given a moment to arrive, were anything sent).
-        QTest::qWait(300);
-        QCOMPARE(sim.receivedCommands(), readings(passes));
+        // Nothing follows the readings: it would have come before a marker sent now.
+        QCOMPARE(sim.commandsBeforeMarker(), readings(passes));
     }
 
     // A device that stops answering ends the run with its error after a few requests, each
@@ -205,8 +204,7 @@ private Q_SLOTS:
         hooks.stopRequested = [&asked] { return ++asked == 3; };
         const Run run = runOn(sim, "qv-tarn", Action::Neutral, 3, hooks);
         QCOMPARE(run.result.outcome, StickOutcome::Stopped);
-        QTest::qWait(300);
-        QCOMPARE(sim.receivedCommands(), readings(1) + QStringList{"xSTK;"});
+        QCOMPARE(sim.commandsBeforeMarker(), readings(1) + QStringList{"xSTK;"});
     }
 };
 

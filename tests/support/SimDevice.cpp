@@ -1,5 +1,10 @@
 #include "SimDevice.h"
 
+#include "link/SerialOps.h"
+
+#include <QCoroTask>
+#include <QTest>
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -106,6 +111,18 @@ bool SimDevice::waitForCommands(int count, int timeoutMs) const
         QThread::msleep(10);
     }
     return true;
+}
+
+QStringList SimDevice::commandsBeforeMarker(const QString &via) const
+{
+    const QString marker = QStringLiteral("marker;");
+    const qsizetype markersBefore = receivedCommands().count(marker);
+    if (!QCoro::waitFor(SerialWrite(via.isEmpty() ? m_portName : via, marker)))
+        return {QStringLiteral("(the marker could not be sent)")};
+    if (!QTest::qWaitFor([&] { return receivedCommands().count(marker) > markersBefore; }, 10000))
+        return {QStringLiteral("(the marker did not arrive)")};
+    const QStringList commands = receivedCommands();
+    return commands.mid(0, commands.lastIndexOf(marker));
 }
 
 QMap<int, int> SimDevice::cells() const

@@ -38,6 +38,12 @@ public:
     QStringList receivedCommands() const;
     // Waits (up to `timeoutMs`) until at least `count` commands were received.
     bool waitForCommands(int count, int timeoutMs = 10000) const;
+    // Every command received before now, proven by order rather than by waiting: exchanges on one
+    // port go out one after another, so once a marker sent now has arrived (turning the event
+    // loop meanwhile), so has everything queued before it. The marker ("marker;") stays in
+    // receivedCommands(). On failure the list holds one line in parentheses that says why.
+    // `via` names the port the code under test used when that is another name for this one.
+    QStringList commandsBeforeMarker(const QString &via = QString()) const;
     // The simulator's memory after the commands received so far (address to value).
     QMap<int, int> cells() const;
 

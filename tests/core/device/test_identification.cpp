@@ -7,6 +7,7 @@
 #include "device/FirmwareDownload.h"
 #include "link/TransportFactory.h"
 #include "platform/UserFiles.h"
+#include "platform/WebAccess.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -187,9 +188,16 @@ private Q_SLOTS:
         m_server->setModelLatestVersion(QStringLiteral("qv-kiro"), 30);
         qv::test::SimDevice sim(QStringLiteral("qv-kiro"), {"--version", "30"});
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
-        DeviceIdentification identification(sim.portName());
+        // A download would be started before the run ends.
+        IdentificationOptions options;
+        int downloads = 0;
+        options.downloadFirmware = [&downloads](QString modelId, int latest) {
+            ++downloads;
+            return downloadLatestFirmware(modelId, latest);
+        };
+        DeviceIdentification identification(sim.portName(), options);
         QCOMPARE(runConfirm(identification), IdentificationOutcome::Identified);
-        QTest::qWait(300);
+        QCOMPARE(downloads, 0);
         QCOMPARE(m_server->requests(), QStringList{QStringLiteral("/product/qv-kiro/update.dat")});
         QVERIFY(!QDir(currentFolderPath() + QStringLiteral("/firmware")).exists());
     }
@@ -269,7 +277,18 @@ private Q_SLOTS:
         m_server->setModelLatestVersion(modelId, 5);
         m_server->setFile(QStringLiteral("/product/%1/firmware/bin").arg(modelId), image);
 
-        DeviceIdentification identification(QStringLiteral("/dev/cu.scripted"));
+        // Any web access would be started before the run ends.
+        IdentificationOptions options;
+        QStringList webAccess;
+        options.fetchText = [&webAccess](QString url) {
+            webAccess << url;
+            return fetchFirstLine(url);
+        };
+        options.downloadFirmware = [&webAccess](QString modelId, int latest) {
+            webAccess << modelId;
+            return downloadLatestFirmware(modelId, latest);
+        };
+        DeviceIdentification identification(QStringLiteral("/dev/cu.scripted"), options);
         QCOMPARE(runConfirm(identification), IdentificationOutcome::Identified);
         const DeviceIdentity &id = identification.identity();
         QCOMPARE(id.modelId, modelId);
@@ -279,7 +298,7 @@ private Q_SLOTS:
         QVERIFY(!id.usable);
         QVERIFY(!id.needsUpdate);
         // Nothing is asked of the server and nothing is stored under the id.
-        QTest::qWait(200);
+        QCOMPARE(webAccess, QStringList());
         QCOMPARE(m_server->requests(), QStringList());
         QVERIFY(!QDir(currentFolderPath() + QStringLiteral("/firmware")).exists());
     }
@@ -313,9 +332,9 @@ private Q_SLOTS:
         } // a refresh drops the card with its identification
         QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 20000);
         QCOMPARE(*outcome, IdentificationOutcome::Stopped);
+        // The run has ended: whatever it still had queued for the port would come before a marker.
         const qsizetype asked = sim.receivedCommands().size();
-        QTest::qWait(1500);
-        QCOMPARE(sim.receivedCommands().size(), asked);
+        QCOMPARE(sim.commandsBeforeMarker().size(), asked);
     }
 };
 

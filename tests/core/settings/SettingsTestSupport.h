@@ -54,6 +54,10 @@ struct SimSettings
         return sim.receivedCommands().mid(sent);
     }
 
+    // What the device received since the last read() and before a marker sent now: all of it,
+    // proven by order (see SimDevice::commandsBeforeMarker).
+    QStringList receivedBeforeMarker() const { return sim.commandsBeforeMarker().mid(sent); }
+
     QString modelId;
     SimDevice sim;
     ScriptedPrompts prompts;

@@ -60,7 +60,6 @@ private Q_SLOTS:
         bool earlierCleared = false;
         line.show("first");
         QCOMPARE(line.text(), QStringLiteral("first"));
-        QTest::qWait(100);
         line.show("second", 3000);
         // Due after the clearing of "first" (300 ms, coarse: up to 5 % late), well before that of
         // "second".

@@ -227,8 +227,7 @@ private Q_SLOTS:
         QVERIFY(!QCoro::waitFor(device.model->readPresetFile()));
         QCOMPARE(device.model->message(), message);
         QVERIFY(!device.model->busy());
-        QTest::qWait(200);
-        QCOMPARE(device.received(), QStringList());
+        QCOMPARE(device.receivedBeforeMarker(), QStringList());
     }
 
     // Damaged lines are skipped and named; the rest of the preset still loads.

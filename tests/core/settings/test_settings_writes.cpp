@@ -104,8 +104,7 @@ private Q_SLOTS:
         QVERIFY(device.model->message().contains(slot));
         QCOMPARE(device.model->keyTexts().value(slot), before);
         QVERIFY(!device.model->busy());
-        QTest::qWait(200);
-        QCOMPARE(device.received(), QStringList());
+        QCOMPARE(device.receivedBeforeMarker(), QStringList());
     }
 
     void allKeyClear_data()
@@ -147,8 +146,7 @@ private Q_SLOTS:
             if (description.completeAfterAllKeyClear)
                 expected << Complete;
         }
-        QTest::qWait(confirmed ? 0 : 200);
-        const QStringList received = device.received(expected.size());
+        const QStringList received = confirmed ? device.received(expected.size()) : device.receivedBeforeMarker();
         QCOMPARE(received.mid(0, expected.size()), expected);
         // Then the channel is read back (a request without ";" may be asked again).
         if (confirmed)
@@ -263,8 +261,7 @@ private Q_SLOTS:
         device.read("1");
         QVERIFY(!QCoro::waitFor(device.model->changeReleaseWait(text)));
         QCOMPARE(device.model->message(), message);
-        QTest::qWait(200);
-        QCOMPARE(device.received(), QStringList());
+        QCOMPARE(device.receivedBeforeMarker(), QStringList());
     }
 
     // Values of a dragged slider and of typing never overlap on the wire, and the last one

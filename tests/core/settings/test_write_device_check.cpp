@@ -134,9 +134,7 @@ private Q_SLOTS:
 
         QVERIFY(port.pointAt(port.ravo));
         QVERIFY(!QCoro::waitFor(operation(model)));
-        QVERIFY(port.ravo.waitForCommands(1));
-        QTest::qWait(300); // anything sent after the check would have arrived by now
-        QCOMPARE(port.ravo.receivedCommands(), QStringList{QStringLiteral("ready;")});
+        QCOMPARE(port.ravo.commandsBeforeMarker(port.name), QStringList{QStringLiteral("ready;")});
         QVERIFY(model.deviceChanged());
         QCOMPARE(model.otherModel(), QStringLiteral("qv-ravo"));
         QCOMPARE(model.message(), SettingsTexts::text(QStringLiteral("main2.deviceChanged")));
@@ -169,12 +167,12 @@ private Q_SLOTS:
         QCOMPARE(device.model->message(), SettingsTexts::text(QStringLiteral("main2.portBusy")));
         QVERIFY(!device.model->deviceChanged());
         QVERIFY(!device.model->busy());
-        QTest::qWait(300);
-        QCOMPARE(device.received(), QStringList());
 
         other.release();
+        // The other program's lock kept a marker out too; sent now, it comes first.
+        QCOMPARE(device.sim.commandsBeforeMarker().mid(device.sent), QStringList());
         QVERIFY(QCoro::waitFor(writeKey(*device.model)));
-        QCOMPARE(device.received(5), QStringList({"ready;", "10097;", "1500;", "4000;", "complete;"}));
+        QCOMPARE(device.received(6), QStringList({"marker;", "ready;", "10097;", "1500;", "4000;", "complete;"}));
     }
 
     // A write that failed (the port was not lost) means the next one opens the port anew: the
@@ -227,8 +225,7 @@ private Q_SLOTS:
         QCOMPARE(written.outcome, MacroWrite::Outcome::OtherDevice);
         QVERIFY(!QFile::exists(MacroStore(macroDir.path()).pathOf(MacroStore::slotFileName(1))));
 
-        QTest::qWait(300);
-        QCOMPARE(port.ravo.receivedCommands(), QStringList(3, QStringLiteral("ready;")));
+        QCOMPARE(port.ravo.commandsBeforeMarker(port.name), QStringList(3, QStringLiteral("ready;")));
     }
 };
 

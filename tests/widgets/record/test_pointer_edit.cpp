@@ -11,6 +11,7 @@
 #include "common/Theme.h"
 #include "i18n/Translations.h"
 #include "record/PointerEdit.h"
+#include "settings/MessageLine.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -189,8 +190,7 @@ private Q_SLOTS:
         QVERIFY(window.editor->arduinoPorts().isEmpty());
         QVERIFY(window.noPortLine()->isVisible());
         window.modify("902", "120");
-        QTest::qWait(500);
-        QVERIFY(sim.receivedCommands().isEmpty());
+        QVERIFY(sim.commandsBeforeMarker().isEmpty());
         QCOMPARE(window.editor->message(), QString());
     }
 
@@ -203,34 +203,46 @@ private Q_SLOTS:
         window.ports->clear();
         window.modify("902", "120");
         QTRY_COMPARE(window.editor->message(), Translations::text(QStringLiteral("pointer.portGone")));
-        QTest::qWait(300);
-        QVERIFY(sim.receivedCommands().isEmpty());
+        QVERIFY(sim.commandsBeforeMarker().isEmpty());
     }
 
-    // "Done." stays 8 s in the calm colour, the write error 10 s in the error colour.
+    // "Done." stays 8 s in the calm colour, the write error 10 s in the error colour: timed from
+    // the line's own changes, so a slow machine only makes them look longer.
     void messagesClearThemselves()
     {
         SimDevice sim("qv-kiro");
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
         const QString missing = QStringLiteral("/dev/qv-no-such-port");
         Window window({port(sim.portName(), "Arduino LLC"), port(missing, "Arduino LLC")});
-        auto *line = window.editor->findChild<TN *>(QStringLiteral("messageLine"));
+        auto *line = window.editor->findChild<MessageLine *>();
+        QVERIFY(line);
+        auto *shownLine = window.editor->findChild<TN *>(QStringLiteral("messageLine"));
+        QVERIFY(shownLine);
+        QElapsedTimer clock;
+        clock.start();
+        QList<std::pair<QString, qint64>> changes; // each text the line took, and when
+        connect(line, &MessageLine::changed, this, [&] { changes.append({line->text(), clock.elapsed()}); });
+        // Timers may fire up to 5 % early.
+        const auto shownFor = [&](qsizetype shown) { return changes.at(shown + 1).second - changes.at(shown).second; };
 
         window.modify("902", "120");
-        QTRY_COMPARE_WITH_TIMEOUT(window.editor->message(), QStringLiteral("Done."), 10000);
-        QCOMPARE(line->color(), Theme::calmGreen);
-        QTest::qWait(7500);
-        QCOMPARE(window.editor->message(), QStringLiteral("Done."));
-        QTRY_COMPARE_WITH_TIMEOUT(window.editor->message(), QString(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(changes.size(), 1, 10000);
+        QCOMPARE(shownLine->color(), Theme::calmGreen);
+        QTRY_COMPARE_WITH_TIMEOUT(changes.size(), 2, 20000);
+        QCOMPARE(changes.at(0).first, QStringLiteral("Done."));
+        QCOMPARE(changes.at(1).first, QString());
+        QVERIFY2(shownFor(0) >= 7600, qPrintable(QString::number(shownFor(0))));
 
         test::RecordingDelaySource delays; // the five attempts' pauses
         window.editor->changeAddress(QStringLiteral("address"), missing);
         window.modify("902", "120");
-        QTRY_COMPARE_WITH_TIMEOUT(window.editor->message(), QStringLiteral("Fail to write, Please retry."), 10000);
-        QCOMPARE(line->color(), Theme::errorRed);
-        QTest::qWait(9500);
-        QCOMPARE(window.editor->message(), QStringLiteral("Fail to write, Please retry."));
-        QTRY_COMPARE_WITH_TIMEOUT(window.editor->message(), QString(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(changes.size(), 3, 10000);
+        QCOMPARE(shownLine->color(), Theme::errorRed);
+        QTRY_COMPARE_WITH_TIMEOUT(changes.size(), 4, 25000);
+        QCOMPARE(changes.at(2).first, QStringLiteral("Fail to write, Please retry."));
+        QCOMPARE(changes.at(3).first, QString());
+        QVERIFY2(shownFor(2) >= 9500, qPrintable(QString::number(shownFor(2))));
+        QCOMPARE(window.editor->message(), QString());
     }
 
     void looks_data()

@@ -9,12 +9,15 @@
 #include "common/TN.h"
 #include "device/StickMonitor.h"
 #include "i18n/Translations.h"
+#include "link/PortLock.h"
+#include "link/SerialOps.h"
 #include "stick/StickAdjust.h"
 #include "stick/StickView.h"
 
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace qv;
@@ -171,21 +174,28 @@ private Q_SLOTS:
         QVERIFY(window.view()->dotCentre().x() > window.view()->width() / 2.0);
         QVERIFY(window.view()->dotCentre().y() < window.view()->height() / 2.0);
 
+        // Hidden: the monitor stops between two pairs, and nothing reached the device after its
+        // last pair.
         window.stack.open(new BaseFrame(QStringLiteral("above"), new QWidget));
         QTRY_VERIFY(!window.screen->monitor()->isAsking());
+        QVERIFY(!window.screen->monitor()->isRunning());
         qsizetype count = sim.receivedCommands().size();
-        QTest::qWait(800);
-        QCOMPARE(sim.receivedCommands().size(), count);
+        QCOMPARE(sim.commandsBeforeMarker().size(), count);
 
         window.stack.top()->finish();
-        QVERIFY(receivedAtLeast(sim, count + 2));
+        QVERIFY(receivedAtLeast(sim, count + 1 + 2));
 
+        // Closed: the monitor goes with the screen; a request under way at the close may still
+        // end, and it is the last reading the device gets.
+        const QPointer<StickMonitor> monitor = window.screen->monitor();
         window.screen->finish();
         QTRY_VERIFY(!window.screen);
-        QTest::qWait(300); // a request under way at the close may still end
-        count = sim.receivedCommands().size();
-        QTest::qWait(800);
-        QCOMPARE(sim.receivedCommands().size(), count);
+        QTRY_VERIFY(!monitor);
+        const QStringList before = sim.commandsBeforeMarker();
+        const QStringList readingsSinceShown = before.mid(count + 1);
+        QVERIFY2(!readingsSinceShown.isEmpty() && !readingsSinceShown.contains(QStringLiteral("marker;")),
+                 qPrintable(before.join(' ')));
+        QCOMPARE(readingsSinceShown, readings(readingsSinceShown.size()).mid(0, readingsSinceShown.size()));
     }
 
     // A silent stick: each request waits for its answer before the next is asked.
@@ -194,8 +204,13 @@ private Q_SLOTS:
         SimDevice sim("qv-kiro", {"--stick-no-answer", "1:1000"});
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
         Window window(sim.portName(), "qv-kiro");
-        QTest::qWait(2500);
-        QVERIFY2(sim.receivedCommands().size() <= 4, qPrintable(sim.receivedCommands().join(' ')));
+        QSignalSpy pairs(window.screen->monitor(), &StickMonitor::positionChanged);
+        // The first pair ends only once both of its requests have timed out; a monitor that asked
+        // again meanwhile would have queued more requests ahead of a marker sent now.
+        QVERIFY(pairs.wait(3 * AnswerTimeoutMs + 5000));
+        QCOMPARE(pairs.first(), (QVariantList{NoAnswer, NoAnswer}));
+        const QStringList sent = sim.commandsBeforeMarker();
+        QCOMPARE(sent, readings(1));
         QVERIFY(!window.view()->hasReading());
         QCOMPARE(window.liveValues(), QStringLiteral("No reading"));
     }
@@ -210,8 +225,10 @@ private Q_SLOTS:
         QVERIFY(receivedAtLeast(sim, before + 3));
         window.screen->finish();
         QTRY_VERIFY(!window.screen);
-        QTest::qWait(1500);
-        const QStringList after = sim.receivedCommands().mid(before);
+        // The run holds the port until it ends; once released, everything it sent is before a
+        // marker.
+        QTRY_VERIFY_WITH_TIMEOUT(!PortLock::heldHere(sim.portName()), RunTimeoutMs);
+        const QStringList after = sim.commandsBeforeMarker().mid(before);
         QVERIFY2(after.size() < 20, qPrintable(after.join(' ')));
         QCOMPARE(after, readings(10).mid(0, after.size()));
     }
