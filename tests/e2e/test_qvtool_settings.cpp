@@ -122,6 +122,8 @@ private Q_SLOTS:
         for (int slot = 0; slot < 5; ++slot)
             expected << QString::number(100 + slot) + "0;" << QString::number(150 + slot) + "0;"
                      << QString::number(400 + slot) + "0;" << "complete;";
+        // The whole list on failure: a list compare names only the sizes.
+        QVERIFY2(writes(sim) == expected, qPrintable(sim.receivedCommands().join(u' ')));
         QCOMPARE(writes(sim), expected);
     }
 

@@ -224,8 +224,10 @@ private Q_SLOTS:
         // Save goes into the preset the channel came from, though the list's selection moved
         // with the files read since (a save as selects nothing)...
         settings.setSelectedIndex(-1);
+        device.prompts.confirmAnswer = true; // writing over a preset file asks first
         const QByteArray second = readBytes(folder + "/second");
         QVERIFY(QCoro::waitFor(settings.savePresetFile()));
+        QVERIFY(device.prompts.questions.last().contains("first"));
         QCOMPARE(readBytes(folder + "/first"), settings.composePreset().toUtf8());
         QCOMPARE(readBytes(folder + "/second"), second);
         QCOMPARE(settings.originPreset(), QString("first"));
