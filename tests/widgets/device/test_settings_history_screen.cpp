@@ -1,5 +1,6 @@
 // Undo, redo and the preset marker on the settings screen, against a simulated device: the
 // buttons and shortcuts reach the model's history, and the marker follows the channel.
+#include "DialogAnswer.h"
 #include "ScreenGrab.h"
 #include "SettingsScreenWindow.h"
 #include "SimDevice.h"
@@ -118,6 +119,8 @@ private Q_SLOTS:
         QVERIFY(settled(window));
         QVERIFY(window.key("2")->isModified());
         QTest::mouseClick(window.screen->findChild<ColorButton *>(QStringLiteral("save")), Qt::LeftButton);
+        // Writing over the preset file asks first.
+        QVERIFY(answerQuestion(&window.stack, true).contains(QStringLiteral("daily")));
         QTRY_VERIFY_WITH_TIMEOUT(!window.key("2")->isModified(), ReadTimeoutMs);
         QCOMPARE(origin->text(), Translations::text("main2.origin", QString("daily")));
         QVERIFY(file.open(QIODevice::ReadOnly));
