@@ -140,7 +140,8 @@ QWidget *FirmUpdate::buildBody()
     m_updateOff = new TN(QString(), 13, QFont::Normal, Theme::mutedText, m_main);
     m_updateOff->setObjectName(QStringLiteral("updateOffReason"));
     m_updateOff->setWordWrap(true);
-    buttons->addWidget(m_updateOff, 1);
+    buttons->addWidget(m_updateOff);
+    buttons->addStretch(1);
     main->addLayout(buttons);
     main->addSpacing(20);
 
