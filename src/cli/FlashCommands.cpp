@@ -108,17 +108,26 @@ QCoro::Task<int> runFlash(CliArgs args)
     const auto onStep = [](QString step) {
         if (step == QLatin1String("search"))
             printError(QStringLiteral("restarting the device into its boot loader"));
+        else if (step == QLatin1String("comeback"))
+            printError(QStringLiteral("waiting for the device to come back"));
     };
     FlashOutcome outcome;
     {
         DiagnosticsToStderr redirect(verbose);
         outcome = co_await flashFirmware(request, onProgress, onStep);
     }
-    const QString message = oneLine(Translations::text(outcome.messageKey()));
+    const QString message = oneLine(Translations::text(outcome.messageKey(), outcome.deviceVersion));
     switch (outcome.result) {
     case FlashOutcome::Result::Completed:
         printOut(message);
+        printOut(oneLine(Translations::text(QStringLiteral("firm.nowRuns"), outcome.deviceVersion)));
         co_return ExitOk;
+    case FlashOutcome::Result::NotBack:
+    case FlashOutcome::Result::OtherVersion:
+        printError(QStringLiteral("qvtool flash: ") + message);
+        for (const QString &line : outcome.run.lastLines)
+            printError(QStringLiteral("  ") + line);
+        co_return ExitDeviceFailed;
     case FlashOutcome::Result::UnknownModel:
         printError(QStringLiteral("qvtool flash: ") + message);
         co_return ExitUsage;

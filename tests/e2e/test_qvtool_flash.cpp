@@ -56,10 +56,10 @@ private Q_SLOTS:
         // The device on the port is the model --model names: another one is refused.
         QTest::newRow("avrdude on the given boot port")
             << QStringList{"--port", "PORT", "--model", "qv-kiro", "--boot-port", "/dev/ttyACM3", "--no-backup"} << QString()
-            << 0 << "avrdude" << "progress 100%";
+            << 0 << "avrdude" << "waiting for the device to come back";
         QTest::newRow("dfu-util for Ravo")
             << QStringList{"--port", "PORT", "--model", "qv-ravo", "--no-backup"} << QString() << 0 << "dfu-util"
-            << "progress 100%";
+            << "waiting for the device to come back";
         QTest::newRow("failing avrdude")
             << QStringList{"--port", "PORT", "--model", "qv-tarn", "--boot-port", "/dev/ttyACM3", "--no-backup"} << "fail"
             << 1 << "avrdude" << "  avrdude done.  Thank you.";
@@ -83,8 +83,13 @@ private Q_SLOTS:
         const QStringList errLines = run.err.trimmed().split(QLatin1Char('\n'));
         QCOMPARE(errLines.last(), lastErrLine);
         QCOMPARE(errLines.first(), QStringLiteral("downloading the update tools (try 1 of 3)"));
-        if (exitCode == 0)
+        if (exitCode == 0) {
             QVERIFY(run.out.contains(QStringLiteral("Update completed. Back to home and click reload button.")));
+            // The image's name tells no version: whatever the device answers after the flash.
+            QVERIFY2(run.out.contains(QStringLiteral("The device now runs firmware version ")), qPrintable(run.out));
+            QVERIFY(run.err.contains(QStringLiteral("progress 100%")));
+            QCOMPARE(sim.receivedCommands().last(), QStringLiteral("version;"));
+        }
         else
             QVERIFY2(run.err.contains(QStringLiteral("qvtool flash: Error: The update failed.")), qPrintable(run.err));
 

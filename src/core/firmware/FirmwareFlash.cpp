@@ -1,7 +1,12 @@
 #include "firmware/FirmwareFlash.h"
 
 #include "device/DeviceCheck.h"
+#include "catalog/ModelCatalog.h"
+#include "link/SerialOps.h"
 #include "platform/ConsoleLine.h"
+#include "platform/Delay.h"
+
+#include <QFileInfo>
 
 namespace qv {
 
@@ -18,6 +23,10 @@ QString FlashOutcome::messageKey() const
         return QStringLiteral("main2.deviceChanged");
     case Result::PortBusy:
         return QStringLiteral("main2.portBusy");
+    case Result::NotBack:
+        return QStringLiteral("firm.notBack");
+    case Result::OtherVersion:
+        return QStringLiteral("firm.otherVersion");
     case Result::ToolFailed:
         break;
     }
@@ -30,6 +39,55 @@ QString FlashOutcome::messageKey() const
         return QStringLiteral("firm.toolFailed");
     }
 }
+
+std::optional<int> imageVersion(const QString &modelId, const QString &imagePath)
+{
+    const ModelDescription *model = ModelCatalog::find(modelId);
+    if (!model || model->firmwarePrefix.isEmpty())
+        return std::nullopt;
+    const QString name = QFileInfo(imagePath).fileName();
+    if (!name.startsWith(model->firmwarePrefix) || !name.endsWith(model->firmwareSuffix))
+        return std::nullopt;
+    const QString middle = name.mid(model->firmwarePrefix.size(),
+                                    name.size() - model->firmwarePrefix.size() - model->firmwareSuffix.size());
+    for (const QChar c : middle)
+        if (!c.isDigit())
+            return std::nullopt;
+    bool ok = false;
+    const int version = middle.toInt(&ok);
+    return ok ? std::optional<int>(version) : std::nullopt;
+}
+
+FlashPhasePercent flashPhaseFor(FlashTool tool, int overallPercent)
+{
+    const int percent = qBound(0, overallPercent, 100);
+    if (tool != FlashTool::Avrdude)
+        return {FlashPhase::Writing, percent};
+    if (percent <= 50)
+        return {FlashPhase::Writing, percent * 2};
+    return {FlashPhase::Verifying, (percent - 50) * 2};
+}
+
+namespace {
+
+// Asks "version;" until the device answers; nothing once `limitMs` worth of pauses went by.
+QCoro::Task<std::optional<int>> askVersionAfterFlash(QString portName, int limitMs)
+{
+    const int attempts = std::max(1, limitMs / FlashComeBackPauseMs);
+    // Named, not temporaries inside the co_await: the compiler mishandles those.
+    const PortHandle port{portName};
+    const QString question = QStringLiteral("version;");
+    for (int attempt = 1;; ++attempt) {
+        const int answer = co_await paramUpdate(port, question);
+        if (answer != NoAnswer)
+            co_return answer;
+        if (attempt >= attempts)
+            co_return std::nullopt;
+        co_await waitMs(FlashComeBackPauseMs);
+    }
+}
+
+} // namespace
 
 QCoro::Task<FlashOutcome> flashFirmware(FlashRequest request, std::function<void(int percent)> onProgress,
                                         std::function<void(QString step)> onStep)
@@ -79,9 +137,28 @@ QCoro::Task<FlashOutcome> flashFirmware(FlashRequest request, std::function<void
         onStep(QStringLiteral("flash"));
     printLine(displayCommand(outcome.command));
     outcome.run = co_await runFlashTool(outcome.command, tool, request.timeLimitMs, onProgress);
-    outcome.result = outcome.run.succeeded() ? FlashOutcome::Result::Completed : FlashOutcome::Result::ToolFailed;
-    if (!outcome.run.succeeded())
+    if (!outcome.run.succeeded()) {
+        outcome.result = FlashOutcome::Result::ToolFailed;
         printLine(QStringLiteral("error: %1: %2").arg(outcome.command.program, outcome.run.describe()));
+        co_return outcome;
+    }
+
+    // The tool's word is not enough: the update is done once the device runs the new image.
+    if (onStep)
+        onStep(QStringLiteral("comeback"));
+    outcome.newVersion = imageVersion(request.modelId, request.imagePath).value_or(-1);
+    PortLock::Hold hold;
+    if (!check.lock.held())
+        hold = co_await holdPortForOperation(request.portName);
+    const std::optional<int> version = co_await askVersionAfterFlash(request.portName, request.comeBackMs);
+    if (!version) {
+        outcome.result = FlashOutcome::Result::NotBack;
+        printLine(QStringLiteral("%1: no answer to \"version;\" after the update").arg(request.portName));
+        co_return outcome;
+    }
+    outcome.deviceVersion = QString::number(*version);
+    const bool expected = outcome.newVersion < 0 || *version == outcome.newVersion;
+    outcome.result = expected ? FlashOutcome::Result::Completed : FlashOutcome::Result::OtherVersion;
     co_return outcome;
 }
 

@@ -24,6 +24,10 @@ OverlayLoading::OverlayLoading(QWidget *parent)
     auto *label = new TN(QStringLiteral("Processing..."), 25, QFont::Medium, Qt::white, this);
     label->setObjectName(QStringLiteral("overlayText"));
 
+    m_step = new TN(QString(), 16, QFont::Medium, Qt::white, this);
+    m_step->setObjectName(QStringLiteral("overlayStep"));
+    m_step->hide();
+
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("overlayProgress"));
     m_progress->setFixedSize(320, 22);
@@ -37,6 +41,8 @@ OverlayLoading::OverlayLoading(QWidget *parent)
     layout->addWidget(spinner, 0, Qt::AlignHCenter);
     layout->addSpacing(20);
     layout->addWidget(label, 0, Qt::AlignHCenter);
+    layout->addSpacing(10);
+    layout->addWidget(m_step, 0, Qt::AlignHCenter);
     layout->addSpacing(16);
     layout->addWidget(m_progress, 0, Qt::AlignHCenter);
     layout->addStretch(1);
@@ -56,6 +62,7 @@ void OverlayLoading::setLoading(bool loading)
     } else {
         hide();
         setProgress(0, 0); // the next operation starts without the last one's count
+        setStep(QString());
     }
 }
 
@@ -81,6 +88,17 @@ void OverlayLoading::setPercent(int percent)
     m_progress->setRange(0, 100);
     m_progress->setValue(qMin(percent, 100));
     showProgress();
+}
+
+void OverlayLoading::setStep(const QString &step)
+{
+    m_step->setText(step);
+    m_step->setVisible(!step.isEmpty());
+}
+
+QString OverlayLoading::step() const
+{
+    return m_step->text();
 }
 
 void OverlayLoading::showProgress()

@@ -6,6 +6,8 @@ class QProgressBar;
 
 namespace qv {
 
+class TN;
+
 // The busy overlay: while shown it covers its parent (put it on the window's top widget)
 // in translucent black, takes all pointer and key input, and shows a spinner above
 // "Processing...". While not shown it takes nothing. Long work can also show how far it got: a
@@ -22,6 +24,9 @@ public:
     void setProgress(int done, int total);
     // The bar as a percentage ("37%") for work that reports one; below 0 hides the bar.
     void setPercent(int percent);
+    // A line under "Processing..." naming what goes on now; "" hides it.
+    void setStep(const QString &step);
+    QString step() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -33,6 +38,7 @@ private:
     void showProgress();
 
     QProgressBar *m_progress;
+    TN *m_step;
 };
 
 } // namespace qv

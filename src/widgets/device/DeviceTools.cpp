@@ -16,8 +16,13 @@ Screen *open(DeviceMenuAction action, const DeviceToolContext &context)
     switch (action) {
     case DeviceMenuAction::StickAdjustment:
         return new StickAdjust(context.portName, context.modelId);
-    case DeviceMenuAction::FirmwareUpdate:
-        return new FirmUpdate(context.portName, context.modelId);
+    case DeviceMenuAction::FirmwareUpdate: {
+        auto *screen = new FirmUpdate(context.portName, context.modelId);
+        // The settings read asked the device for its version with the channel.
+        if (context.params.contains(QStringLiteral("version")))
+            screen->setDeviceVersion(QString::number(context.params.value(QStringLiteral("version"))));
+        return screen;
+    }
     case DeviceMenuAction::MacroEditor:
         return new MacroEditor(context.portName, context.modelId, context.layoutLabels, context.params);
     case DeviceMenuAction::PrintSheet:

@@ -141,6 +141,11 @@ QWidget *FirmUpdate::buildBody()
     m_backHome = actionButton(QStringLiteral("backHomeButton"), Theme::cancelGrey);
     buttons->addWidget(m_update);
     buttons->addWidget(m_backHome);
+    // Why Update is off, beside it.
+    m_updateOff = new TN(QString(), 13, QFont::Normal, Theme::mutedText, m_main);
+    m_updateOff->setObjectName(QStringLiteral("updateOffReason"));
+    m_updateOff->setWordWrap(true);
+    buttons->addWidget(m_updateOff);
     buttons->addStretch(1);
     main->addLayout(buttons);
     main->addSpacing(20);
@@ -156,6 +161,13 @@ QWidget *FirmUpdate::buildBody()
     backupRow->addWidget(m_restore, 0, Qt::AlignTop);
     main->addLayout(backupRow);
     main->addSpacing(12);
+
+    m_result = new TN(QString(), 14, QFont::Medium, Theme::nearBlack, m_main);
+    m_result->setObjectName(QStringLiteral("updateResult"));
+    m_result->setWordWrap(true);
+    m_result->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    main->addWidget(m_result);
+    main->addSpacing(6);
 
     m_outputHeading = new TN(QString(), 14, QFont::DemiBold, Theme::nearBlack, m_main);
     main->addWidget(m_outputHeading);
@@ -192,6 +204,9 @@ void FirmUpdate::retranslate()
     m_restore->setLabel(Translations::text(QStringLiteral("firm.restoreBackup")));
     m_backupNote->setText(Translations::text(QStringLiteral("firm.backupSaved"), m_backupFolder));
     m_notRunnableLine->setText(updaterNotRunnableLine());
+    m_updateOff->setText(Translations::text(QStringLiteral("firm.updateDisabled")));
+    m_update->setAccessibleDescription(m_update->isEnabled() ? QString() : m_updateOff->text());
+    m_result->setText(resultLine());
     if (!m_program.path.isEmpty())
         m_toolLine = flashToolLine(flashToolFor(m_modelId), m_program, m_toolVersion);
     m_toolInfo->setText(m_toolLine);
@@ -210,6 +225,14 @@ void FirmUpdate::refresh()
     m_backupNote->setVisible(!m_backupFolder.isEmpty());
     m_backupNote->setText(Translations::text(QStringLiteral("firm.backupSaved"), m_backupFolder));
     m_restore->setVisible(!m_backupFolder.isEmpty());
+    // Nothing can be written while a tool this model needs is missing.
+    const bool toolsReady = !m_downloadingUpdater && m_missingTools.isEmpty();
+    // ... nor while the device is away (its notice keeps the button off until it is back).
+    m_update->setEnabled(toolsReady && !(m_gone && m_gone->deviceAway()));
+    m_update->setAccessibleDescription(toolsReady ? QString() : m_updateOff->text());
+    m_updateOff->setVisible(!toolsReady);
+    m_result->setVisible(!m_resultKey.isEmpty());
+    m_result->setText(resultLine());
     m_outputHeading->setVisible(!m_toolLines.isEmpty());
     m_output->setVisible(!m_toolLines.isEmpty());
     m_output->setPlainText(m_toolLines.join(QLatin1Char('\n')));
@@ -225,6 +248,37 @@ void FirmUpdate::showProgress(int percent)
 {
     m_percent = percent;
     m_overlay->setPercent(percent);
+    Q_EMIT progressShown(progressStep(), percent);
+}
+
+void FirmUpdate::showStep(const QString &key)
+{
+    m_overlay->setStep(key.isEmpty() ? QString() : Translations::text(key));
+    Q_EMIT progressShown(progressStep(), m_percent);
+}
+
+QString FirmUpdate::progressStep() const
+{
+    return m_overlay->step();
+}
+
+QString FirmUpdate::resultLine() const
+{
+    return m_resultKey.isEmpty() ? QString() : Translations::text(m_resultKey, m_resultVersion);
+}
+
+QString FirmUpdate::confirmationText(const QString &image) const
+{
+    const ModelDescription *model = ModelCatalog::find(m_modelId);
+    const QString device = (model ? QStringLiteral("QV-") + model->name : m_modelId) + QStringLiteral(" (") + m_portName
+                           + QLatin1Char(')');
+    const QString current = m_deviceVersion.isEmpty() ? Translations::text(QStringLiteral("firm.versionUnknown"))
+                                                      : m_deviceVersion;
+    return QStringList{Translations::text(QStringLiteral("firm.confirmDevice"), device),
+                       Translations::text(QStringLiteral("firm.confirmCurrent"), current),
+                       Translations::text(QStringLiteral("firm.confirmNew"), image),
+                       Translations::text(QStringLiteral("firm.confirmAsk"))}
+        .join(QLatin1Char('\n'));
 }
 
 void FirmUpdate::textUpdate(const QString &text, int seconds, bool failure)
@@ -299,10 +353,21 @@ QCoro::Task<void> FirmUpdate::update()
         co_return;
     }
     QPointer<FirmUpdate> self(this);
+    const QString image = m_firmwareFiles.at(m_selectedIndex);
+    // The busy flag first: a second press while the question is open starts nothing.
+    m_busy = true;
+    const std::optional<bool> go = co_await DialogUtilsGeneral::showEditingDialog(this, confirmationText(image));
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (!go.value_or(false))
+        co_return;
     setBusy(true);
     m_percent = -1;
     m_toolLines.clear();
     m_backupFolder.clear();
+    m_resultKey.clear();
+    m_message->dismiss();
     refresh();
     if (!co_await backupChannels()) {
         if (self)
@@ -316,37 +381,60 @@ QCoro::Task<void> FirmUpdate::update()
     FlashRequest request;
     request.portName = m_portName;
     request.modelId = m_modelId;
-    request.imagePath = firmwareFolder(m_modelId) + QLatin1Char('/') + m_firmwareFiles.at(m_selectedIndex);
+    request.imagePath = firmwareFolder(m_modelId) + QLatin1Char('/') + image;
     request.updaterFolder = updaterFolder();
     request.program = m_program;
     request.earlierBootPort = m_bootPort;
     request.timeLimitMs = m_timeLimitMs;
     request.seams = m_seams;
-    const auto onProgress = [self](int percent) {
-        if (self)
-            self->showProgress(percent);
+    const FlashTool tool = flashToolFor(m_modelId);
+    const auto onProgress = [self, tool](int percent) {
+        if (!self)
+            return;
+        const FlashPhasePercent phase = flashPhaseFor(tool, percent);
+        self->showStep(phase.phase == FlashPhase::Writing ? QStringLiteral("firm.phaseWriting")
+                                                          : QStringLiteral("firm.phaseVerifying"));
+        self->showProgress(phase.percent);
+    };
+    const auto onStep = [self](QString step) {
+        if (!self)
+            return;
+        if (step == QLatin1String("search")) {
+            self->showStep(QStringLiteral("firm.phaseBootLoader"));
+        } else if (step == QLatin1String("flash")) {
+            self->showStep(QStringLiteral("firm.phaseWriting"));
+            self->showProgress(0);
+        } else if (step == QLatin1String("comeback")) {
+            self->showStep(QStringLiteral("firm.phaseComingBack"));
+            self->showProgress(-1);
+        }
     };
     // The device leaves and comes back (as the boot loader, then as the keypad) while it is
     // flashed: that is no disconnection, and the boot loader is asked nothing meanwhile.
     m_gone->presence()->setReporting(false);
-    const FlashOutcome outcome = co_await flashFirmware(request, onProgress);
+    const FlashOutcome outcome = co_await flashFirmware(request, onProgress, onStep);
     if (!self)
         co_return;
     m_gone->presence()->setReporting(true);
     if (!outcome.bootPort.isEmpty())
         m_bootPort = outcome.bootPort;
-    if (outcome.result == FlashOutcome::Result::ToolFailed)
-        m_toolLines = outcome.run.lastLines;
+    // Whenever the tool ran, its last lines stay beside the result.
+    m_toolLines = outcome.run.lastLines;
+    if (!outcome.deviceVersion.isEmpty())
+        m_deviceVersion = outcome.deviceVersion;
+    if (outcome.result == FlashOutcome::Result::Completed) {
+        m_resultKey = QStringLiteral("firm.nowRuns");
+        m_resultVersion = outcome.deviceVersion;
+    }
     // Once the new firmware runs, the channels can go back in.
     if (outcome.result == FlashOutcome::Result::Completed)
         m_backupFolder = m_takenBackup;
     setBusy(false);
     refresh();
-    // A failed update stays until dismissed, beside the tool's last lines.
-    if (outcome.result == FlashOutcome::Result::Completed)
-        textUpdate(Translations::text(outcome.messageKey()), outcome.messageSeconds());
-    else
-        m_message->showUntilDismissed(Translations::text(outcome.messageKey()), MessageLine::Tone::Failure);
+    // The result stays until dismissed, beside the tool's last lines.
+    const QString text = Translations::text(outcome.messageKey(), outcome.deviceVersion);
+    m_message->showUntilDismissed(text, outcome.result == FlashOutcome::Result::Completed ? MessageLine::Tone::Calm
+                                                                                          : MessageLine::Tone::Failure);
 }
 
 QCoro::Task<bool> FirmUpdate::backupChannels()
@@ -355,6 +443,7 @@ QCoro::Task<bool> FirmUpdate::backupChannels()
     const ModelDescription *model = ModelCatalog::find(m_modelId);
     if (!m_backupBeforeFlash || !model)
         co_return true;
+    showStep(QStringLiteral("firm.phaseBackup"));
     QPointer<FirmUpdate> self(this);
     // A child of the screen: closing the screen stops the backup at its next step.
     auto *backup = new DeviceBackup(*model, m_portName, this);

@@ -25,6 +25,11 @@ class TN;
 // its boot loader and finding the boot loader's port) or dfu-util, shows the tool's progress,
 // and reports the tool's real outcome; on a failure the tool's last lines stay on screen.
 // Opened with the device's port name and model id; everything else it finds itself.
+//
+// Update stays off while the model's tools are missing, and asks before flashing, naming the
+// device, the firmware it runs and the image. The busy overlay names the phase (backup, boot
+// loader, writing, verifying, coming back) over the tool's own percentage. The result - the
+// version the device answered with after the flash, and the tool's last lines - stays on screen.
 class FirmUpdate : public BaseFrame
 {
     Q_OBJECT
@@ -46,6 +51,14 @@ public:
     int selectedIndex() const { return m_selectedIndex; }
     QString message() const;
     int progressPercent() const { return m_percent; }
+    // What the busy overlay names as going on now ("" when nothing).
+    QString progressStep() const;
+    // The firmware version the device runs, as its opener knew it ("" unknown); an update
+    // replaces it with the version the device answered with afterwards.
+    void setDeviceVersion(const QString &version) { m_deviceVersion = version; }
+    QString deviceVersion() const { return m_deviceVersion; }
+    // The line that tells how the last update ended ("" before any).
+    QString resultLine() const;
 
     // Tests replace the port list and the touch, and shorten the tool's time limit.
     void setBootPortSeams(BootPortSeams seams) { m_seams = std::move(seams); }
@@ -55,6 +68,11 @@ public:
     // The backup the last successful update left; "" when none.
     QString backupFolder() const { return m_backupFolder; }
 
+Q_SIGNALS:
+    // The busy overlay's phase line and bar changed (percent below 0: no bar).
+    void progressShown(const QString &step, int percent);
+
+public:
     QCoro::Task<void> updaterCheck();
     void loadFiles();
     QCoro::Task<void> update();
@@ -71,6 +89,8 @@ private:
     void refresh();
     void setBusy(bool busy);
     void showProgress(int percent);
+    void showStep(const QString &key);
+    QString confirmationText(const QString &image) const;
     // The backup before flashing: true to go on (saved, or the user chose to go on without).
     QCoro::Task<bool> backupChannels();
 
@@ -94,6 +114,9 @@ private:
     QString m_takenBackup;  // the backup of the update going on
     QString m_backupFolder; // the backup offered for loading back
     QCoro::Task<void> m_check;
+    QString m_deviceVersion;
+    QString m_resultKey; // the catalogue entry of the result line, with the device's version
+    QString m_resultVersion;
 
     MessageLine *m_message = nullptr;
     OverlayLoading *m_overlay = nullptr;
@@ -113,6 +136,8 @@ private:
     ColorButton *m_restore = nullptr;
     ColorButton *m_update = nullptr;
     class DeviceGoneNotice *m_gone = nullptr;
+    TN *m_updateOff = nullptr;
+    TN *m_result = nullptr;
     ColorButton *m_backHome = nullptr;
 };
 

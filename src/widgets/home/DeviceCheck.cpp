@@ -174,8 +174,11 @@ void DeviceCheck::onTap()
 
 void DeviceCheck::openFirmwareUpdate()
 {
-    if (ScreenStack *stack = ScreenStack::of(this))
-        stack->open(new FirmUpdate(m_portName, m_identity.modelId));
+    if (ScreenStack *stack = ScreenStack::of(this)) {
+        auto *screen = new FirmUpdate(m_portName, m_identity.modelId);
+        screen->setDeviceVersion(m_identity.version);
+        stack->open(screen);
+    }
 }
 
 } // namespace qv

@@ -1,7 +1,9 @@
 // Firmware updates run against the stand-in tools of the test updater archive, which record
-// the argument lists they were started with.
+// the argument lists they were started with, and the device simulator, which answers the
+// version question after the flash.
 #include "RecordingDelaySource.h"
 #include "RunTask.h"
+#include "SimDevice.h"
 #include "StandInUpdater.h"
 
 #include "firmware/FirmwareFlash.h"
@@ -13,6 +15,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 using namespace qv;
 using namespace qv::test;
@@ -82,18 +86,27 @@ private Q_SLOTS:
         qunsetenv("QV_STANDIN_MODE");
     }
 
+    void cleanup() { m_sim.reset(); }
+
     void avrdudeRunsOnTheNewPortWithExactArguments()
     {
         RecordingDelaySource delays;
-        Recorder ports{{}, {}, {{"/dev/ttyACM0"}, {"/dev/ttyACM0", "/dev/ttyACM1"}}};
-        FlashRequest request = makeRequest(QStringLiteral("/dev/ttyACM0"), QStringLiteral("qv-kiro"), m_image, updaterFolder());
+        const QString port = startDevice(QStringLiteral("qv-kiro"));
+        QVERIFY(!port.isEmpty());
+        Recorder ports{{}, {}, {{port}, {port, "/dev/ttyACM1"}}};
+        FlashRequest request = makeRequest(port, QStringLiteral("qv-kiro"), m_image, updaterFolder());
         request.seams = ports.seams();
         QList<int> progress;
-        const FlashOutcome outcome = runTask(flashFirmware(request, [&](int percent) { progress << percent; }), 30000);
+        QStringList steps;
+        const FlashOutcome outcome = runTask(
+            flashFirmware(request, [&](int percent) { progress << percent; }, [&](QString step) { steps << step; }), 30000);
 
         QCOMPARE(int(outcome.result), int(FlashOutcome::Result::Completed));
         QCOMPARE(outcome.messageKey(), QStringLiteral("firm.completeUpdate"));
-        QCOMPARE(ports.touched, QStringList{"/dev/ttyACM0"});
+        QCOMPARE(steps, (QStringList{"search", "flash", "comeback"}));
+        // The model check before, the version after; nothing else goes to the device's port.
+        QCOMPARE(m_sim->receivedCommands(), (QStringList{"ready;", "version;"}));
+        QCOMPARE(ports.touched, QStringList{port});
         const QString updater = updaterFolder();
         const QStringList expected{"-C" + updater + "/avrdude.conf", "-v", "-patmega32u4", "-cavr109", "-P/dev/ttyACM1",
                                    "-b57600", "-D", "-Uflash:w:" + m_image + ":i"};
@@ -111,15 +124,19 @@ private Q_SLOTS:
         const QString image = currentFolderPath() + QStringLiteral("/firmware/qv-ravo/QV-Ravo v3.bin");
         FlashRequest request = makeRequest(QStringLiteral("/dev/ttyACM0"), QStringLiteral("qv-ravo"), image, updaterFolder());
         request.seams = ports.seams();
+        request.comeBackMs = 4 * FlashComeBackPauseMs;
         int last = 0;
         const FlashOutcome outcome = runTask(flashFirmware(request, [&](int percent) { last = percent; }), 30000);
 
-        QCOMPARE(int(outcome.result), int(FlashOutcome::Result::Completed));
+        // The tool succeeded, but no device ever answered on the port: that is no completed update.
+        QCOMPARE(int(outcome.result), int(FlashOutcome::Result::NotBack));
+        QCOMPARE(outcome.messageKey(), QStringLiteral("firm.notBack"));
+        QVERIFY(outcome.deviceVersion.isEmpty());
         QVERIFY(ports.touched.isEmpty());
         QVERIFY(ports.listings.isEmpty());
-        // Only the device check's pause: its "ready;" found no port (a board already in its boot
-        // loader has none), which does not stop an update.
-        QCOMPARE(delays.waits, QList<int>{100});
+        // The device check's pause (its "ready;" found no port: a board already in its boot
+        // loader has none, which does not stop an update), then the bounded wait for its return.
+        QCOMPARE(delays.waits, (QList<int>{100, FlashComeBackPauseMs, FlashComeBackPauseMs, FlashComeBackPauseMs}));
         const QStringList expected{"--device", "0x2341:0x0069,:0x0369", "-D", image, "-a0", "-Q"};
         QCOMPARE(recordedCalls(updaterFolder(), QStringLiteral("dfu-util")), QList<QStringList>{expected});
         QVERIFY(recordedCalls(updaterFolder(), QStringLiteral("avrdude")).isEmpty());
@@ -144,7 +161,9 @@ private Q_SLOTS:
         const QString bin = system.path() + QStringLiteral("/bin");
         QVERIFY(installStandInTools(bin));
         RecordingDelaySource delays;
-        FlashRequest request = makeRequest(QStringLiteral("/dev/ttyACM0"), modelId, m_image, updaterFolder());
+        const QString port = startDevice(modelId);
+        QVERIFY(!port.isEmpty());
+        FlashRequest request = makeRequest(port, modelId, m_image, updaterFolder());
         request.bootPort = QStringLiteral("/dev/ttyACM1");
         request.program = systemFlashProgram(flashToolFor(modelId), {bin});
         QCOMPARE(request.program.path, bin + QLatin1Char('/') + tool);
@@ -186,9 +205,10 @@ private Q_SLOTS:
     void noNewPortReusesTheEarlierOne()
     {
         RecordingDelaySource delays;
-        Recorder ports{{}, {}, {{"/dev/ttyACM0"}}};
-        FlashRequest request = makeRequest(QStringLiteral("/dev/ttyACM0"), QStringLiteral("qv-morv"), m_image, updaterFolder(),
-                             QStringLiteral("/dev/ttyACM4"));
+        const QString port = startDevice(QStringLiteral("qv-morv"));
+        QVERIFY(!port.isEmpty());
+        Recorder ports{{}, {}, {{port}}};
+        FlashRequest request = makeRequest(port, QStringLiteral("qv-morv"), m_image, updaterFolder(), QStringLiteral("/dev/ttyACM4"));
         request.seams = ports.seams();
         const FlashOutcome outcome = runTask(flashFirmware(request), 30000);
         QCOMPARE(int(outcome.result), int(FlashOutcome::Result::Completed));
@@ -199,15 +219,112 @@ private Q_SLOTS:
     void givenBootPortSkipsTouchAndSearch()
     {
         RecordingDelaySource delays;
-        Recorder ports{{}, {}, {{"/dev/ttyACM0"}}};
-        FlashRequest request = makeRequest(QStringLiteral("/dev/ttyACM0"), QStringLiteral("qv-vell"), m_image, updaterFolder());
+        const QString port = startDevice(QStringLiteral("qv-vell"));
+        QVERIFY(!port.isEmpty());
+        Recorder ports{{}, {}, {{port}}};
+        FlashRequest request = makeRequest(port, QStringLiteral("qv-vell"), m_image, updaterFolder());
         request.bootPort = QStringLiteral("/dev/ttyACM7");
         request.seams = ports.seams();
         const FlashOutcome outcome = runTask(flashFirmware(request), 30000);
         QCOMPARE(int(outcome.result), int(FlashOutcome::Result::Completed));
+        // A given boot port skips the model check: the version question is all the port gets.
+        QCOMPARE(m_sim->receivedCommands(), QStringList{"version;"});
         QVERIFY(ports.touched.isEmpty());
         QVERIFY(ports.listings.isEmpty());
         QCOMPARE(recordedCalls(updaterFolder(), QStringLiteral("avrdude")).value(0).value(4), QStringLiteral("-P/dev/ttyACM7"));
+    }
+
+    // Only an answer with the image's version completes the update; an image whose name tells
+    // no version takes whatever version the device answers with.
+    void deviceVersionDecidesTheOutcome_data()
+    {
+        QTest::addColumn<QString>("imageName");
+        QTest::addColumn<int>("deviceVersion");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("messageKey");
+        QTest::newRow("the image's version") << "QV-Kiro-v31.hex" << 31 << int(FlashOutcome::Result::Completed)
+                                             << "firm.completeUpdate";
+        QTest::newRow("another version") << "QV-Kiro-v31.hex" << 30 << int(FlashOutcome::Result::OtherVersion)
+                                         << "firm.otherVersion";
+        QTest::newRow("a name without version") << "QV-Kiro v31 'new'.hex" << 30 << int(FlashOutcome::Result::Completed)
+                                                << "firm.completeUpdate";
+    }
+
+    void deviceVersionDecidesTheOutcome()
+    {
+        QFETCH(QString, imageName);
+        QFETCH(int, deviceVersion);
+        QFETCH(int, result);
+        QFETCH(QString, messageKey);
+        const QString image = currentFolderPath() + QStringLiteral("/firmware/qv-kiro/") + imageName;
+        QFile file(image);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        RecordingDelaySource delays;
+        const QString port = startDevice(QStringLiteral("qv-kiro"), deviceVersion);
+        QVERIFY(!port.isEmpty());
+        Recorder ports{{}, {}, {{port}, {port, "/dev/ttyACM1"}}};
+        FlashRequest request = makeRequest(port, QStringLiteral("qv-kiro"), image, updaterFolder());
+        request.seams = ports.seams();
+        const FlashOutcome outcome = runTask(flashFirmware(request), 30000);
+        QCOMPARE(int(outcome.result), result);
+        QCOMPARE(outcome.messageKey(), messageKey);
+        QCOMPARE(outcome.deviceVersion, QString::number(deviceVersion));
+        QCOMPARE(m_sim->receivedCommands(), (QStringList{"ready;", "version;"}));
+        QCOMPARE(recordedCalls(updaterFolder(), QStringLiteral("avrdude")).size(), 1);
+    }
+
+    void imageVersionFollowsTheModelsFileNames_data()
+    {
+        QTest::addColumn<QString>("modelId");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("version"); // -1: none
+        QTest::newRow("kiro") << "qv-kiro" << "/a b/QV-Kiro-v31.hex" << 31;
+        QTest::newRow("ravo") << "qv-ravo" << "QV-Ravo-v4.bin" << 4;
+        QTest::newRow("other suffix") << "qv-kiro" << "QV-Kiro-v31.bin" << -1;
+        QTest::newRow("other model") << "qv-kiro" << "QV-Tarn-v9.hex" << -1;
+        QTest::newRow("no number") << "qv-kiro" << "QV-Kiro-v.hex" << -1;
+        QTest::newRow("not only digits") << "qv-kiro" << "QV-Kiro-v3a.hex" << -1;
+        QTest::newRow("sign") << "qv-kiro" << "QV-Kiro-v-3.hex" << -1;
+        QTest::newRow("unknown model") << "qv-zeta" << "QV-Zeta-v1.hex" << -1;
+    }
+
+    void imageVersionFollowsTheModelsFileNames()
+    {
+        QFETCH(QString, modelId);
+        QFETCH(QString, path);
+        QFETCH(int, version);
+        QCOMPARE(imageVersion(modelId, path).value_or(-1), version);
+    }
+
+    // avrdude's overall progress: writing is its first half, verifying its second.
+    void phaseCarriesTheToolsOwnPercentage_data()
+    {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<int>("overall");
+        QTest::addColumn<int>("phase");
+        QTest::addColumn<int>("percent");
+        const int avrdude = int(FlashTool::Avrdude);
+        const int writing = int(FlashPhase::Writing);
+        const int verifying = int(FlashPhase::Verifying);
+        QTest::newRow("avrdude start") << avrdude << 0 << writing << 0;
+        QTest::newRow("avrdude writing") << avrdude << 20 << writing << 40;
+        QTest::newRow("avrdude written") << avrdude << 50 << writing << 100;
+        QTest::newRow("avrdude verifying") << avrdude << 76 << verifying << 52;
+        QTest::newRow("avrdude verified") << avrdude << 100 << verifying << 100;
+        QTest::newRow("dfu-util") << int(FlashTool::DfuUtil) << 60 << writing << 60;
+        QTest::newRow("dfu-util done") << int(FlashTool::DfuUtil) << 100 << writing << 100;
+    }
+
+    void phaseCarriesTheToolsOwnPercentage()
+    {
+        QFETCH(int, tool);
+        QFETCH(int, overall);
+        QFETCH(int, phase);
+        QFETCH(int, percent);
+        const FlashPhasePercent shown = flashPhaseFor(FlashTool(tool), overall);
+        QCOMPARE(int(shown.phase), phase);
+        QCOMPARE(shown.percent, percent);
     }
 
     void failingToolIsAFailureWithItsLastLines_data()
@@ -268,6 +385,19 @@ private Q_SLOTS:
     }
 
 private:
+    // A simulated device of `modelId` for this test; its port name, "" when it did not start.
+    QString startDevice(const QString &modelId, int version = -1)
+    {
+        const QStringList args = version < 0 ? QStringList{} : QStringList{"--version", QString::number(version)};
+        m_sim = std::make_unique<SimDevice>(modelId, args);
+        if (!m_sim->start()) {
+            qWarning("%s", qPrintable(m_sim->errorText()));
+            return QString();
+        }
+        return m_sim->portName();
+    }
+
+    std::unique_ptr<SimDevice> m_sim;
     QTemporaryDir m_scratch;
     QString m_image;
 };

@@ -1,5 +1,6 @@
 // The firmware update screen against the local vendor server and the stand-in tools of its
 // updater archive: the download state, the list, Update's outcomes and what the screen shows.
+#include "DialogAnswer.h"
 #include "IdentificationFixture.h"
 #include "ScreenGrab.h"
 #include "SimDevice.h"
@@ -15,6 +16,7 @@
 #include "firmware/UpdaterTools.h"
 #include "i18n/Translations.h"
 #include "platform/Delay.h"
+#include "settings/MessageLine.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,10 +48,17 @@ void makeFile(const QString &path)
 }
 
 // The screen in a window above a stand-in home screen. The boot port "appears" after the touch.
+// Without a port given, a simulated device of the model (running `version`) answers after the flash.
 struct Window
 {
-    explicit Window(const QString &modelId, const QString &port = QStringLiteral("/dev/ttyACM0"), bool backup = false)
+    explicit Window(const QString &modelId, QString port = QString(), bool backup = false, int version = -1)
     {
+        if (port.isEmpty()) {
+            sim = std::make_unique<SimDevice>(modelId, version < 0 ? QStringList{} : QStringList{"--version", QString::number(version)});
+            if (!sim->start())
+                qWarning("%s", qPrintable(sim->errorText()));
+            port = sim->portName();
+        }
         stack.resize(900, 760);
         stack.addWidget(new BaseFrame(QStringLiteral("home"), new QWidget));
         screen = new FirmUpdate(port, modelId);
@@ -77,6 +86,15 @@ struct Window
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualItemRect(items.first()).center());
     }
 
+    // Presses Update and answers the question before flashing; its text ("" when none came).
+    QString update(bool yes = true)
+    {
+        button("updateButton")->click();
+        return answerQuestion(&stack, yes);
+    }
+    QString port() const { return screen->portName(); }
+
+    std::unique_ptr<SimDevice> sim;
     QStringList touched;
     ScreenStack stack;
     FirmUpdate *screen = nullptr;
@@ -129,6 +147,21 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->server.requests().size(), 1);
     }
 
+    // Cancel at the question before flashing: nothing is touched or run.
+    void cancelledQuestionRunsNothing()
+    {
+        makeFile(firmwareFolder(QStringLiteral("qv-kiro")) + QStringLiteral("/QV-Kiro-v31.hex"));
+        Window window(QStringLiteral("qv-kiro"));
+        QTRY_VERIFY_WITH_TIMEOUT(window.ready(), 20000);
+        window.choose(QStringLiteral("QV-Kiro-v31.hex"));
+        const QString question = window.update(false);
+        QVERIFY2(question.contains(Translations::text(QStringLiteral("firm.versionUnknown"))), qPrintable(question));
+        QTRY_VERIFY(!window.screen->isBusy());
+        QVERIFY(window.touched.isEmpty());
+        QVERIFY(window.sim->receivedCommands().isEmpty());
+        QVERIFY(recordedCalls(updaterFolder(), QStringLiteral("avrdude")).isEmpty());
+    }
+
     void updateWithoutChoiceRunsNothing()
     {
         Window window(QStringLiteral("qv-kiro"));
@@ -152,21 +185,35 @@ private Q_SLOTS:
         Translations::instance().setLocale(locale);
         const QString image = firmwareFolder(QStringLiteral("qv-kiro")) + QStringLiteral("/QV-Kiro-v31.hex");
         makeFile(image);
-        Window window(QStringLiteral("qv-kiro"));
+        Window window(QStringLiteral("qv-kiro"), QString(), false, 31);
+        window.screen->setDeviceVersion(QStringLiteral("30"));
         QTRY_VERIFY_WITH_TIMEOUT(window.ready(), 20000);
         window.choose(QStringLiteral("QV-Kiro-v31.hex"));
         QCOMPARE(window.screen->selectedIndex(), 0);
         const QString name = QStringLiteral("firm_update_idle_") + Translations::languageCode(locale);
         saveGrab(&window.stack, name);
 
-        window.button("updateButton")->click();
-        QVERIFY(window.overlay()->isLoading());
+        QStringList steps;
+        connect(window.screen, &FirmUpdate::progressShown, this, [&](const QString &step) {
+            if (!step.isEmpty() && (steps.isEmpty() || steps.last() != step))
+                steps << step;
+        });
+        const QString question = window.update();
+        for (const QString &part : {window.port(), QStringLiteral("30"), QStringLiteral("QV-Kiro-v31.hex")})
+            QVERIFY2(question.contains(part), qPrintable(question));
         QTRY_VERIFY_WITH_TIMEOUT(!window.screen->isBusy(), 30000);
         QCOMPARE(window.screen->message(), Translations::text(QStringLiteral("firm.completeUpdate")));
-        QCOMPARE(window.screen->progressPercent(), 100);
+        // It stays: a result is not taken away by a timer.
+        QVERIFY(window.screen->findChild<MessageLine *>()->staysUntilDismissed());
+        QCOMPARE(window.screen->resultLine(), Translations::text(QStringLiteral("firm.nowRuns"), QStringLiteral("31")));
+        QCOMPARE(window.screen->deviceVersion(), QStringLiteral("31"));
+        const auto text = [](const char *key) { return Translations::text(QString::fromLatin1(key)); };
+        QCOMPARE(steps, (QStringList{text("firm.phaseBootLoader"), text("firm.phaseWriting"), text("firm.phaseVerifying"),
+                                     text("firm.phaseComingBack")}));
         QVERIFY(!window.overlay()->isLoading());
-        QVERIFY(!window.widget("toolOutput")->isVisible());
-        QCOMPARE(window.touched, QStringList{"/dev/ttyACM0"});
+        QVERIFY(window.widget("toolOutput")->isVisible());
+        QCOMPARE(window.sim->receivedCommands(), (QStringList{"ready;", "version;"}));
+        QCOMPARE(window.touched, QStringList{window.port()});
         QCOMPARE(window.screen->bootPort(), QStringLiteral("/dev/ttyACM1"));
         const QList<QStringList> calls = recordedCalls(updaterFolder(), QStringLiteral("avrdude"));
         QCOMPARE(calls.size(), 1);
@@ -195,8 +242,10 @@ private Q_SLOTS:
         window.screen->setTimeLimitMs(4000);
         QTRY_VERIFY_WITH_TIMEOUT(window.ready(), 20000);
         window.choose(QStringLiteral("QV-Morv-v12.hex"));
-        window.button("updateButton")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(window.screen->progressPercent(), 20, 20000);
+        QVERIFY(!window.update().isEmpty());
+        // avrdude's own writing bar: 20 of its 50 marks.
+        QTRY_COMPARE_WITH_TIMEOUT(window.screen->progressPercent(), 40, 20000);
+        QCOMPARE(window.screen->progressStep(), Translations::text(QStringLiteral("firm.phaseWriting")));
         QVERIFY(window.screen->isBusy());
         saveGrab(&window.stack, QStringLiteral("firm_update_progress_") + code);
 
@@ -211,17 +260,17 @@ private Q_SLOTS:
     void failingToolIsReportedAndTheBootPortIsKept()
     {
         makeFile(firmwareFolder(QStringLiteral("qv-tarn")) + QStringLiteral("/QV-Tarn-v9.hex"));
-        Window window(QStringLiteral("qv-tarn"));
+        Window window(QStringLiteral("qv-tarn"), QString(), false, 9);
         QTRY_VERIFY_WITH_TIMEOUT(window.ready(), 20000);
         window.choose(QStringLiteral("QV-Tarn-v9.hex"));
-        window.button("updateButton")->click();
+        QVERIFY(!window.update().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!window.screen->isBusy(), 30000);
         QCOMPARE(window.screen->message(), QStringLiteral("Update completed.\nBack to home and click reload button."));
 
         // The second update: the fake port list still holds the boot port, so no new port
         // appears and the one found before is used; this time the tool fails.
         qputenv("QV_STANDIN_MODE", "fail");
-        window.button("updateButton")->click();
+        QVERIFY(!window.update().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!window.screen->isBusy(), 30000);
         QCOMPARE(window.screen->message(), Translations::text(QStringLiteral("firm.toolFailed")));
         const QList<QStringList> calls = recordedCalls(updaterFolder(), QStringLiteral("avrdude"));
@@ -252,7 +301,7 @@ private Q_SLOTS:
         qputenv("QV_FLASH_TOOLS_PATH", QFile::encodeName(bin));
         const auto restore = qScopeGuard([&] { qputenv("QV_FLASH_TOOLS_PATH", toolsPath); });
         makeFile(firmwareFolder(QStringLiteral("qv-kiro")) + QStringLiteral("/QV-Kiro-v31.hex"));
-        Window window(QStringLiteral("qv-kiro"));
+        Window window(QStringLiteral("qv-kiro"), QString(), false, 31);
         QTRY_VERIFY_WITH_TIMEOUT(window.ready(), 20000);
         QVERIFY(!window.screen->isDownloadingUpdater());
         auto *info = window.screen->findChild<TN *>(QStringLiteral("flashToolInfo"));
@@ -263,7 +312,7 @@ private Q_SLOTS:
         saveGrab(&window.stack, QStringLiteral("firm_update_system_tool_") + Translations::languageCode(locale));
 
         window.choose(QStringLiteral("QV-Kiro-v31.hex"));
-        window.button("updateButton")->click();
+        QVERIFY(!window.update().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!window.screen->isBusy(), 30000);
         QCOMPARE(window.screen->message(), Translations::text(QStringLiteral("firm.completeUpdate")));
         QCOMPARE(recordedCalls(bin, QStringLiteral("avrdude")).size(), 1);
@@ -321,6 +370,8 @@ private Q_SLOTS:
         QVERIFY(missing->isVisible());
         QVERIFY(missing->text().contains(QStringLiteral("dfu-util")));
         QCOMPARE(window.screen->findChild<TN *>(QStringLiteral("updaterFolder"))->text(), updaterFolder());
+        QVERIFY(!window.button("updateButton")->isEnabled());
+        QVERIFY(window.widget("updateOffReason")->isVisible());
         saveGrab(&window.stack, QStringLiteral("firm_update_missing_en"));
         const QPointer<FirmUpdate> screen(window.screen);
         window.button("backHomeButton")->click();
@@ -333,13 +384,13 @@ private Q_SLOTS:
     {
         // A channel dump ends by a quiet pause on the line: real waits here.
         setDelaySource(nullptr);
-        SimDevice sim(QStringLiteral("qv-kiro"));
+        SimDevice sim(QStringLiteral("qv-kiro"), {"--version", "31"});
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
         makeFile(firmwareFolder(QStringLiteral("qv-kiro")) + QStringLiteral("/QV-Kiro-v31.hex"));
         Window window(QStringLiteral("qv-kiro"), sim.portName(), true);
         QTRY_VERIFY_WITH_TIMEOUT(window.ready(), 20000);
         window.choose(QStringLiteral("QV-Kiro-v31.hex"));
-        window.button("updateButton")->click();
+        QVERIFY(!window.update().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!window.screen->isBusy(), 60000);
         QCOMPARE(window.screen->message(), Translations::text(QStringLiteral("firm.completeUpdate")));
         const QString folder = window.screen->backupFolder();
@@ -361,9 +412,9 @@ private Q_SLOTS:
         Window window(QStringLiteral("qv-kiro"), QStringLiteral("/dev/qv-no-such-port"), true);
         QTRY_VERIFY_WITH_TIMEOUT(window.ready(), 20000);
         window.choose(QStringLiteral("QV-Kiro-v31.hex"));
-        window.button("updateButton")->click();
-        GeneralDialog *dialog = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((dialog = window.stack.findChild<GeneralDialog *>()) != nullptr, 30000);
+        QVERIFY(!window.update().isEmpty());
+        GeneralDialog *dialog = openQuestion(&window.stack, 30000);
+        QVERIFY(dialog);
         saveGrab(&window.stack, QStringLiteral("firm_update_backup_failed_en"));
         dialog->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(!window.screen->isBusy(), 10000);
