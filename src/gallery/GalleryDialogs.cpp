@@ -59,8 +59,9 @@ QCoro::Task<int> renderDialogs(ScreenStack *window, const GalleryOptions &option
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(28, 24, 28, 28);
-    MessageLine line(body);
-    column->addWidget(makeMessageText(15, 3, body, &line));
+    // On the heap: the screen owns it, and deletes it when it closes (before this frame ends).
+    auto *line = new MessageLine(body);
+    column->addWidget(makeMessageText(15, 3, body, line));
     column->addStretch(1);
     QPointer<BaseFrame> frame = new BaseFrame(QString(), body);
     window->open(frame);
@@ -81,17 +82,17 @@ QCoro::Task<int> renderDialogs(ScreenStack *window, const GalleryOptions &option
         }
 
         // The message line: success, failure, and a message with a folder that stays.
-        line.show(Translations::text(QStringLiteral("main2.presetSaved")));
+        line->show(Translations::text(QStringLiteral("main2.presetSaved")));
         if (!save(window, options.outDir, QStringLiteral("message-success-%1").arg(QLatin1String(language))))
             ++failures;
-        line.showFailure(Translations::text(QStringLiteral("main2.writeError")));
+        line->showFailure(Translations::text(QStringLiteral("main2.writeError")));
         if (!save(window, options.outDir, QStringLiteral("message-error-%1").arg(QLatin1String(language))))
             ++failures;
-        line.showUntilDismissed(Translations::text(QStringLiteral("backup.saved"), QStringLiteral("/home/user/Documents/qvsettingtool/backup/qv-kiro/2026-12-18-0400")),
+        line->showUntilDismissed(Translations::text(QStringLiteral("backup.saved"), QStringLiteral("/home/user/Documents/qvsettingtool/backup/qv-kiro/2026-12-18-0400")),
                                 MessageLine::Tone::Calm);
         if (!save(window, options.outDir, QStringLiteral("message-stays-%1").arg(QLatin1String(language))))
             ++failures;
-        line.dismiss();
+        line->dismiss();
     }
     setLanguage("en");
     if (frame)
