@@ -1,5 +1,7 @@
 #include "SheetPainter.h"
 
+#include "i18n/ChoiceLabels.h"
+
 #include "catalog/ModelCatalog.h"
 #include "catalog/ScreenLayout.h"
 #include "i18n/Translations.h"
@@ -66,7 +68,7 @@ QString valueText(const ParamDescription &p, int value)
     case ParamKind::Choice:
         if (!p.entryLabelKeys.isEmpty())
             return Translations::text(p.entryLabelKeys.value(value)).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        return shown->toString();
+        return choiceLabel(shown->toString());
     case ParamKind::CheckBox:
         return shown->toBool() ? t("sheet.on") : t("sheet.off");
     case ParamKind::Slider:
@@ -360,7 +362,10 @@ void SheetPainter::paint(QPainter &painter, int channelIndex, const QSizeF &page
             const QString value = valueText(*p, channel.params.value(p->key));
             const qsizetype word = std::find_if(p->key.cbegin(), p->key.cend(), [](QChar c) { return c.isUpper(); })
                                    - p->key.cbegin();
-            values.append(group.size() > 1 && word < p->key.size() ? p->key.mid(word) + QLatin1Char(' ') + value : value);
+            // The sensitivities' directions have names of their own in both languages.
+            const QString directionKey = QStringLiteral("main2.") + p->key;
+            const QString part = Translations::lookup(directionKey) ? Translations::text(directionKey) : p->key.mid(word);
+            values.append(group.size() > 1 && word < p->key.size() ? part + QLatin1Char(' ') + value : value);
         }
         lines.append({Translations::text(group.first()->labelKey).replace(QLatin1Char('\n'), QLatin1Char(' ')),
                       values.join(QStringLiteral(" / "))});

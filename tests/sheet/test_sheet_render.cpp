@@ -130,18 +130,23 @@ private Q_SLOTS:
     }
 
     // A macro the channel sends is listed with its commands when its slot file is at hand, and
-    // said to be missing otherwise; texts follow the language.
+    // said to be missing otherwise; texts, fixed choices and the sensitivities' directions follow
+    // the language.
     void macrosAndLanguage_data()
     {
         QTest::addColumn<bool>("japanese");
         QTest::addColumn<bool>("macroFile");
         QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QStringList>("absent");
         QTest::newRow("en, file") << false << true
-                                  << QStringList{"Channel A", "Macros", "Macro.2", "Write Key => a,  Wait msec => 500"};
+                                  << QStringList{"Channel A", "Macros", "Macro.2", "Write Key => a,  Wait msec => 500", "Forward "}
+                                  << QStringList{"Fwd "};
         QTest::newRow("en, no file") << false << false
-                                     << QStringList{"Macro.2", "(no macro file of this slot on this computer)"};
+                                     << QStringList{"Macro.2", "(no macro file of this slot on this computer)"}
+                                     << QStringList{};
         QTest::newRow("ja, file") << true << true
-                                  << QStringList{"チャンネル A", "マクロ", "ボタン", "Write Key => a,  Wait msec => 500"};
+                                  << QStringList{"チャンネル A", "マクロ", "ボタン", "Write Key => a,  Wait msec => 500", "前 標準", "オフ"}
+                                  << QStringList{"Fwd ", "Normal", "High", "OFF", "Blue"};
     }
 
     void macrosAndLanguage()
@@ -149,6 +154,7 @@ private Q_SLOTS:
         QFETCH(bool, japanese);
         QFETCH(bool, macroFile);
         QFETCH(QStringList, expected);
+        QFETCH(QStringList, absent);
         Translations::instance().setLocale(japanese ? AppLocale::ja : AppLocale::en);
         const ModelDescription &kiro = *ModelCatalog::byId("qv-kiro");
         std::optional<SheetSource> source =
@@ -169,6 +175,8 @@ private Q_SLOTS:
         const QString texts = svgJoinedText(path);
         for (const QString &text : expected)
             QVERIFY2(texts.contains(text), qPrintable(text + " not in " + texts));
+        for (const QString &text : absent)
+            QVERIFY2(!texts.contains(text), qPrintable(text + " in " + texts));
     }
 
     void paperFollowsTheLocale_data()
