@@ -201,7 +201,9 @@ private:
         if (m_row.fault == DeviceFault::NoPort)
             return true;
         const Operation &first = *m_ops.first();
-        m_sim = std::make_unique<SimDevice>(Model, faultSimArguments(m_row.fault, first.vanishAfterBytes, first.vanishAfterCommands));
+        // The device runs the image's version, so a flash is complete once it answers again.
+        m_sim = std::make_unique<SimDevice>(Model, faultSimArguments(m_row.fault, first.vanishAfterBytes, first.vanishAfterCommands)
+                                                       + QStringList{QStringLiteral("--version"), QStringLiteral("31")});
         if (!m_sim->start()) {
             error = m_sim->errorText();
             return false;
@@ -468,12 +470,23 @@ private:
         }
         list->setCurrentItem(items.first());
         w.button(QStringLiteral("updateButton"))->click();
-        // A failed backup asks whether to flash anyway: the answer here is no.
         GeneralDialog *dialog = nullptr;
-        const auto askedOrDone = [&] {
-            dialog = w.stack.findChild<GeneralDialog *>();
-            return (dialog && dialog->isVisible()) || !screen->isBusy();
+        const auto shownQuestion = [&] {
+            dialog = nullptr;
+            for (GeneralDialog *each : w.stack.findChildren<GeneralDialog *>())
+                if (each->isVisible())
+                    dialog = each;
+            return dialog != nullptr;
         };
+        // The update asks first, naming the device and the image: yes.
+        if (!co_await until(shownQuestion, op.boundMs)) {
+            out.notes = QStringLiteral("no question before flashing");
+            co_return;
+        }
+        dialog->okButton()->click();
+        co_await until([&] { return !shownQuestion(); }, op.boundMs);
+        // A failed backup asks whether to flash anyway: the answer here is no.
+        const auto askedOrDone = [&] { return shownQuestion() || !screen->isBusy(); };
         out.ended = co_await until(askedOrDone, op.boundMs);
         QString asked;
         if (dialog && dialog->isVisible()) {
