@@ -18,7 +18,11 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace qv;
 using namespace qv::test;
@@ -135,6 +139,11 @@ private Q_SLOTS:
         QPointer<SheetScreen> sheet;
         QTRY_VERIFY((sheet = qobject_cast<SheetScreen *>(window.stack.top())));
         sheet->findChild<QRadioButton *>("allChannels")->click();
+        // Held open, the port's number stays taken after the device went, so another test's
+        // simulator cannot come up under the same name and answer the read.
+        const int held = ::open(QFile::encodeName(sim->portName()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        const auto release = qScopeGuard([held] { ::close(held); });
         sim.reset();
         QTemporaryDir dir;
         QVERIFY(!runTask(sheet->saveTo(dir.filePath("x.pdf")), 60000));
