@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "InstalledFiles.h"
+
 namespace {
 
 const QString prefix = QStringLiteral("/opt/qv");
@@ -91,24 +93,7 @@ private Q_SLOTS:
 
     void installsTheToolsAndTheDesktopFilesOnlyBelowThePrefix()
     {
-        const QStringList expected{
-            QStringLiteral("opt/qv/bin/qv-setting-tool"),
-            QStringLiteral("opt/qv/bin/qvtool"),
-            // The app's network transfers, loaded at its first transfer.
-            QStringLiteral("opt/qv/" QV_INSTALL_LIBDIR "/qv-setting-tool/qv-network.so"),
-            QStringLiteral("opt/qv/lib/udev/rules.d/") + QStringLiteral(QV_UDEV_RULES_NAME),
-            QStringLiteral("opt/qv/share/applications/") + appId + QStringLiteral(".desktop"),
-            QStringLiteral("opt/qv/share/bash-completion/completions/qvtool"),
-            QStringLiteral("opt/qv/share/doc/qv-setting-tool/changelog.gz"),
-            QStringLiteral("opt/qv/share/doc/qv-setting-tool/copyright"),
-            QStringLiteral("opt/qv/share/icons/hicolor/128x128/apps/") + appId + QStringLiteral(".png"),
-            QStringLiteral("opt/qv/share/icons/hicolor/256x256/apps/") + appId + QStringLiteral(".png"),
-            QStringLiteral("opt/qv/share/icons/hicolor/48x48/apps/") + appId + QStringLiteral(".png"),
-            QStringLiteral("opt/qv/share/icons/hicolor/scalable/apps/") + appId + QStringLiteral(".svg"),
-            QStringLiteral("opt/qv/share/man/man1/qv-setting-tool.1.gz"),
-            QStringLiteral("opt/qv/share/man/man1/qvtool.1.gz"),
-            QStringLiteral("opt/qv/share/metainfo/") + appId + QStringLiteral(".metainfo.xml"),
-        };
+        const QStringList expected = installedFiles(QStringLiteral("opt/qv/"));
         // No simulator unless asked for, and nothing outside the prefix.
         QCOMPARE(filesBelow(m_dest.path()), expected);
     }

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "InstalledFiles.h"
+
 namespace {
 
 const QString appId = QStringLiteral(QV_APP_ID);
@@ -97,23 +99,7 @@ private Q_SLOTS:
 
     void holdsTheToolsAndTheirDesktopFiles()
     {
-        const QStringList expected{
-            QStringLiteral("usr/bin/qv-setting-tool"),
-            QStringLiteral("usr/bin/qvtool"),
-            QStringLiteral("usr/" QV_INSTALL_LIBDIR "/qv-setting-tool/qv-network.so"),
-            QStringLiteral("usr/lib/udev/rules.d/") + QStringLiteral(QV_UDEV_RULES_NAME),
-            QStringLiteral("usr/share/applications/") + appId + QStringLiteral(".desktop"),
-            QStringLiteral("usr/share/bash-completion/completions/qvtool"),
-            QStringLiteral("usr/share/doc/qv-setting-tool/changelog.gz"),
-            QStringLiteral("usr/share/doc/qv-setting-tool/copyright"),
-            QStringLiteral("usr/share/icons/hicolor/128x128/apps/") + appId + QStringLiteral(".png"),
-            QStringLiteral("usr/share/icons/hicolor/256x256/apps/") + appId + QStringLiteral(".png"),
-            QStringLiteral("usr/share/icons/hicolor/48x48/apps/") + appId + QStringLiteral(".png"),
-            QStringLiteral("usr/share/icons/hicolor/scalable/apps/") + appId + QStringLiteral(".svg"),
-            QStringLiteral("usr/share/man/man1/qv-setting-tool.1.gz"),
-            QStringLiteral("usr/share/man/man1/qvtool.1.gz"),
-            QStringLiteral("usr/share/metainfo/") + appId + QStringLiteral(".metainfo.xml"),
-        };
+        const QStringList expected = installedFiles(QStringLiteral("usr/"));
         // No simulator, nothing outside /usr.
         QCOMPARE(filesBelow(m_root), expected);
         // Stripped: no debugging sections left in the programs.
