@@ -12,7 +12,8 @@ namespace qv::test {
 inline GeneralDialog *openQuestion(QWidget *window, int timeoutMs = 5000)
 {
     GeneralDialog *open = nullptr;
-    QTest::qWaitFor(
+    // The answer is `open` itself: null when no question came.
+    (void)QTest::qWaitFor(
         [&] {
             for (GeneralDialog *dialog : window->findChildren<GeneralDialog *>())
                 if (dialog->isVisible())
