@@ -97,7 +97,7 @@ private Q_SLOTS:
         QCOMPARE(window.editor->recordB(), recordB);
         QTRY_COMPARE_WITH_TIMEOUT(window.editor->message(), QStringLiteral("Done."), 10000);
         // The device is asked which model it is before the record goes in.
-        QCOMPARE(sim.receivedCommands(), (QStringList{"ready;", record, "complete;"}));
+        QCOMPARE(sim.commandsBeforeMarker(), (QStringList{"ready;", record, "complete;"}));
     }
 
     // Modify asks first, with Cancel the default choice; a no sends nothing and says nothing.
@@ -116,7 +116,7 @@ private Q_SLOTS:
         // The Done of the record that follows shows the declined one left nothing before it.
         window.modify("903", "121");
         QTRY_COMPARE_WITH_TIMEOUT(window.editor->message(), QStringLiteral("Done."), 10000);
-        QCOMPARE(sim.receivedCommands(), (QStringList{"ready;", "903121;", "complete;"}));
+        QCOMPARE(sim.commandsBeforeMarker(), (QStringList{"ready;", "903121;", "complete;"}));
     }
 
     // Only decimal digits reach the device: anything else would be a command it misreads or a
@@ -154,7 +154,7 @@ private Q_SLOTS:
         // Then a good record goes out alone: nothing of the refused one was sent before it.
         window.modify("902", "120");
         QTRY_COMPARE_WITH_TIMEOUT(window.editor->message(), QStringLiteral("Done."), 10000);
-        QCOMPARE(sim.receivedCommands(), (QStringList{"ready;", "902120;", "complete;"}));
+        QCOMPARE(sim.commandsBeforeMarker(), (QStringList{"ready;", "902120;", "complete;"}));
     }
 
     // The ports whose manufacturer names "Arduino", in the listed order, the first chosen; the
@@ -177,7 +177,7 @@ private Q_SLOTS:
         QCOMPARE(window.selector()->comboBox()->currentText(), second.portName());
         window.modify("903", "120");
         QTRY_COMPARE_WITH_TIMEOUT(window.editor->message(), QStringLiteral("Done."), 10000);
-        QCOMPARE(second.receivedCommands(), (QStringList{"ready;", "903120;", "complete;"}));
+        QCOMPARE(second.commandsBeforeMarker(), (QStringList{"ready;", "903120;", "complete;"}));
         QVERIFY(first.receivedCommands().isEmpty());
     }
 
