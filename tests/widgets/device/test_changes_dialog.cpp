@@ -115,7 +115,7 @@ private Q_SLOTS:
         ScreenPrompts prompts(&host);
 
         const QList<ChannelChanges> restore = someChanges(true);
-        QCoro::Task<bool> asked = prompts.confirmChanges(QStringLiteral("?"), restore);
+        QCoro::Task<bool> asked = prompts.confirmChanges(Translations::text(QStringLiteral("backup.confirmRestore"), QStringLiteral("/home/user/kiro-backup")), restore);
         auto *dialog = qobject_cast<ChangesDialog *>(openQuestion(&host));
         QVERIFY(dialog);
         const QString slotLine = restore.first().differences.at(0).line();
@@ -136,7 +136,7 @@ private Q_SLOTS:
         dialog->cancelButton()->click();
         QCOMPARE(QCoro::waitFor(std::move(asked)), false);
 
-        QCoro::Task<bool> none = prompts.confirmChanges(QStringLiteral("?"), {{QString(), false, {}}});
+        QCoro::Task<bool> none = prompts.confirmChanges(Translations::text(QStringLiteral("diff.confirmPreset"), QStringLiteral("Game")), {{QString(), false, {}}});
         dialog = qobject_cast<ChangesDialog *>(openQuestion(&host));
         QVERIFY(dialog);
         QVERIFY(!dialog->findChild<QListWidget *>(QStringLiteral("changesList")));

@@ -286,9 +286,9 @@ private Q_SLOTS:
         QVERIFY(!window.settings()->busy()); // a tap only selects
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, line.center());
         // First what would change, then the load once Load is pressed.
-        auto *question = qobject_cast<ChangesDialog *>(openQuestion(&window.stack));
+        auto *question = qobject_cast<ChangesDialog *>(qv::test::openQuestion(&window.stack));
         QVERIFY(question);
-        QCOMPARE(questionText(question), Translations::text("diff.confirmPreset", QString("letters")));
+        QCOMPARE(qv::test::questionText(question), Translations::text("diff.confirmPreset", QString("letters")));
         QCOMPARE(question->lines().filter(QStringLiteral(" \u2192 L-Ctrl + c")).size(), 1);
         QVERIFY(question->lines().filter(QStringLiteral(" \u2192 L-Ctrl + c")).first().startsWith(QStringLiteral("3: ")));
         QTest::mouseClick(question->okButton(), Qt::LeftButton);
