@@ -11,6 +11,7 @@
 #include "common/BaseFrame.h"
 #include "common/ChevronComboBox.h"
 #include "common/DropdownItem.h"
+#include "common/GeneralDialog.h"
 #include "common/OverlayLoading.h"
 #include "common/ScreenStack.h"
 #include "common/TextEditingDialog.h"
@@ -317,6 +318,11 @@ bool ravoPresetLoad(Watchdog &watchdog, Row &row)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     row = measure(QStringLiteral("Ravo preset load"), watchdog, [&] {
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        // The question of what would change comes first: Load.
+        GeneralDialog *question = nullptr;
+        if (!waitUntil([&] { return (question = window.screen->window()->findChild<GeneralDialog *>()) && question->isVisible(); }, 5000))
+            return false;
+        question->okButton()->click();
         return waitUntil([&] { return window.screen->settings()->busy(); }, 5000) && waitUntil([&] { return window.idle(); })
                && window.screen->settings()->message().startsWith(QStringLiteral("Preset file loaded."));
     });

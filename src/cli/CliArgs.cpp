@@ -66,6 +66,13 @@ std::optional<CliArgs> parseCliArgs(const QString &command, const QStringList &o
             parsed.values.insert(name, negatives.value(value, value));
         }
     }
+    QHash<QString, int> taken;
+    for (const QString &name : parser.optionNames()) {
+        if (!withValue.contains(name))
+            continue;
+        const QString value = parser.values(name).value(taken[name]++);
+        parsed.given.append({name, negatives.value(value, value)});
+    }
     for (const QString &name : flags) {
         if (parser.isSet(name))
             parsed.flags.insert(name);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -16,6 +18,9 @@ struct CliArgs
     QStringList positional; // everything that is not an option, in order ("--" ends the options)
     QHash<QString, QString> values;
     QSet<QString> flags;
+    // Every option with a value as given, in order, repeats included (values() keeps the last):
+    // for a command that takes an option more than once ("diff --preset a --preset b").
+    QList<QPair<QString, QString>> given;
 
     // The value of "--name VALUE" ("" when not given).
     QString value(const QString &name) const { return values.value(name); }

@@ -46,6 +46,7 @@ void registerBackupCommands(CommandTable &table);
 void registerSheetCommands(CommandTable &table);
 void registerWatchCommands(CommandTable &table);
 void registerKeysCommands(CommandTable &table);
+void registerDiffCommands(CommandTable &table);
 
 // One-line messages: results on standard output, problems on standard error.
 void printOut(const QString &line);

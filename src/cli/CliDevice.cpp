@@ -6,7 +6,12 @@
 #include "link/PortStatus.h"
 #include "link/SerialOps.h"
 #include "platform/Delay.h"
+#include "platform/UserFiles.h"
+#include "settings/BackupManifest.h"
+#include "settings/PresetStore.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace qv::cli {
@@ -181,5 +186,30 @@ QCoro::Task<QString> askVariant(QString portName, QString modelId)
     co_return QString();
 }
 
+
+const ModelDescription *backupModel(const CliArgs &args, const QString &folder)
+{
+    if (args.isSet(QStringLiteral("model")))
+        return modelFromOption(args.command, args.value(QStringLiteral("model")));
+    QFile file(QDir(folder).filePath(BackupManifest::FileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const std::optional<BackupManifest> manifest = BackupManifest::fromJson(file.read(MaxUserFileBytes));
+    return manifest ? ModelCatalog::find(manifest->modelId) : nullptr;
+}
+
+QCoro::Task<std::optional<QString>> readPresetText(QString command, QString name, QString modelId)
+{
+    const QString userFolder = co_await getCurrentFolder();
+    const QString path = PresetStore::isSafeName(name) && !QFileInfo::exists(name)
+                             ? PresetStore(PresetStore::folderFor(userFolder, modelId)).pathOf(name)
+                             : name;
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        printError(QStringLiteral("qvtool %1: no preset \"%2\" for %3").arg(command, printable(name), modelId));
+        co_return std::nullopt;
+    }
+    co_return QString::fromUtf8(file.read(MaxUserFileBytes));
+}
 
 } // namespace qv::cli

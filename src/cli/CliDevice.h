@@ -5,6 +5,8 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <optional>
+
 namespace qv {
 struct ModelDescription;
 }
@@ -46,6 +48,14 @@ QString unknownModelCause(const QString &port, const QString &modelId);
 // "qvtool <command>: the device on <port> is <answered>, not <expected>; nothing was written"
 // on standard error; gives ExitUsage (the operation was refused, nothing was sent).
 int otherDevice(const QString &command, const QString &port, const QString &answered, const QString &expected);
+
+// The model of a backup folder (or a snapshot, which is one): --model, else the one its manifest
+// names; nullptr when neither gives one (--model's problem is printed, a folder's is not).
+const ModelDescription *backupModel(const CliArgs &args, const QString &folder);
+
+// The text of a preset: NAME in the model's preset folder, or a file path. Nothing (after
+// "qvtool <command>: no preset ..." on standard error) when it cannot be read.
+QCoro::Task<std::optional<QString>> readPresetText(QString command, QString name, QString modelId);
 
 // "qvtool <command>: <what> (<cause>)" on standard error; gives ExitDeviceFailed.
 int deviceFailed(const QString &command, const QString &what, const QString &port);

@@ -39,6 +39,7 @@ const QHash<QString, QString> &summaries()
         {QStringLiteral("flash"), QStringLiteral("Writes a firmware IMAGE into the keypad (backs its settings up first unless --no-backup).")},
         {QStringLiteral("keys search"), QStringLiteral("Finds keys of the catalogue by label, other name or Japanese name, best match first, with their codes.")},
         {QStringLiteral("watch"), QStringLiteral("Prints one line per keypad added, identified or removed, until interrupted (or the first with --once).")},
+        {QStringLiteral("diff"), QStringLiteral("Prints what differs between two configurations of a channel (the keypad, a preset, a backup or a snapshot), one line each; exits 0 when equal, 1 when they differ, 2 on a problem.")},
         {QStringLiteral("sheet"), QStringLiteral("Writes a printable sheet of what every button does (PDF, SVG or PNG) from the keypad, a preset or a backup folder.")},
     };
     return table;
@@ -75,6 +76,7 @@ const QHash<QString, OptionText> &optionTexts()
         {QStringLiteral("language="), {QStringLiteral("L"), QStringLiteral("The sheet's language, en or ja; by default the tool's language.")}},
         {QStringLiteral("preset="), {QStringLiteral("NAME"), QStringLiteral("Takes the channel from the preset NAME of --model (a name in the user folder or a file).")}},
         {QStringLiteral("backup="), {QStringLiteral("DIR"), QStringLiteral("Takes the channels from the backup folder DIR.")}},
+        {QStringLiteral("snapshot="), {QStringLiteral("ID"), QStringLiteral("Takes the channel from the snapshot ID of the history in the user folder (see \"qvtool history list\").")}},
         {QStringLiteral("verbose"), {QString(), QStringLiteral("Shows the serial link's diagnostic lines on standard error.")}},
         {QStringLiteral("help"), {QString(), QStringLiteral("Shows the command's synopsis.")}},
     };
@@ -191,7 +193,9 @@ QString toolPage(const CommandTable &table)
                           ".TP\n.B 0\nDone.\n"
                           ".TP\n.B 1\nThe device (or a file it needed) failed; the reason is on standard error.\n"
                           ".TP\n.B 2\nRefused or wrong usage: an unknown command or option, a missing argument, "
-                          "a model or channel that does not exist, or a question answered no.\n");
+                          "a model or channel that does not exist, or a question answered no.\n"
+                          ".PP\n\\fBqvtool diff\\fR ends as \\fBdiff\\fR(1) does: 0 when the two configurations are equal, "
+                          "1 when they differ, 2 on any problem (a device that cannot be read included).\n");
     out += environmentSection(false);
     out += QStringLiteral(".SH EXAMPLES\n"
                           "Find the keypad and see what it is:\n"
@@ -282,6 +286,11 @@ QString bashScript(const CommandTable &table)
         "        --model) COMPREPLY=($(compgen -W '%1' -- \"$cur\")); return ;;\n"
         "        --channel) COMPREPLY=($(compgen -W \"$(_qvtool_channels \"$model\")\" -- \"$cur\")); return ;;\n"
         "        --output) COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n"
+        "        --backup) COMPREPLY=($(compgen -d -- \"$cur\")); return ;;\n"
+        "        --preset)\n"
+        "            local IFS=$'\\n'\n"
+        "            [[ -n $model ]] && COMPREPLY=($(compgen -W \"$(qvtool preset list --model \"$model\" 2>/dev/null)\" -- \"$cur\"))\n"
+        "            return ;;\n"
         "    esac\n"
         "    case \" $_qvtool_valued \" in *\" $prev \"*) return ;; esac\n"
         "    if [[ -z $cmd ]]; then\n"

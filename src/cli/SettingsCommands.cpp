@@ -48,6 +48,9 @@ public:
 
     QCoro::Task<std::optional<QString>> askName(QString) override { co_return m_name; }
 
+    // qvtool diff shows what a load would change; the load itself goes on as told.
+    QCoro::Task<bool> confirmChanges(QString, QList<ChannelChanges>) override { co_return true; }
+
     // qvtool backup and restore take their folder as an argument.
     QCoro::Task<std::optional<QString>> chooseFolder(FolderUse, QString) override { co_return std::nullopt; }
 

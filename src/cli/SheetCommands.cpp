@@ -87,33 +87,6 @@ std::optional<SheetOptions> sheetOptions(const CliArgs &args, int *exitCode)
     return options;
 }
 
-// The preset's text: NAME in the model's preset folder, or a file path.
-QCoro::Task<std::optional<QString>> presetText(QString name, QString modelId)
-{
-    const QString userFolder = co_await getCurrentFolder();
-    const QString path = PresetStore::isSafeName(name) && !QFileInfo::exists(name)
-                             ? PresetStore(PresetStore::folderFor(userFolder, modelId)).pathOf(name)
-                             : name;
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        printError(QStringLiteral("qvtool sheet: no preset \"%1\" for %2").arg(printable(name), modelId));
-        co_return std::nullopt;
-    }
-    co_return QString::fromUtf8(file.read(MaxUserFileBytes));
-}
-
-// The model of a backup folder: --model, else the one its manifest names.
-const ModelDescription *backupModel(const CliArgs &args, const QString &folder)
-{
-    if (args.isSet(QStringLiteral("model")))
-        return modelFromOption(args.command, args.value(QStringLiteral("model")));
-    QFile file(QDir(folder).filePath(BackupManifest::FileName));
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    const std::optional<BackupManifest> manifest = BackupManifest::fromJson(file.read(MaxUserFileBytes));
-    return manifest ? ModelCatalog::find(manifest->modelId) : nullptr;
-}
-
 // The channels of the source the options name: --all, --channel, or the first one.
 std::optional<QList<int>> chosenChannels(const CliArgs &args, const SheetSource &source)
 {
@@ -150,7 +123,7 @@ QCoro::Task<int> runSheet(CliArgs args)
         const QString channel = args.value(QStringLiteral("channel"));
         if (!channel.isEmpty() && model->channelIndex(channel) < 0)
             co_return usage(QStringLiteral("%1 has no channel \"%2\"").arg(model->id, printable(channel)));
-        const std::optional<QString> text = co_await presetText(args.value(QStringLiteral("preset")), model->id);
+        const std::optional<QString> text = co_await readPresetText(args.command, args.value(QStringLiteral("preset")), model->id);
         if (!text)
             co_return ExitUsage;
         source = SheetSource::fromPreset(*model, *text, channel, &why);

@@ -28,6 +28,7 @@ CommandTable allCommands()
     registerDoctorCommands(table);
     registerFlashCommands(table);
     registerSheetCommands(table);
+    registerDiffCommands(table);
     registerWatchCommands(table);
     registerKeysCommands(table);
     return table;

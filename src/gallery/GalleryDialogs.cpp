@@ -8,6 +8,9 @@
 #include "common/MessageText.h"
 #include "common/ScreenStack.h"
 #include "common/TN.h"
+#include "catalog/ModelCatalog.h"
+#include "device/ScreenPrompts.h"
+#include "settings/ChannelDiff.h"
 #include "i18n/Translations.h"
 #include "platform/Delay.h"
 #include "settings/MessageLine.h"
@@ -51,6 +54,33 @@ QCoro::Task<void> answerWhenClosed(QWidget *context, QString text)
     co_await DialogUtilsGeneral::showEditingDialog(context, text);
 }
 
+QCoro::Task<void> askChanges(QWidget *context, QString text, QList<ChannelChanges> changes)
+{
+    ScreenPrompts prompts(context);
+    co_await prompts.confirmChanges(text, changes);
+}
+
+// What loading a Kiro preset over channel A would change: three keys and two settings, made
+// by the core as the screen makes them (in the current language).
+QList<ChannelChanges> kiroChanges(bool channels)
+{
+    const ModelDescription &kiro = *ModelCatalog::find(QStringLiteral("qv-kiro"));
+    ChannelConfig current;
+    current.model = &kiro;
+    current.channel = QStringLiteral("A");
+    current.keyboard = 1;
+    current.assignments = {{QStringLiteral("1"), QStringLiteral("a")}, {QStringLiteral("2"), QStringLiteral("L-Ctrl + c")},
+                           {QStringLiteral("Right"), QString()}};
+    current.params = {{QStringLiteral("mode"), 0}, {QStringLiteral("senseFwd"), 0}, {QStringLiteral("mouseVel"), 50}};
+    ChannelConfig next = current;
+    next.assignments = {{QStringLiteral("1"), QStringLiteral("b")}, {QStringLiteral("2"), QStringLiteral("L-Ctrl + v")},
+                        {QStringLiteral("Right"), QStringLiteral("L-Shift + Tab")}};
+    next.params = {{QStringLiteral("mode"), 2}, {QStringLiteral("senseFwd"), 255}, {QStringLiteral("mouseVel"), 50}};
+    if (!channels)
+        return {{QString(), false, channelDifferences(current, next)}};
+    return {{QStringLiteral("A"), false, channelDifferences(current, next)}, {QStringLiteral("B"), false, {}}};
+}
+
 } // namespace
 
 QCoro::Task<int> renderDialogs(ScreenStack *window, const GalleryOptions &options)
@@ -77,6 +107,32 @@ QCoro::Task<int> renderDialogs(ScreenStack *window, const GalleryOptions &option
                 ++failures;
             GeneralDialog *dialog = window->findChild<GeneralDialog *>();
             if (dialog)
+                dialog->cancelButton()->click();
+            co_await std::move(asked);
+        }
+
+        // The question before a load: what would change, for a preset and for a restore, and
+        // the plain sentence when nothing would.
+        struct ChangesQuestion
+        {
+            QString name;
+            QString text;
+            QList<ChannelChanges> changes;
+        };
+        const QList<ChangesQuestion> changeQuestions{
+            {QStringLiteral("changes-preset"), Translations::text(QStringLiteral("diff.confirmPreset"), QStringLiteral("Game")), kiroChanges(false)},
+            {QStringLiteral("changes-restore"),
+             Translations::text(QStringLiteral("backup.confirmRestore"), QStringLiteral("/home/user/Documents/qvsettingtool/backup/qv-kiro/backup-2026-12-18-074512")),
+             kiroChanges(true)},
+            {QStringLiteral("changes-none"), Translations::text(QStringLiteral("diff.confirmPreset"), QStringLiteral("Game")),
+             {{QString(), false, {}}}},
+        };
+        for (const ChangesQuestion &question : changeQuestions) {
+            QCoro::Task<void> asked = askChanges(frame, question.text, question.changes);
+            co_await realWaitMs(100);
+            if (!save(window, options.outDir, QStringLiteral("dialog-%1-%2").arg(question.name, QLatin1String(language))))
+                ++failures;
+            if (GeneralDialog *dialog = window->findChild<GeneralDialog *>())
                 dialog->cancelButton()->click();
             co_await std::move(asked);
         }

@@ -1,9 +1,8 @@
 #include "SheetPainter.h"
 
-#include "i18n/ChoiceLabels.h"
-
 #include "catalog/ModelCatalog.h"
 #include "catalog/ScreenLayout.h"
+#include "settings/ParamTexts.h"
 #include "i18n/Translations.h"
 
 #include <QFontMetricsF>
@@ -59,23 +58,7 @@ int fittingSize(const QString &text, qreal width, int largest = LargestKeyText, 
 
 QString valueText(const ParamDescription &p, int value)
 {
-    if (p.isNotSet(value))
-        return t("sheet.notSet");
-    const std::optional<QVariant> shown = p.controlValue(value);
-    if (!shown)
-        return QString::number(value);
-    switch (p.kind) {
-    case ParamKind::Choice:
-        if (!p.entryLabelKeys.isEmpty())
-            return Translations::text(p.entryLabelKeys.value(value)).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        return choiceLabel(shown->toString());
-    case ParamKind::CheckBox:
-        return shown->toBool() ? t("sheet.on") : t("sheet.off");
-    case ParamKind::Slider:
-    case ParamKind::NumberField:
-        return shown->toString();
-    }
-    return shown->toString();
+    return ParamTexts::value(p, value);
 }
 
 // The buttons in the settings screen's arrangement: main rows, the side row (key columns and the

@@ -125,6 +125,8 @@ private Q_SLOTS:
         QTest::newRow("preset names") << "qvtool preset load --model qv-kiro --channel A " << QStringList{"game", "two words"};
         QTest::newRow("preset names begun") << "qvtool preset delete --model qv-kiro tw" << QStringList{"two words"};
         QTest::newRow("keypad ports") << "qvtool identify --port " << QStringList{"/dev/qv-test-keypad"};
+        QTest::newRow("diff: options") << "qvtool diff --" << QStringList{"--port", "--preset", "--backup", "--snapshot", "--model", "--channel", "--json", "--verbose", "--help"};
+        QTest::newRow("diff: preset names") << "qvtool diff --model qv-kiro --preset " << QStringList{"game", "two words"};
     }
 
     void completion()

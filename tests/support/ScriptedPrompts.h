@@ -18,6 +18,12 @@ public:
         questions.append(message);
         co_return confirmAnswer;
     }
+    QCoro::Task<bool> confirmChanges(QString message, QList<ChannelChanges> changes) override
+    {
+        changeQuestions.append(message);
+        shownChanges.append(changes);
+        co_return changesAnswer;
+    }
     QCoro::Task<std::optional<QString>> askName(QString prompt) override
     {
         questions.append(prompt);
@@ -34,6 +40,11 @@ public:
     }
 
     bool confirmAnswer = false;
+    // The question before a preset load or a restore: Load unless a test says otherwise, so a
+    // test of the load itself need not answer it.
+    bool changesAnswer = true;
+    QStringList changeQuestions;
+    QList<QList<ChannelChanges>> shownChanges;
     std::optional<QString> nameAnswer;
     std::optional<QString> folderAnswer;
     QStringList questions;

@@ -7,25 +7,38 @@ namespace qv {
 
 namespace {
 
-// A label as the read would show its code; a label without a code stays as it is.
-QString shownLabel(const QString &label, const QList<int> &codes, const QStringList &labels)
+bool sameKey(const QString &first, const QList<int> &firstCodes, const QStringList &firstLabels, const QString &second,
+             const QList<int> &secondCodes, const QStringList &secondLabels)
 {
-    const std::optional<int> code = KeyCatalog::labelToCode(label, codes, labels);
-    if (!code)
-        return label;
-    return KeyCatalog::codeToLabel(*code, codes, labels).value_or(label);
-}
-
-bool sameAssignment(const QString &meant, const QString &read, const QList<int> &codes, const QStringList &labels)
-{
-    const AssignmentText a = AssignmentText::split(meant);
-    const AssignmentText b = AssignmentText::split(read);
-    return shownLabel(a.label, codes, labels) == shownLabel(b.label, codes, labels)
-           && shownLabel(a.innerModifier, codes, labels) == shownLabel(b.innerModifier, codes, labels)
-           && shownLabel(a.outerModifier, codes, labels) == shownLabel(b.outerModifier, codes, labels);
+    const std::optional<int> a = KeyCatalog::labelToCode(first, firstCodes, firstLabels);
+    const std::optional<int> b = KeyCatalog::labelToCode(second, secondCodes, secondLabels);
+    if (a && b)
+        return *a == *b;
+    return !a && !b && first == second;
 }
 
 } // namespace
+
+bool sameAssignment(const QString &first, const QList<int> &firstCodes, const QStringList &firstLabels,
+                    const QString &second, const QList<int> &secondCodes, const QStringList &secondLabels)
+{
+    const AssignmentText a = AssignmentText::split(first);
+    const AssignmentText b = AssignmentText::split(second);
+    return sameKey(a.label, firstCodes, firstLabels, b.label, secondCodes, secondLabels)
+           && sameKey(a.innerModifier, firstCodes, firstLabels, b.innerModifier, secondCodes, secondLabels)
+           && sameKey(a.outerModifier, firstCodes, firstLabels, b.outerModifier, secondCodes, secondLabels);
+}
+
+bool readReports(const ModelDescription &model, const QString &key)
+{
+    if (model.singleValues.contains(key))
+        return true;
+    for (const DumpParamRule &rule : model.dumpParamRules) {
+        if (rule.key == key)
+            return true;
+    }
+    return false;
+}
 
 QStringList differingItems(const ModelDescription &model, const QList<int> &codes, const QStringList &labels,
                            const QMap<QString, QString> &meantAssignments, const QMap<QString, QString> &readKeyTexts,
@@ -38,7 +51,7 @@ QStringList differingItems(const ModelDescription &model, const QList<int> &code
         // A slot the read never mentioned has no text at all.
         const QString readText = readKeyTexts.value(slot);
         if (readText.isEmpty()
-            || !sameAssignment(meantAssignments.value(slot), AssignmentText::ofKeyText(readText), codes, labels))
+            || !sameAssignment(meantAssignments.value(slot), codes, labels, AssignmentText::ofKeyText(readText), codes, labels))
             differing.append(slot);
     }
     for (const auto &[key, value] : meantParams) {

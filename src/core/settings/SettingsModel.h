@@ -16,6 +16,9 @@
 
 namespace qv {
 
+struct BackupContents;
+struct ChannelChanges;
+struct ChannelConfig;
 class ChannelReader;
 class LatestValueWriter;
 class MessageLine;
@@ -316,6 +319,11 @@ private:
     // SerialWriteCheck on this model's port, unless the port was lost (see portLost()).
     QCoro::Task<bool> writeChecked(QString command, int waitMs = 5);
     bool takePresetParams(const PresetFile &file, QStringList &skipped);
+    // The shown channel as this screen read it, to show what a load would change.
+    ChannelConfig shownConfig() const;
+    // What a restore of `contents` would change on each of its channels: the shown channel
+    // against the screen's own read, every other one against a fresh read. Busy while reading.
+    QCoro::Task<QList<ChannelChanges>> restoreChanges(BackupContents contents);
     QStringList presetParamWrites(const QStringList &skipped) const;
 
     const ModelDescription &m_model;

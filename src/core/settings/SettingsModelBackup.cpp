@@ -2,6 +2,7 @@
 #include "settings/SettingsModel.h"
 
 #include "device/ChannelReader.h"
+#include "settings/ChannelDiff.h"
 #include "settings/DeviceBackup.h"
 #include "settings/SettingsPrompts.h"
 #include "settings/SettingsTexts.h"
@@ -41,6 +42,38 @@ QCoro::Task<bool> SettingsModel::backUpDevice(QString variant)
     co_return result.ok();
 }
 
+QCoro::Task<QList<ChannelChanges>> SettingsModel::restoreChanges(BackupContents contents)
+{
+    QPointer<SettingsModel> self(this);
+    QList<ChannelChanges> changes;
+    const QStringList channels = contents.manifest.channels;
+    setBusy(true);
+    Q_EMIT progress(0, int(channels.size()));
+    for (int i = 0; i < channels.size(); ++i) {
+        ChannelChanges channel{channels.at(i), false, {}};
+        const ChannelConfig target = ChannelConfig::fromBackup(m_model, contents, i);
+        if (channels.at(i) == channelText() && !readFailed()) {
+            channel.differences = channelDifferences(shownConfig(), target);
+        } else if (m_portLost || m_disconnected) {
+            channel.unread = true;
+        } else {
+            // A reader of its own, so the screen keeps what it shows.
+            ChannelReader reader(m_model, m_portName);
+            const ChannelReadResult read = co_await reader.changeChannel(channels.at(i));
+            if (!self)
+                co_return changes;
+            channel.unread = !read.ok();
+            if (read.ok())
+                channel.differences = channelDifferences(
+                    ChannelConfig::fromRead(m_model, channels.at(i), reader.keyTexts(), reader.params(), reader.layout()), target);
+        }
+        changes.append(channel);
+        Q_EMIT progress(i + 1, int(channels.size()));
+    }
+    setBusy(false);
+    co_return changes;
+}
+
 QCoro::Task<bool> SettingsModel::restoreDevice(QString variant)
 {
     QPointer<SettingsModel> self(this);
@@ -53,12 +86,16 @@ QCoro::Task<bool> SettingsModel::restoreDevice(QString variant)
 
     // A folder that is no backup of this model is refused before anything is asked or written.
     QString refusal;
-    if (!DeviceBackup::inspect(*folder, m_model, &refusal, variant)) {
+    const std::optional<BackupContents> contents = DeviceBackup::inspect(*folder, m_model, &refusal, variant);
+    if (!contents) {
         failureUpdate(refusal);
         co_return false;
     }
+    const QList<ChannelChanges> changes = co_await restoreChanges(*contents);
+    if (!self)
+        co_return false;
     const QString question = SettingsTexts::text(QStringLiteral("backup.confirmRestore"), QDir::toNativeSeparators(*folder));
-    const bool confirmed = co_await m_prompts->confirm(question);
+    const bool confirmed = co_await m_prompts->confirmChanges(question, changes);
     if (!self || !confirmed || m_busy)
         co_return false;
 

@@ -9,6 +9,7 @@
 #include "link/SerialOps.h"
 #include "settings/AssignmentText.h"
 #include "settings/BackupStore.h"
+#include "settings/ChannelDiff.h"
 #include "settings/PresetFile.h"
 #include "settings/PresetStore.h"
 #include "settings/SettingsPrompts.h"
@@ -60,6 +61,11 @@ QString SettingsModel::composePreset() const
     for (const QString &key : m_model.presetOrder)
         paramLines.append({key, param(key)});
     return PresetFile::compose(m_model.id, keyLines, paramLines);
+}
+
+ChannelConfig SettingsModel::shownConfig() const
+{
+    return ChannelConfig::fromRead(m_model, channelText(), keyTexts(), params(), param(QStringLiteral("keyboard")));
 }
 
 QCoro::Task<void> SettingsModel::loadFiles()
@@ -262,7 +268,18 @@ QCoro::Task<bool> SettingsModel::readPresetFile()
         co_return false;
     }
 
-    const bool loaded = co_await loadPreset(PresetFile::parse(content));
+    // What the load would change, asked before anything is written. A preset of another model
+    // goes on to the load, which refuses it with its own message.
+    const PresetFile preset = PresetFile::parse(content);
+    if (m_prompts && preset.isFor(m_model.id)) {
+        setBusy(false);
+        const QList<ChannelChanges> changes{{QString(), false, channelDifferences(shownConfig(), ChannelConfig::fromPreset(m_model, preset))}};
+        const bool go = co_await m_prompts->confirmChanges(SettingsTexts::text(QStringLiteral("diff.confirmPreset"), name), changes);
+        if (!self || !go)
+            co_return false;
+    }
+
+    const bool loaded = co_await loadPreset(preset);
     if (!self)
         co_return false;
     // The channel now is that preset: later changes show as changes to it.

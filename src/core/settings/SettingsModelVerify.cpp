@@ -9,29 +9,12 @@
 
 namespace qv {
 
-namespace {
-
-// Whether a read of the channel brings this parameter at all (Tarn's rotation, for one, is
-// written but never reported back).
-bool readBack(const ModelDescription &model, const QString &key)
-{
-    if (model.singleValues.contains(key))
-        return true;
-    for (const DumpParamRule &rule : model.dumpParamRules) {
-        if (rule.key == key)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 QCoro::Task<SettingsModel::ChannelCheck> SettingsModel::verifyChannel(QMap<QString, QString> assignments, QStringList paramKeys)
 {
     QPointer<SettingsModel> self(this);
     QList<QPair<QString, int>> meantParams;
     for (const QString &key : paramKeys) {
-        if (readBack(m_model, key))
+        if (readReports(m_model, key))
             meantParams.append({key, param(key)});
     }
 

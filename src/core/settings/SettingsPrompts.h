@@ -1,6 +1,9 @@
 #pragma once
 
+#include "settings/ChannelDiff.h"
+
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -20,6 +23,11 @@ public:
     // Asks for a preset file name. Nothing when the dialog was dismissed; "" counts as Cancel,
     // as the name dialog answers Cancel with the empty text.
     virtual QCoro::Task<std::optional<QString>> askName(QString prompt) = 0;
+
+    // Before a preset load or a restore: `message` asks whether to go on, above what would change
+    // (`changes`: one entry per channel; a channel without differences changes nothing). True
+    // loads; anything else means no.
+    virtual QCoro::Task<bool> confirmChanges(QString message, QList<ChannelChanges> changes) = 0;
 
     // Asks for a whole-device backup's folder: for NewBackup a folder to create, offered as
     // `suggested` (a dated name in the default place); for ExistingBackup one to restore from,

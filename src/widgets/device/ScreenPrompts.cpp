@@ -3,6 +3,7 @@
 #include "common/DialogUtils.h"
 #include "common/DialogUtilsGeneral.h"
 #include "device/BackupPicker.h"
+#include "device/ChangesDialog.h"
 #include "i18n/Translations.h"
 
 #include <QCoroSignal>
@@ -18,6 +19,14 @@ QCoro::Task<bool> ScreenPrompts::confirm(QString message)
         co_return false;
     const std::optional<bool> answer = co_await DialogUtilsGeneral::showEditingDialog(m_context, message);
     co_return answer.value_or(false);
+}
+
+QCoro::Task<bool> ScreenPrompts::confirmChanges(QString message, QList<ChannelChanges> changes)
+{
+    if (!m_context)
+        co_return false;
+    const QVariant answer = co_await (new ChangesDialog(m_context, message, changes))->run();
+    co_return answer.isValid() && answer.toBool();
 }
 
 QCoro::Task<std::optional<QString>> ScreenPrompts::askName(QString prompt)

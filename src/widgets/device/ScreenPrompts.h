@@ -18,6 +18,8 @@ public:
     }
 
     QCoro::Task<bool> confirm(QString message) override;
+    // The changes dialog (ChangesDialog): Load or Cancel, Cancel focused.
+    QCoro::Task<bool> confirmChanges(QString message, QList<ChannelChanges> changes) override;
     QCoro::Task<std::optional<QString>> askName(QString prompt) override;
     // A folder dialog, window-modal and awaited (no event loop of its own).
     QCoro::Task<std::optional<QString>> chooseFolder(FolderUse use, QString suggested) override;

@@ -4,6 +4,8 @@
 #include "RecordingDelaySource.h"
 #include "SettingsTestSupport.h"
 
+#include "i18n/Translations.h"
+
 #include "platform/UserFiles.h"
 #include "settings/AssignmentText.h"
 #include "settings/PresetStore.h"
@@ -142,6 +144,42 @@ private Q_SLOTS:
                  QStringLiteral("R-Alt + L-Shift + F5"));
         for (const QString &key : written)
             QCOMPARE(readBack.param(key), first.model->param(key));
+    }
+
+    // Before a load the prompts see what would change, from the channel as read to the preset:
+    // a no writes nothing at all; a preset equal to the channel changes nothing.
+    void questionBeforeLoad()
+    {
+        QString error;
+        SimSettings kiro("qv-kiro");
+        QVERIFY2(kiro.start(&error), qPrintable(error));
+        kiro.read("A");
+        const QString same = kiro.model->composePreset();
+        writeFile(presetFolder("qv-kiro") + "/same", same.toUtf8());
+        QStringList lines = same.split('\n');
+        const QString key1 = lines.at(1).section(" :_ ", 1);
+        const QString newKey = key1 == "x" ? "y" : "x";
+        lines[1] = "1 :_ " + newKey;
+        writeFile(presetFolder("qv-kiro") + "/other", lines.join('\n').toUtf8());
+        QCoro::waitFor(kiro.model->loadFiles());
+
+        kiro.prompts.changesAnswer = false;
+        QVERIFY(select(*kiro.model, "other"));
+        QVERIFY(!QCoro::waitFor(kiro.model->readPresetFile()));
+        QCOMPARE(kiro.prompts.changeQuestions, QStringList{Translations::text("diff.confirmPreset", QString("other"))});
+        const QList<ChannelChanges> asked = kiro.prompts.shownChanges.value(0);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().differences.size(), 1);
+        QCOMPARE(asked.first().differences.first().line(),
+                 QString("1: %1 \u2192 %2").arg(key1.isEmpty() ? Translations::text("diff.noKey") : key1, newKey));
+        QCOMPARE(kiro.receivedBeforeMarker(), QStringList());
+        QVERIFY(!kiro.model->busy());
+
+        kiro.prompts.changesAnswer = true;
+        QVERIFY(select(*kiro.model, "same"));
+        QVERIFY(QCoro::waitFor(kiro.model->readPresetFile()));
+        QCOMPARE(kiro.prompts.shownChanges.value(1).value(0).differences.size(), 0);
+        QVERIFY(!kiro.received(1).isEmpty());
     }
 
     // The parameter part of a Kiro load, in its order: a preset without parameter lines sets

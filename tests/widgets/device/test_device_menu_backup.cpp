@@ -155,18 +155,30 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(window.settings()->updateKey(QStringLiteral("1"), QStringLiteral("z"), false)));
         QCOMPARE(window.key(QStringLiteral("1"))->assignment(), QStringLiteral("z"));
 
-        // Once the check's "ready;" and the key's three cells are in, a declined restore sends
-        // nothing.
+        // Once the check's "ready;" and the key's three cells are in, a declined restore writes
+        // nothing: it only read channel B, to show what would change beside the shown channel.
         QTRY_COMPARE(sim.receivedCommands().size(), beforeKey + 4);
         const qsizetype sent = sim.receivedCommands().size();
+        prompts.changesAnswer = false;
         window.screen->findChild<QPushButton *>(QStringLiteral("restoreDevice"))->click();
-        QTRY_COMPARE(prompts.questions.size(), 1);
-        QVERIFY2(prompts.questions.first().contains(QDir::toNativeSeparators(folder)), qPrintable(prompts.questions.first()));
+        QTRY_COMPARE_WITH_TIMEOUT(prompts.changeQuestions.size(), 1, RestoreTimeoutMs);
+        QVERIFY2(prompts.changeQuestions.first().contains(QDir::toNativeSeparators(folder)), qPrintable(prompts.changeQuestions.first()));
+        QCOMPARE(prompts.questions, QStringList());
+        const QList<ChannelChanges> shown = prompts.shownChanges.first();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(0).channel, QStringLiteral("A"));
+        QCOMPARE(shown.at(0).differences.size(), 1);
+        const QString noKey = Translations::text(QStringLiteral("diff.noKey"));
+        QCOMPARE(shown.at(0).differences.first().line(),
+                 QStringLiteral("1: z \u2192 ") + (before.isEmpty() ? noKey : before));
+        QCOMPARE(shown.at(1).channel, QStringLiteral("B"));
+        QVERIFY(!shown.at(1).unread);
+        QCOMPARE(shown.at(1).differences.size(), 0);
         QTest::qWait(200);
-        QCOMPARE(sim.receivedCommands().size(), sent);
+        QCOMPARE(sim.receivedCommands().mid(sent), (QStringList{"version", "keyboard", "read200;"}));
         QVERIFY(!window.settings()->busy());
 
-        prompts.confirmAnswer = true;
+        prompts.changesAnswer = true;
         watch.reset();
         QVERIFY(runMenu(window, "restoreDevice", QStringLiteral("restore-progress-") + lang, RestoreTimeoutMs));
         QCOMPARE(prompts.folderUses.last(), SettingsPrompts::FolderUse::ExistingBackup);

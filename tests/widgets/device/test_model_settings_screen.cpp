@@ -1,6 +1,8 @@
 // The model settings screen driven through its widgets, against simulated devices: key rows,
 // mode panels, drop-downs, sliders, key selection, presets, the Device Menu and the overlay.
 #include "ScreenGrab.h"
+#include "DialogAnswer.h"
+#include "device/ChangesDialog.h"
 #include "SettingsScreenWindow.h"
 #include "SimDevice.h"
 #include "common/BaseFrame.h"
@@ -283,7 +285,14 @@ private Q_SLOTS:
         QCOMPARE(window.settings()->selectedIndex(), 0);
         QVERIFY(!window.settings()->busy()); // a tap only selects
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, line.center());
-        QVERIFY(window.screen->overlay()->isVisible());
+        // First what would change, then the load once Load is pressed.
+        auto *question = qobject_cast<ChangesDialog *>(qv::test::openQuestion(&window.stack));
+        QVERIFY(question);
+        QCOMPARE(qv::test::questionText(question), Translations::text("diff.confirmPreset", QString("letters")));
+        QCOMPARE(question->lines().filter(QStringLiteral(" \u2192 L-Ctrl + c")).size(), 1);
+        QVERIFY(question->lines().filter(QStringLiteral(" \u2192 L-Ctrl + c")).first().startsWith(QStringLiteral("3: ")));
+        QTest::mouseClick(question->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(window.screen->overlay()->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(window.settings()->message(), QStringLiteral("Preset file loaded."), ReadTimeoutMs);
         QCOMPARE(window.key(QStringLiteral("1"))->assignment(), QStringLiteral("a"));
         QCOMPARE(window.key(QStringLiteral("3"))->assignment(), QStringLiteral("L-Ctrl + c"));

@@ -94,6 +94,8 @@ private Q_SLOTS:
         QCoro::waitFor(settings->loadFiles());
         settings->setSelectedIndex(0);
         settings->readPresetFile();
+        // The preset is what the device holds: the question says nothing would change.
+        QCOMPARE(answerQuestion(&window.stack, true), Translations::text("diff.confirmPreset", QString("daily")));
         QTRY_COMPARE_WITH_TIMEOUT(origin->text(), Translations::text("main2.origin", QString("daily")), ReadTimeoutMs);
         QVERIFY(settled(window));
 
