@@ -43,12 +43,8 @@ QString sidewaysFault(BaseFrame *frame)
 {
     QScrollArea *scroll = frame->scrollArea();
     QWidget *viewport = scroll->viewport();
-    if (scroll->horizontalScrollBar()->isVisible()) {
-        for (QWidget *w : scroll->widget()->findChildren<QWidget *>())
-            if (w->isVisibleTo(scroll->widget()) && w->minimumSizeHint().width() > 250)
-                qDebug() << "DBG" << w << w->minimumSizeHint() << w->sizeHint() << w->minimumSize() << w->width() << w->parentWidget();
+    if (scroll->horizontalScrollBar()->isVisible())
         return QStringLiteral("a horizontal scroll bar");
-    }
     if (scroll->widget()->width() > viewport->width())
         return QStringLiteral("content %1 px wide in %2 px").arg(scroll->widget()->width()).arg(viewport->width());
     // Every control whole across the visible body, not cut by its parent either.
