@@ -2,6 +2,7 @@
 // panel set, against a simulated device: nothing scrolls sideways, nothing is cut at the right,
 // and the message line stays in sight under the scrolling body. In a large window the screen
 // stands in the middle.
+#include "ScreenGrab.h"
 #include "SimDevice.h"
 #include "catalog/ModelCatalog.h"
 #include "catalog/ScreenLayout.h"
@@ -132,6 +133,10 @@ private Q_SLOTS:
                 Translations::instance().setLocale(locale);
                 const QString where = QStringLiteral("mode %1, %2").arg(mode).arg(locale == AppLocale::ja ? "ja" : "en");
                 QTRY_VERIFY2(sidewaysFault(frame).isEmpty(), qPrintable(where + QStringLiteral(": ") + sidewaysFault(frame)));
+                qv::test::saveGrab(&stack, QStringLiteral("fit-%1-%2-%3-%4")
+                                               .arg(modelId, variant)
+                                               .arg(mode)
+                                               .arg(locale == AppLocale::ja ? "ja" : "en"));
             }
         }
         // The keys narrow only as far as they still show their slot and some of what they send.
