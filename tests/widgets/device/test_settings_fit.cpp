@@ -131,6 +131,8 @@ private Q_SLOTS:
             }
             for (AppLocale locale : {AppLocale::en, AppLocale::ja}) {
                 Translations::instance().setLocale(locale);
+                // The texts of the other language are laid out before anything is measured.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
                 const QString where = QStringLiteral("mode %1, %2").arg(mode).arg(locale == AppLocale::ja ? "ja" : "en");
                 QTRY_VERIFY2(sidewaysFault(frame).isEmpty(), qPrintable(where + QStringLiteral(": ") + sidewaysFault(frame)));
                 qv::test::saveGrab(&stack, QStringLiteral("fit-%1-%2-%3-%4")
