@@ -1,6 +1,8 @@
 // Start-up of the tool beside a bare Qt 6 window, started alternately on the same X server:
 // the time from launch until the first top-level window is mapped, and the resident memory once
 // the process has settled. Run under Xvfb: xvfb-run -a build/bin/startup_bench [--runs N]
+// [--other PATH]: PATH is another build of the tool, started in the same rounds, so a change is
+// measured side by side with the build before it under the same load.
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -161,8 +163,11 @@ int main(int argc, char *argv[])
 {
     int runs = 10;
     int settleMs = 2000;
+    const char *other = nullptr;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--runs") == 0)
+        if (std::strcmp(argv[i], "--other") == 0)
+            other = argv[i + 1];
+        else if (std::strcmp(argv[i], "--runs") == 0)
             runs = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--settle-ms") == 0)
             settleMs = std::max(0, std::atoi(argv[i + 1]));
@@ -187,8 +192,10 @@ int main(int argc, char *argv[])
     if (!std::getenv("QV_VENDOR_BASE_URL"))
         ::setenv("QV_VENDOR_BASE_URL", "https://127.0.0.1:9", 1);
 
-    Series series[2] = {{"bare Qt window", besideMe("bare_window"), {}, {}, {}, {}, {}},
-                        {"qv-setting-tool", besideMe("qv-setting-tool"), {}, {}, {}, {}, {}}};
+    std::vector<Series> series = {{"bare Qt window", besideMe("bare_window"), {}, {}, {}, {}, {}},
+                                  {"qv-setting-tool", besideMe("qv-setting-tool"), {}, {}, {}, {}, {}}};
+    if (other)
+        series.push_back({"other build", other, {}, {}, {}, {}, {}});
     // One unmeasured start of each first, so both find their files in the page cache.
     for (Series &s : series) {
         Sample warm;
@@ -215,11 +222,14 @@ int main(int argc, char *argv[])
         std::printf("%-18s %5d %14.1f %10.1f %11.1f %11.0f %14.1f %15.1f\n", s.name, runs, mean(s.ms), median(s.ms),
                     median(s.cpuMs), median(s.faults), median(s.rssMapMb), median(s.rssSettledMb));
     const Series &bare = series[0];
-    const Series &tool = series[1];
-    std::printf("\nratio to the bare window: time %.2f (median %.2f, goal <= 1.3; processor time until the map %.2f), "
-                "memory settled %.2f, at map %.2f (goal <= 1.5)\n",
-                mean(tool.ms) / mean(bare.ms), median(tool.ms) / median(bare.ms), median(tool.cpuMs) / median(bare.cpuMs),
-                median(tool.rssSettledMb) / median(bare.rssSettledMb), median(tool.rssMapMb) / median(bare.rssMapMb));
+    for (size_t i = 1; i < series.size(); ++i) {
+        const Series &tool = series[i];
+        std::printf("\n%s, ratio to the bare window: time %.2f (median %.2f, goal <= 1.3; processor time until the map "
+                    "%.2f), memory settled %.2f, at map %.2f (goal <= 1.5)\n",
+                    tool.name, mean(tool.ms) / mean(bare.ms), median(tool.ms) / median(bare.ms),
+                    median(tool.cpuMs) / median(bare.cpuMs), median(tool.rssSettledMb) / median(bare.rssSettledMb),
+                    median(tool.rssMapMb) / median(bare.rssMapMb));
+    }
     ::rmdir(home);
     xcb_disconnect(x);
     return 0;

@@ -4,14 +4,27 @@
 # and the printable sheet (a page of every model, variant and language, and its screen)
 # as PNGs into OUTDIR, each with a simulated device behind it. Headless; builds what it needs and
 # ends on its own. A name that is no model (e.g. "tools") leaves out every settings screen.
-#   bash scripts/gallery.sh OUTDIR [MODEL...]      e.g. bash scripts/gallery.sh /tmp/gallery qv-ravo
+# --scale F draws everything at Qt's scale factor F (QT_SCALE_FACTOR, as on a high-DPI screen):
+# the windows keep their sizes in logical pixels and the PNGs have F times their pixels.
+#   bash scripts/gallery.sh OUTDIR [--scale F] [MODEL...]
+#   e.g. bash scripts/gallery.sh /tmp/gallery qv-ravo; bash scripts/gallery.sh /tmp/gallery2 --scale 2
 set -euo pipefail
 if [ $# -lt 1 ]; then
-  echo "usage: bash scripts/gallery.sh OUTDIR [MODEL...]" >&2
+  echo "usage: bash scripts/gallery.sh OUTDIR [--scale F] [MODEL...]" >&2
   exit 2
 fi
 out=$(realpath -m "$1")
 shift
+models=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --scale)
+      [ $# -ge 2 ] || { echo "gallery.sh: --scale needs a factor" >&2; exit 2; }
+      export QT_SCALE_FACTOR="$2"
+      shift 2 ;;
+    *) models+=("$1"); shift ;;
+  esac
+done
 cd "$(dirname "$0")/.."
 
 generator=()
@@ -27,5 +40,5 @@ export QV_DOCUMENTS_DIR="$docs"
 export QV_VENDOR_BASE_URL=http://127.0.0.1:9
 export XDG_CONFIG_HOME="$docs/config"
 export QT_QPA_PLATFORM=offscreen
-timeout 900 build/bin/qv-gallery "$out" --sim build/bin/qv-device-sim "$@"
+timeout 900 build/bin/qv-gallery "$out" --sim build/bin/qv-device-sim "${models[@]}"
 echo "Gallery in $out"

@@ -101,13 +101,13 @@ QCoro::Task<int> renderModel(ScreenStack *window, const GalleryOptions &options,
                     co_return failures + 1;
             }
             co_await realWaitMs(50);
-            // The window grows to show the whole screen (as a user would make it), never below
-            // its starting size.
+            // The window grows downwards to show the whole screen (as a user would make it),
+            // never below its starting size; it keeps the starting width, which every settings
+            // screen fits.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             const QSize content = frame->content()->sizeHint();
             const int titleBar = frame->height() - frame->scrollArea()->height();
-            window->resize(WindowSize.expandedTo(QSize(content.width() + 4, content.height() + titleBar + 4))
-                               .boundedTo(QSize(2400, 1440)));
+            window->resize(WindowSize.width(), qBound(WindowSize.height(), content.height() + titleBar + 4, 1440));
             co_await realWaitMs(50);
             const QString name = QStringLiteral("%1-%2-%3-%4")
                                      .arg(model.name.toLower(), variant, QLatin1String(language.name),

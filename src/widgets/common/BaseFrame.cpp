@@ -90,12 +90,19 @@ BaseFrame::BaseFrame(QWidget *parent)
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->viewport()->installEventFilter(this);
 
+    m_footerBar = new QWidget(this);
+    m_footerBar->setObjectName(QStringLiteral("frameFooter"));
+    auto *footerRow = new QHBoxLayout(m_footerBar);
+    footerRow->setContentsMargins(24, 6, 24, 8);
+    m_footerBar->hide();
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(titleBar);
     layout->addWidget(line);
     layout->addWidget(m_scroll, 1);
+    layout->addWidget(m_footerBar);
 }
 
 BaseFrame::BaseFrame(const QString &title, QWidget *content, QWidget *parent)
@@ -141,6 +148,16 @@ void BaseFrame::setFloatingButton(QAbstractButton *button)
     button->show();
     button->raise();
     placeFloatingButton();
+}
+
+void BaseFrame::setFooter(QWidget *footer)
+{
+    if (m_footer != footer)
+        delete m_footer;
+    m_footer = footer;
+    if (footer)
+        m_footerBar->layout()->addWidget(footer);
+    m_footerBar->setVisible(footer != nullptr);
 }
 
 void BaseFrame::setBackVisible(bool visible)

@@ -14,7 +14,8 @@ class TN;
 
 // The frame of a full screen: a title bar with a back control and the title as plain text,
 // and a body that scrolls both ways, with a scroll bar wherever the content does not fit.
-// An optional floating button floats at the bottom right over the body.
+// An optional floating button floats at the bottom right over the body; an optional footer
+// (a screen's message line) stands under the body, outside the scrolling, always in sight.
 class BaseFrame : public Screen
 {
     Q_OBJECT
@@ -33,6 +34,10 @@ public:
     void setFloatingButton(QAbstractButton *button);
     QAbstractButton *floatingButton() const { return m_floating; }
 
+    // The frame takes ownership; a previous footer is deleted, nullptr removes it.
+    void setFooter(QWidget *footer);
+    QWidget *footer() const { return m_footer; }
+
     // The back control finishes the screen with nothing; the home screen hides it.
     void setBackVisible(bool visible);
 
@@ -50,6 +55,8 @@ private:
     QToolButton *m_back = nullptr;
     QScrollArea *m_scroll = nullptr;
     QPointer<QAbstractButton> m_floating;
+    QWidget *m_footerBar = nullptr;
+    QPointer<QWidget> m_footer;
 };
 
 } // namespace qv

@@ -1,61 +1,82 @@
 #include "common/Picture.h"
 
-#include <QResource>
-
-#include <cstring>
+#include <QFile>
+#include <QIconEngine>
+#include <QPainter>
 
 namespace qv::Picture {
 
 namespace {
 
-constexpr char kMagic[] = "QVARGB32";
-constexpr qint64 kHeaderSize = 16;
-constexpr quint32 kMaxSide = 4096;
-
-quint32 readLittleEndian32(const uchar *bytes)
+// An icon read from its file when it is first drawn, at the pixels of the device it is drawn
+// on. Reading a picture makes Qt load its picture format plugins; an icon made in a constructor
+// of the first screen would bring them into the start, before the window is shown.
+class FileIconEngine : public QIconEngine
 {
-    return quint32(bytes[0]) | quint32(bytes[1]) << 8 | quint32(bytes[2]) << 16 | quint32(bytes[3]) << 24;
-}
+public:
+    explicit FileIconEngine(const QString &path)
+        : m_path(path)
+    {
+    }
 
-// The ready pixels, pointing into the executable's own bytes when they are aligned for it.
-QImage bakedImage(const QString &path)
-{
-    if (!path.startsWith(QLatin1String(":/")))
-        return {};
-    const QResource baked(QStringLiteral(":/baked") + path.mid(1));
-    if (!baked.isValid() || baked.compressionAlgorithm() != QResource::NoCompression || baked.size() < kHeaderSize)
-        return {};
-    const uchar *data = baked.data();
-    if (std::memcmp(data, kMagic, 8) != 0)
-        return {};
-    const quint32 width = readLittleEndian32(data + 8);
-    const quint32 height = readLittleEndian32(data + 12);
-    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide
-        || baked.size() != kHeaderSize + qint64(width) * height * 4)
-        return {};
-    const uchar *pixels = data + kHeaderSize;
-    const QImage view(pixels, int(width), int(height), int(width) * 4, QImage::Format_ARGB32_Premultiplied);
-    // QImage wants its rows 32-bit aligned; resource data usually is, and otherwise gets a copy.
-    return reinterpret_cast<quintptr>(pixels) % alignof(quint32) == 0 ? view : view.copy();
-}
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QPixmap shown = scaledPixmap(rect.size(), mode, state, ratio);
+        if (shown.isNull())
+            return;
+        const QSizeF size = shown.deviceIndependentSize();
+        painter->drawPixmap(QPointF(rect.x() + (rect.width() - size.width()) / 2,
+                                    rect.y() + (rect.height() - size.height()) / 2),
+                            shown);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode, QIcon::State, qreal scale) override
+    {
+        if (m_shown.isNull() || m_box != size || !qFuzzyCompare(m_shown.devicePixelRatio(), scale))
+            m_shown = fitted(m_path, size, scale);
+        m_box = size;
+        return m_shown;
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine *clone() const override { return new FileIconEngine(m_path); }
+    bool isNull() override { return !QFile::exists(m_path); }
+
+private:
+    QString m_path;
+    QSize m_box;
+    QPixmap m_shown;
+};
 
 } // namespace
 
-QImage image(const QString &path)
-{
-    const QImage baked = bakedImage(path);
-    return baked.isNull() ? QImage(path) : baked;
-}
-
 QPixmap pixmap(const QString &path)
 {
-    return QPixmap::fromImage(image(path));
+    return QPixmap(path);
 }
 
 QIcon icon(const QString &path)
 {
-    const QPixmap picture = pixmap(path);
-    return picture.isNull() ? QIcon() : QIcon(picture);
+    if (!QFile::exists(path))
+        return {};
+    return QIcon(new FileIconEngine(path));
+}
+
+QPixmap fitted(const QString &path, QSize box, qreal ratio)
+{
+    const QPixmap source = pixmap(path);
+    if (source.isNull() || box.isEmpty())
+        return {};
+    const qreal scale = ratio > 0 ? ratio : 1.0;
+    QPixmap shown = source.scaled((QSizeF(box) * scale).toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    shown.setDevicePixelRatio(scale);
+    return shown;
 }
 
 } // namespace qv::Picture

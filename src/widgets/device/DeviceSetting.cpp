@@ -37,8 +37,11 @@ DeviceSetting::DeviceSetting(const QString &modelId, const QString &variant, con
         layout->addStretch(1);
     }
     setContent(screen);
-    if (auto *settings = qobject_cast<ModelSettingsScreen *>(screen))
+    if (auto *settings = qobject_cast<ModelSettingsScreen *>(screen)) {
         settings->setOverlayHost(this);
+        // Pinned under the scrolling body: the answer to a write is seen whatever is in view.
+        setFooter(settings->messageLine());
+    }
 }
 
 } // namespace qv

@@ -39,9 +39,12 @@ KeyButton::KeyButton(const QString &slotName, const QColor &color, QSize size, Q
     : QPushButton(parent)
     , m_slot(slotName)
     , m_color(color)
+    , m_size(size)
 {
     setObjectName(QStringLiteral("key_") + slotName);
-    setFixedSize(size);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setMinimumSize(minimumSizeHint());
+    setMaximumSize(size);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setFont(AppFont::font(12, QFont::Medium));

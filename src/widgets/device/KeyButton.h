@@ -9,12 +9,18 @@
 namespace qv {
 
 // The button of one device key: the slot name in bold, then what the key sends, elided when
-// long (the full text is the tooltip). Enter, Return and Space press it.
+// long (the full text is the tooltip). Enter, Return and Space press it. It keeps its height and
+// takes its given width where the window has room; where it has not, the layout may narrow it
+// down to MinimumWidth, and the text is elided the more.
 class KeyButton : public QPushButton
 {
     Q_OBJECT
 public:
     KeyButton(const QString &slotName, const QColor &color, QSize size, QWidget *parent = nullptr);
+
+    static constexpr int MinimumWidth = 92;
+    QSize sizeHint() const override { return m_size; }
+    QSize minimumSizeHint() const override { return {qMin(MinimumWidth, m_size.width()), m_size.height()}; }
 
     // The fill of each colour name of the layouts, dark enough for white text.
     static QColor fill(KeyColor color);
@@ -39,6 +45,7 @@ protected:
 private:
     QString m_slot;
     QColor m_color;
+    QSize m_size;
     QString m_keyText;
     bool m_modified = false;
     void describe();

@@ -64,6 +64,8 @@ ModelSettingsScreen::ModelSettingsScreen(const ModelDescription &model, const Sc
     auto *columns = new QHBoxLayout(this);
     columns->setContentsMargins(24, 20, 24, 24);
     columns->setSpacing(28);
+    // Centred in a wide window rather than left in its top left corner.
+    columns->addStretch(1);
     columns->addWidget(buildLeftColumn(), 0, Qt::AlignTop);
     columns->addWidget(buildRightColumn(), 0, Qt::AlignTop);
     columns->addStretch(1);

@@ -28,7 +28,8 @@ class TN;
 // The settings screen of one model (TarnView ... RavoView are this screen built from their
 // model's ScreenLayout). Left: the device picture, the presets and the Device Menu. Right: the
 // parameter panels, the key rows, the row of side columns and mode panels, the last key row and
-// the red message line. It shows the SettingsModel's state and redraws on every change; a busy
+// the red message line. Where the window is narrow the key buttons narrow (KeyButton); where it
+// is wide both columns stay together in the middle. It shows the SettingsModel's state and redraws on every change; a busy
 // model covers the screen with the overlay, with the model's progress in it.
 class ModelSettingsScreen : public QWidget
 {
@@ -47,6 +48,9 @@ public:
     // Every key button of a slot (P1 stands in more than one mode panel).
     QList<KeyButton *> keyButtons(const QString &slot) const;
     ModePanels *modePanels() const { return m_modePanels; }
+    // The red message line: under the key rows until the frame takes it (BaseFrame::setFooter)
+    // to keep it in sight however far the screen is scrolled.
+    TN *messageLine() const { return m_message; }
 
     // A key button was pressed: key selection, then the write of what was chosen.
     QCoro::Task<void> pressKey(QString slot);

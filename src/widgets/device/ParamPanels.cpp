@@ -5,6 +5,7 @@
 #include "common/DropdownItem.h"
 #include "common/SliderCommit.h"
 #include "common/TN.h"
+#include "common/WrapLayout.h"
 #include "device/PanelFrame.h"
 #include "i18n/Translations.h"
 #include "settings/SettingsModel.h"
@@ -56,12 +57,10 @@ ParamPanels::ParamPanels(const ScreenLayout &layout, SettingsModel *model, QWidg
     , m_model(model)
 {
     setObjectName(QStringLiteral("paramPanels"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    // Side by side where there is room; a strip that would not fit goes under the others.
+    auto *row = new WrapLayout(this, 12);
     for (const ParamPanel &panel : layout.panels)
-        row->addWidget(buildPanel(panel), 0, Qt::AlignTop);
-    row->addStretch(1);
+        row->addWidget(buildPanel(panel));
     retranslate();
     refresh();
 }

@@ -16,7 +16,8 @@ class TN;
 
 // The parameter strips above the key rows, built from the model's ScreenLayout: labelled
 // drop-downs, and on Ravo the colour sliders and the release time field. Each control writes
-// through the settings model; refresh() shows what params holds.
+// through the settings model; refresh() shows what params holds. The strips stand side by side,
+// and one under another where the window is too narrow for that.
 class ParamPanels : public QWidget
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "common/AppFont.h"
 #include "common/ColorButton.h"
+#include "common/Picture.h"
 #include "common/BaseFrame.h"
 #include "common/ScreenStack.h"
 #include "common/TN.h"
@@ -124,12 +125,13 @@ void DeviceCheck::updateErrMessage(const QString &flatKey)
 
 void DeviceCheck::redraw()
 {
-    QPixmap icon(QStringLiteral(":/") + m_identity.iconPath);
+    // Scaled for the screen's pixels and marked with its ratio: a pixmap of device pixels shown
+    // as logical ones would be drawn twice as large at a scale factor of 2, cut to its top left.
+    const QSize box(iconSize, iconSize);
+    QPixmap icon = Picture::fitted(QStringLiteral(":/") + m_identity.iconPath, box, devicePixelRatioF());
     if (icon.isNull()) // a model without an icon of its own
-        icon = QPixmap(QStringLiteral(":/asset/img/no_image.png"));
-    m_icon->setPixmap(icon.isNull() ? QPixmap()
-                                    : icon.scaled(iconSize * devicePixelRatioF(), iconSize * devicePixelRatioF(),
-                                                  Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        icon = Picture::fitted(QStringLiteral(":/asset/img/no_image.png"), box, devicePixelRatioF());
+    m_icon->setPixmap(icon);
     // A run that ended without a model id has nothing to fill "-() ver." with.
     if (!m_running && m_identity.modelId.isEmpty())
         m_title->setText(Translations::text(QStringLiteral("main.unidentified")));

@@ -9,7 +9,6 @@ namespace qv {
 
 QvLogo::QvLogo(QWidget *parent)
     : QWidget(parent)
-    , m_picture(Picture::image(QStringLiteral(":/asset/img/icon/qv-device.png")))
 {
     setObjectName(QStringLiteral("qvLogo"));
     setFixedSize(180, 30);
@@ -17,13 +16,14 @@ QvLogo::QvLogo(QWidget *parent)
 
 void QvLogo::paintEvent(QPaintEvent *)
 {
-    if (m_picture.isNull())
+    const qreal ratio = devicePixelRatioF();
+    if (m_shown.isNull() || !qFuzzyCompare(m_shown.devicePixelRatio(), ratio))
+        m_shown = Picture::fitted(QStringLiteral(":/asset/img/icon/qv-device.png"), size(), ratio);
+    if (m_shown.isNull())
         return;
     QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QSize fitted = m_picture.size().scaled(size(), Qt::KeepAspectRatio);
-    const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
-    p.drawImage(target, m_picture);
+    const QSizeF shown = m_shown.deviceIndependentSize();
+    p.drawPixmap(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), m_shown);
 }
 
 void QvLogo::mouseReleaseEvent(QMouseEvent *event)

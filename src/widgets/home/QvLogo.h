@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 namespace qv {
@@ -25,8 +25,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    // Drawn straight from the executable's ready pixels (common/Picture.h), never copied.
-    QImage m_picture;
+    // Scaled for the screen it is painted on, once per device pixel ratio, so it is sharp at
+    // every scale factor and the repaints copy pixels instead of scaling them.
+    QPixmap m_shown;
     int m_taps = 0;
 };
 

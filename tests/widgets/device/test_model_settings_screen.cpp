@@ -423,7 +423,7 @@ private Q_SLOTS:
         const QString changed = Translations::text(QStringLiteral("main2.deviceChanged"));
         window.pick(QStringLiteral("mode"), window.dropdown(QStringLiteral("mode"))->comboBox()->itemText(1));
         QTRY_COMPARE_WITH_TIMEOUT(window.settings()->message(), changed, ReadTimeoutMs);
-        QCOMPARE(window.screen->findChild<QLabel *>(QStringLiteral("messageLine"))->text(), changed);
+        QCOMPARE(window.frame->findChild<QLabel *>(QStringLiteral("messageLine"))->text(), changed);
         QTest::qWait(300);
         QCOMPARE(ravo.receivedCommands(), QStringList{QStringLiteral("ready;")});
         window.stack.resize(1200, 720);
