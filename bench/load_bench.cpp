@@ -96,9 +96,9 @@ QString presetFor(const SettingsModel &settings, LoadCase which)
 {
     const ModelDescription &model = settings.model();
     QList<QPair<QString, QString>> keyLines;
-    const int slots = model.slotCount();
-    const QList<int> threeKeys{0, slots / 2, slots - 1};
-    for (int slot = 0; slot < slots; ++slot) {
+    const int slotCount = model.slotCount();
+    const QList<int> threeKeys{0, slotCount / 2, slotCount - 1};
+    for (int slot = 0; slot < slotCount; ++slot) {
         const QString &name = model.functions.at(slot);
         QString assignment = AssignmentText::ofKeyText(settings.keyTexts().value(name));
         if (which != LoadCase::ThreeKeys || threeKeys.contains(slot)) {
@@ -131,7 +131,7 @@ QCoro::Task<double> timeLoad(QString modelId, LoadCase which)
     QProcess sim;
     const QString port = startSimulator(sim, dir, modelId);
     if (port.isEmpty())
-        co_return -1;
+        co_return -1.0;
     const ModelDescription &model = *ModelCatalog::find(modelId);
     double elapsed = -1;
     {
