@@ -55,6 +55,7 @@ QString SimOptions::usage()
         "                     [--log FILE] [--port-file FILE] [--seed N]\n"
         "                     [--silent] [--garbage] [--split-bytes] [--split-answers] [--chunk-gap MS] [--delay MS]\n"
         "                     [--keep-replies] [--vanish-after N] [--vanish-after-bytes N] [--stuck-cells ADDR,ADDR,...]\n"
+        "                     [--erased] [--reset-on-prepare]\n"
         "models: %1").arg(SimModel::ids().join(QStringLiteral(", ")));
 }
 
@@ -122,6 +123,10 @@ bool SimOptions::parse(const QStringList &args, QString *error)
             ok = takeInt(args, i, vanishAfter, 0, error);
         } else if (arg == QLatin1String("--vanish-after-bytes")) {
             ok = takeInt(args, i, vanishAfterBytes, 0, error);
+        } else if (arg == QLatin1String("--erased")) {
+            erased = true;
+        } else if (arg == QLatin1String("--reset-on-prepare")) {
+            resetOnPrepare = true;
         } else if (arg == QLatin1String("--stuck-cells")) {
             QString text;
             ok = takeText(args, i, text, error);

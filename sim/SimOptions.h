@@ -34,6 +34,8 @@ struct SimOptions
     int vanishAfter = -1;
     int vanishAfterBytes = -1; // -1: never; else the port goes away once this many reply bytes went out
     QList<int> stuckCells; // writes to these cells are taken in but change nothing
+    bool erased = false;         // every cell starts at 255, as a memory never written
+    bool resetOnPrepare = false; // the prepare command erases every cell
 
     // Parses the arguments (program name first); false with `error` set on wrong usage.
     bool parse(const QStringList &arguments, QString *error);

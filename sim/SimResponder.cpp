@@ -152,6 +152,10 @@ SimResponder::Reply SimResponder::handle(const QString &command)
             reply.bytes = dump(number - 1);
             reply.dump = true;
         }
+    } else if (command == QLatin1String("00990;") && m_resetOnPrepare) {
+        for (int &value : m_cells)
+            value = 255;
+        reply.memoryChanged = true;
     } else if (command == QLatin1String("complete;") || command == QLatin1String("00990;")
                || command == QLatin1String("ledColor;")) {
         // Triggers: the device acts, nothing is answered.

@@ -47,6 +47,9 @@ public:
     QMap<int, int> &cells() { return m_cells; }
     // Cells that keep their value whatever is written to them, as a worn memory cell does.
     void setStuckCells(const QList<int> &addresses) { m_stuckCells = addresses; }
+    // The prepare command erases every cell (255), as a firmware that clears its settings before
+    // it takes new ones: only a whole write after it leaves them right.
+    void setResetOnPrepare(bool on) { m_resetOnPrepare = on; }
     const SimModel &model() const { return m_model; }
 
     // `command` is the raw text received, ";" included when it had one.
@@ -67,6 +70,7 @@ private:
     std::mt19937 m_random;
     QMap<int, int> m_cells;
     QList<int> m_stuckCells;
+    bool m_resetOnPrepare = false;
 };
 
 } // namespace qv::sim

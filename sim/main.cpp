@@ -33,10 +33,15 @@ int main(int argc, char *argv[])
     SimResponder responder(model, options.version >= 0 ? options.version : model.defaultVersion,
                            options.direction, options.stick, options.seed);
     responder.setStuckCells(options.stuckCells);
+    if (options.erased) {
+        for (int &value : responder.cells())
+            value = 255;
+    }
     if (!options.memoryFile.isEmpty() && !SimMemory::load(options.memoryFile, responder.cells(), &error)) {
         std::fprintf(stderr, "qv-device-sim: %s\n", qPrintable(error));
         return 2;
     }
+    responder.setResetOnPrepare(options.resetOnPrepare);
 
     PtyServer server(options, responder);
     if (!server.open(&error)) {

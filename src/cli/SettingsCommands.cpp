@@ -8,6 +8,7 @@
 #include "platform/UserFiles.h"
 #include "settings/PresetFile.h"
 #include "settings/PresetStore.h"
+#include "settings/MessageLine.h"
 #include "settings/SettingsModel.h"
 #include "settings/SettingsPrompts.h"
 #include "settings/SettingsTexts.h"
@@ -217,7 +218,8 @@ QCoro::Task<int> runClearKeys(CliArgs args)
     // The keys were read back: any that kept an assignment is named by the message line.
     if (!settings.notTaken().isEmpty())
         co_return notTakenFailure(settings, args.command);
-    if (cleared != settings.model().slotCount() || !settings.message().isEmpty())
+    // A calm message is the opening read's, still up after a quick clear.
+    if (cleared != settings.model().slotCount() || settings.messageLine()->isFailure())
         co_return failWith(settings, args.command);
     printOut(QStringLiteral("cleared %1 keys on channel %2").arg(cleared).arg(session->channel));
     co_return ExitOk;

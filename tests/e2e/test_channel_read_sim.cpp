@@ -3,12 +3,15 @@
 #include "SimDevice.h"
 #include "catalog/ModelCatalog.h"
 #include "device/ChannelReader.h"
+#include "platform/Delay.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <coroutine>
 
 using namespace qv;
 using qv::test::QvtoolRun;
@@ -34,6 +37,31 @@ QMap<QString, QString> pairs(const QStringList &list)
         map.insert(item.section(QLatin1Char('='), 0, 0), item.section(QLatin1Char('='), 1));
     return map;
 }
+
+// Skips every prescribed wait but the dump's listening, which never ends: a read that ends
+// anyway ended because its dump was complete.
+class ListeningNeverEnds : public qv::DelaySource
+{
+public:
+    ListeningNeverEnds() { qv::setDelaySource(this); }
+    ~ListeningNeverEnds() override { qv::setDelaySource(nullptr); }
+
+    QCoro::Task<void> wait(int ms) override
+    {
+        const bool listening = ms == 1500 && !waits.contains(1500);
+        waits.append(ms);
+        if (listening)
+            co_await Never{};
+    }
+
+    struct Never
+    {
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<>) const noexcept {}
+        void await_resume() const noexcept {}
+    };
+    QList<int> waits;
+};
 
 } // namespace
 
@@ -126,6 +154,44 @@ private Q_SLOTS:
                      qPrintable(it.key() + ": " + got + ", wanted " + it.value()));
         }
         QCOMPARE(reader.params().keys(), ModelCatalog::find(model)->defaultParams().keys());
+    }
+
+    // The listening ends once the channel's last cell is in, whatever pieces the answers come in,
+    // also when every cell is erased (255); the pause after the dump stays.
+    void dumpEndsWhenComplete_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QStringList>("extraArgs");
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<QString>("slotText"); // the last slot's text
+        QTest::newRow("kiro, split answers") << "qv-kiro" << QStringList{"--split-answers"} << "B"
+                                             << QStringList{"version", "keyboard", "read200;"} << "Right : b";
+        QTest::newRow("kiro, erased") << "qv-kiro" << QStringList{"--erased", "--split-answers"} << "A"
+                                      << QStringList{"version", "keyboard", "read100;"} << "Right : ";
+        QTest::newRow("ravo, split answers") << "qv-ravo" << QStringList{"--split-answers"} << "10"
+                                             << QStringList{"version", "releaseWait", "keyboard", "channel10;"} << "V3 : k";
+        QTest::newRow("ravo, erased") << "qv-ravo" << QStringList{"--erased"} << "3"
+                                      << QStringList{"version", "releaseWait", "keyboard", "channel03;"} << "V3 : ";
+    }
+    void dumpEndsWhenComplete()
+    {
+        QFETCH(QString, model);
+        QFETCH(QStringList, extraArgs);
+        QFETCH(QString, channel);
+        QFETCH(QStringList, commands);
+        QFETCH(QString, slotText);
+        SimDevice sim(model, extraArgs);
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        ListeningNeverEnds delays;
+        ChannelReader reader(*ModelCatalog::find(model), sim.portName());
+        const ChannelReadResult result = QCoro::waitFor(reader.changeChannel(channel));
+        QVERIFY(result.ok());
+        QCOMPARE(sim.commandsBeforeMarker().mid(0, commands.size()), commands);
+        QCOMPARE(reader.keyTexts().value(slotText.section(" : ", 0, 0)), slotText);
+        // The dump's wait after its write, its listening, the pause after closing the port.
+        QCOMPARE(delays.waits.count(1500), 2);
+        QVERIFY(delays.waits.contains(100));
     }
 
     void qvtoolReadJson()

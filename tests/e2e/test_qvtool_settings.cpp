@@ -149,15 +149,17 @@ private Q_SLOTS:
         QCOMPARE(QJsonDocument::fromJson(run.out.toUtf8()).object(),
                  (QJsonObject{{"version", 1}, {"model", "qv-ravo"}, {"presets", QJsonArray{"game"}}}));
 
-        // Loaded onto another device, into channel 5.
-        SimDevice second("qv-ravo");
+        // Loaded onto another device, into channel 5; one that clears its channel on the prepare
+        // command, so the load ends with the whole write.
+        SimDevice second("qv-ravo", {"--reset-on-prepare"});
         QVERIFY2(second.start(), qPrintable(second.errorText()));
         run = qvtool({"preset", "load", "--port", second.portName(), "--model", "qv-ravo", "--channel", "5", "game"});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QStringLiteral("Preset file loaded."));
         const QStringList loaded = writes(second);
         QCOMPARE(loaded.first(), QStringLiteral("00990;"));
-        QCOMPARE(loaded.mid(5, 4), QStringList({"14010;", "24010;", "24510;", "64011;"}));
+        const QStringList whole = loaded.mid(loaded.lastIndexOf("00990;"));
+        QCOMPARE(whole.mid(5, 4), QStringList({"14010;", "24010;", "24510;", "64011;"}));
         QCOMPARE(second.cells().value(1401), 0);
         QCOMPARE(second.cells().value(6401), 1);
 

@@ -3,6 +3,7 @@
 #include "device/DeviceCheck.h"
 
 #include "catalog/MemoryMap.h"
+#include "catalog/ParamDescription.h"
 #include "catalog/ReadConversions.h"
 #include "device/DumpParser.h"
 #include "device/KeyText.h"
@@ -13,6 +14,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <memory>
 
 namespace qv {
@@ -75,6 +77,7 @@ QCoro::Task<ChannelReadResult> ChannelReader::read(int channel, int generation)
     auto live = [&] { return self && self->current(generation); };
 
     m_params[ChannelParam] = channel;
+    m_cells.clear();
     const PortHandle port{m_portName};
     // The read is one operation: no other program between its questions and the dump, and a
     // port another program keeps fails the read once, not every question of it.
@@ -129,7 +132,10 @@ QCoro::Task<ChannelReadResult> ChannelReader::read(int channel, int generation)
             return;
         self->apply(parser->feed(piece));
     };
-    co_await deviceDataFetch(port, m_model.dumpRequest(channel), onPiece);
+    // The listening ends once the channel's last cell is in, not after the whole 1.5 s.
+    const int lastCell = lastDumpCell(channel);
+    auto complete = [parser, lastCell] { return parser->addresses().contains(lastCell); };
+    co_await deviceDataFetch(port, m_model.dumpRequest(channel), onPiece, complete);
     if (!live())
         co_return stopped();
     apply(parser->finish());
@@ -144,7 +150,48 @@ QCoro::Task<ChannelReadResult> ChannelReader::read(int channel, int generation)
     // save into a preset, keys the device does not hold.
     if (parser->lineCount() == 0 || (!m_acceptPartialDumps && !holdsEveryKeyCell(parser->addresses(), channel)))
         co_return failed(parser->keyLineCount());
+    keepCells(parser->values(), channel);
     co_return ChannelReadResult{ChannelReadResult::Status::Ok, QString(), parser->keyLineCount()};
+}
+
+int ChannelReader::lastDumpCell(int channel) const
+{
+    const MemoryMap &map = m_model.memoryMap();
+    int last = -1;
+    for (int slot = 0; slot < m_model.slotCount(); ++slot) {
+        for (const std::optional<int> cell : {map.mainSlot(channel, slot), map.firstModifier(channel, slot), map.secondModifier(channel, slot)}) {
+            if (cell)
+                last = std::max(last, *cell);
+        }
+    }
+    for (const ParamDescription &param : m_model.parameters) {
+        if (const std::optional<int> cell = map.channelParam(channel, param.key))
+            last = std::max(last, *cell);
+    }
+    return last;
+}
+
+void ChannelReader::keepCells(const QMap<int, int> &values, int channel)
+{
+    m_cells = values;
+    // Ravo's dump gives a main cell as the whole code: the flag goes back to a cell of its own.
+    const MemoryMap &map = m_model.memoryMap();
+    for (int slot = 0; slot < m_model.slotCount(); ++slot) {
+        const std::optional<int> main = map.mainSlot(channel, slot);
+        const std::optional<int> flag = map.functionFlag(channel, slot);
+        if (!main || !flag || !m_cells.contains(*main))
+            continue;
+        const int code = m_cells.value(*main);
+        const bool extended = code >= 256 && code < 512;
+        m_cells[*main] = extended ? code - 256 : code;
+        m_cells[*flag] = extended ? 1 : 0;
+    }
+}
+
+void ChannelReader::noteCellWritten(int address, int value)
+{
+    if (!m_cells.isEmpty())
+        m_cells[address] = value;
 }
 
 bool ChannelReader::holdsEveryKeyCell(const QSet<int> &addresses, int channel) const

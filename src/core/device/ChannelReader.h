@@ -71,6 +71,16 @@ public:
     // The layout index that layoutLabels() belongs to (0 "qwerty" .. 3 "qwertz").
     int layout() const { return m_layout; }
 
+    // The cells of the channel as the last complete read gave them (address to value), with the
+    // writes noted since; empty while no read of the channel has succeeded. Ravo's main cells
+    // hold the code without its function flag, which has a cell of its own here (the dump joins
+    // the two).
+    const QMap<int, int> &cells() const { return m_cells; }
+    void noteCellWritten(int address, int value);
+    // The highest address of the channel's key cells and parameters: a dump that brought it is
+    // complete (the dump lists its cells in ascending order).
+    int lastDumpCell(int channel) const;
+
     void setKeyTexts(const QMap<QString, QString> &keyTexts) { m_keyTexts = keyTexts; }
     void setKeyText(const QString &slotName, const QString &text) { m_keyTexts[slotName] = text; }
     void setParams(const QMap<QString, int> &params) { m_params = params; }
@@ -100,12 +110,14 @@ private:
     void apply(const QList<DumpUpdate> &updates);
     // Whether the dump brought every main and modifier cell of the channel's slots.
     bool holdsEveryKeyCell(const QSet<int> &addresses, int channel) const;
+    void keepCells(const QMap<int, int> &values, int channel);
     bool current(int generation) const { return m_generation == generation; }
 
     const ModelDescription &m_model;
     QString m_portName;
     QMap<QString, QString> m_keyTexts;
     QMap<QString, int> m_params;
+    QMap<int, int> m_cells;
     QStringList m_layoutLabels;
     QList<int> m_codeList;
     int m_layout = InitialLayout;

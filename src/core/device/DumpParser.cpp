@@ -77,6 +77,7 @@ void DumpParser::parseLine(const QString &line, QList<DumpUpdate> &out)
         return;
     }
     m_addresses.insert(*address);
+    m_values.insert(*address, value);
     parseParams(*address, value, out);
     if (m_model.family == AddressFamily::FourDigit)
         parseKeysRavo(*address, value, out);

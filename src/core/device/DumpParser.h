@@ -3,6 +3,7 @@
 #include "catalog/ModelDescription.h"
 
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -43,6 +44,8 @@ public:
     int keyLineCount() const { return m_keyLines; }
     // The addresses of the good lines so far.
     const QSet<int> &addresses() const { return m_addresses; }
+    // The value of each good line, as the dump gave it (the last line for an address wins).
+    const QMap<int, int> &values() const { return m_values; }
 
 private:
     void parseLine(const QString &line, QList<DumpUpdate> &out);
@@ -60,6 +63,7 @@ private:
     int m_badLines = 0;
     int m_keyLines = 0;
     QSet<int> m_addresses;
+    QMap<int, int> m_values;
 };
 
 } // namespace qv

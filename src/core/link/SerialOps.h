@@ -25,6 +25,8 @@ inline constexpr int AnswerTimeoutMs = 1000;
 // An answer without a line end is whole once the line has been quiet this long after its last
 // byte: well above the gaps of a USB link that hands one answer over in two pieces.
 inline constexpr int AnswerQuietMs = 50;
+// After the last cell of a dump, the quiet (real time) that ends the listening.
+inline constexpr int DumpQuietMs = 50;
 // The background reader waits at most this long for input per poll.
 inline constexpr int ReaderPollMs = 10;
 
@@ -35,7 +37,11 @@ QCoro::Task<bool> SerialWriteCheck(int attempt, QString portName, QString comman
 QCoro::Task<bool> SerialWritePrepare(int attempt, QString portName);
 QCoro::Task<int> paramUpdate(PortHandle port, QString command);
 QCoro::Task<QString> paramUpdateStr(PortHandle port);
-QCoro::Task<void> deviceDataFetch(PortHandle port, QString command, std::function<void(const QString &)> onChunk);
+// The dump listens up to its 1.5 s. With `complete` it ends sooner: once `complete()` (asked after
+// every chunk handed on) says the last cell has come and the line has then stayed quiet for
+// DumpQuietMs, so cells that follow in the same burst (device-wide ones) still arrive.
+QCoro::Task<void> deviceDataFetch(PortHandle port, QString command, std::function<void(const QString &)> onChunk,
+                                  std::function<bool()> complete = {});
 QCoro::Task<void> TempForUno4(PortHandle port);
 
 QByteArray stringToUint8List(const QString &text);

@@ -6,11 +6,14 @@
 #include "link/PortQueue.h"
 #include "link/PortStatus.h"
 #include "link/PortReader.h"
+#include "platform/EventWait.h"
 #include "platform/Delay.h"
 
 #include <QDeadlineTimer>
+#include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace qv {
 
@@ -95,7 +98,8 @@ QCoro::Task<QString> askText(QString portName)
     co_return answer ? uint8ListToString(*answer) : QString();
 }
 
-QCoro::Task<void> fetchDump(QString portName, QString command, std::function<void(const QString &)> onChunk);
+QCoro::Task<void> fetchDump(QString portName, QString command, std::function<void(const QString &)> onChunk,
+                            std::function<bool()> complete);
 
 } // namespace
 
@@ -129,14 +133,25 @@ QCoro::Task<QString> paramUpdateStr(PortHandle port)
     return askText(port.name);
 }
 
-QCoro::Task<void> deviceDataFetch(PortHandle port, QString command, std::function<void(const QString &)> onChunk)
+QCoro::Task<void> deviceDataFetch(PortHandle port, QString command, std::function<void(const QString &)> onChunk,
+                                  std::function<bool()> complete)
 {
-    return fetchDump(port.name, std::move(command), std::move(onChunk));
+    return fetchDump(port.name, std::move(command), std::move(onChunk), std::move(complete));
 }
 
 namespace {
 
-QCoro::Task<void> fetchDump(QString portName, QString command, std::function<void(const QString &)> onChunk)
+// The prescribed listening time, through the delay source (so tests record it), ending `listening`
+// when it runs out. Left running when the dump ends sooner: a later wake of an ended wait does
+// nothing, and the shared pointer keeps the wait alive until then.
+QCoro::Task<void> listenLimit(std::shared_ptr<EventWait> listening)
+{
+    co_await waitMs(DumpListenMs);
+    listening->wake();
+}
+
+QCoro::Task<void> fetchDump(QString portName, QString command, std::function<void(const QString &)> onChunk,
+                            std::function<bool()> complete)
 {
     const PortQueue::Turn turn = co_await PortQueue::take(portName);
     Exchange exchange(portName);
@@ -146,6 +161,12 @@ QCoro::Task<void> fetchDump(QString portName, QString command, std::function<voi
     co_await waitMs(DumpWriteWaitMs);
 
     LinkError readError;
+    const auto listening = std::make_shared<EventWait>(-1);
+    // Once the last cell is in, each further chunk starts the quiet again.
+    QTimer quiet;
+    quiet.setSingleShot(true);
+    quiet.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&quiet, &QTimer::timeout, listening.get(), &EventWait::wake);
     PortReader reader(*exchange.transport(), ReaderPollMs);
     QObject::connect(&reader, &PortReader::arrived, &reader, [&] {
         for (const PortReader::Event &event : reader.takeAll()) {
@@ -154,9 +175,15 @@ QCoro::Task<void> fetchDump(QString portName, QString command, std::function<voi
             else if (onChunk)
                 onChunk(uint8ListToString(event.chunk));
         }
+        if (!readError.ok())
+            listening->wake();
+        else if (complete && complete())
+            quiet.start(DumpQuietMs);
     });
     reader.start();
-    co_await waitMs(DumpListenMs);
+    listenLimit(listening);
+    co_await listening->ended();
+    quiet.stop();
     co_await reader.stop();
     exchange.close();
     if (!readError.ok()) {

@@ -2,6 +2,7 @@
 
 #include "device/ChannelReader.h"
 #include "device/DeviceCheck.h"
+#include "catalog/MemoryMap.h"
 #include "keys/KeyTables.h"
 #include "link/PortStatus.h"
 #include "link/SerialOps.h"
@@ -280,6 +281,17 @@ QCoro::Task<bool> SettingsModel::writeChecked(QString command, int waitMs)
     const bool ok = co_await SerialWriteCheck(0, port, command, waitMs);
     if (self && !ok)
         noteFailedWrite();
+    // A cell write ("2982;": address, value) is what the device now holds there, so a load that
+    // writes only differences compares with it.
+    const int digits = m_model.memoryMap().addressDigits();
+    if (self && ok && command.size() > digits + 1 && command.endsWith(QLatin1Char(';'))) {
+        bool addressOk = false;
+        bool valueOk = false;
+        const int address = QStringView(command).left(digits).toInt(&addressOk, 10);
+        const int value = QStringView(command).mid(digits, command.size() - digits - 1).toInt(&valueOk, 10);
+        if (addressOk && valueOk)
+            m_reader->noteCellWritten(address, value);
+    }
     co_return ok;
 }
 

@@ -133,8 +133,14 @@ public:
     QCoro::Task<void> loadFiles();
     QCoro::Task<bool> readPresetFile();
     // Loads a preset's keys and parameters into the shown channel, as readPresetFile does with
-    // the selected file (a whole-device restore passes the files of its backup).
+    // the selected file (a whole-device restore passes the files of its backup). Writes only the
+    // cells that differ from the last read of the channel (a read is made first where there is
+    // none), after the prepare command, then reads the channel back; should the device not hold
+    // the preset then, the whole channel is written and read back again. Nothing differing is
+    // said as such, and nothing is written.
     QCoro::Task<bool> loadPreset(PresetFile file);
+    // Off: every load writes the whole channel (the floor of the load benchmark).
+    void setOnlyDifferences(bool on) { m_onlyDifferences = on; }
     // Both ask before they write over an existing preset file; false when not confirmed, nothing
     // written.
     QCoro::Task<bool> savePresetFile();
@@ -292,6 +298,27 @@ private:
     QCoro::Task<bool> stepHistory(bool back);
     QCoro::Task<bool> writeState(QMap<QString, QString> keys, QMap<QString, int> params, QString failureKey);
 
+    // One cell of a key assignment, in the order the writes go.
+    struct CellWrite
+    {
+        int address;
+        int value;
+        bool reportsFailure; // the function flag write fails silently
+    };
+    // Every cell write of an assignment (none for one updateKey would refuse), and those among
+    // them whose cell the last read (with the writes since) shows holding another value.
+    QList<CellWrite> keyCellWrites(const QString &slotName, const QString &text) const;
+    QList<CellWrite> differingKeyCells(const QString &slotName, const QString &text) const;
+    QCoro::Task<bool> updateKeyCells(QString slotName, QString text, bool interactive, bool onlyDiffering);
+    // Whether the last read shows the parameter's cell holding what writing `value` would put
+    // there.
+    bool paramHeld(const QString &key, int value) const;
+    // A preset load's writes: every cell, or only those that differ from the last read (then
+    // the read-back may find the device not as meant, and the whole write follows).
+    enum class PresetWrite { Loaded, NotLoaded, ReadBackDiffers };
+    QCoro::Task<PresetWrite> writePreset(PresetFile file, bool onlyDifferences);
+    QCoro::Task<bool> sendPrepare();
+
     // Before a write: within an operation, the device was confirmed (once, and again after a
     // failed write); false, with the reason in the message line, when it is not this model's.
     QCoro::Task<bool> confirmDevice();
@@ -355,6 +382,7 @@ private:
     bool m_readFailed = false;
     bool m_readBackAfterFailure = true;
     bool m_presetFileFailed = false;
+    bool m_onlyDifferences = true;
 
     // One per parameter whose values may come faster than the device takes them.
     QMap<QString, LatestValueWriter *> m_latestWriters;

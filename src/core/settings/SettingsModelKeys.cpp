@@ -19,13 +19,6 @@ namespace {
 // Key cells are written with a 1 ms wait, so the writes of one key stay short.
 constexpr int KeyWriteWaitMs = 1;
 
-struct CellWrite
-{
-    int address;
-    int value;
-    bool reportsFailure; // the function flag write fails silently
-};
-
 } // namespace
 
 QString SettingsModel::assignmentRefusal(const QString &slotName, const QString &text) const
@@ -47,32 +40,17 @@ QString SettingsModel::assignmentRefusal(const QString &slotName, const QString 
     return {};
 }
 
-QCoro::Task<bool> SettingsModel::updateKey(QString slotName, QString text, bool interactive)
+QList<SettingsModel::CellWrite> SettingsModel::keyCellWrites(const QString &slotName, const QString &text) const
 {
-    QPointer<SettingsModel> self(this);
-    const WriteOperation operation(this);
-    const HistoryRecord record(this);
     const int slot = m_model.slotIndex(slotName);
-    if (slot < 0)
-        co_return false;
-    if (interactive)
-        setBusy(true);
-
+    if (slot < 0 || !assignmentRefusal(slotName, text).isEmpty())
+        return {};
     const int channelIndex = channel();
     const MemoryMap &map = m_model.memoryMap();
     const AssignmentText parts = AssignmentText::split(text);
-
     const auto keyCode = KeyCatalog::labelToCode(parts.label, codeList(), layoutLabels());
     const auto innerCode = KeyCatalog::labelToCode(parts.innerModifier, codeList(), layoutLabels());
     const auto outerCode = KeyCatalog::labelToCode(parts.outerModifier, codeList(), layoutLabels());
-
-    if (const QString refusal = assignmentRefusal(slotName, text); !refusal.isEmpty()) {
-        failureUpdate(refusal);
-        if (interactive)
-            setBusy(false);
-        co_return false;
-    }
-
     const KeyCatalog::DeviceForm main = m_model.codeSpace == CodeSpace::Extended ? KeyCatalog::toDeviceForm(*keyCode)
                                                                                 : KeyCatalog::DeviceForm{*keyCode, 0};
     QList<CellWrite> writes;
@@ -84,6 +62,48 @@ QCoro::Task<bool> SettingsModel::updateKey(QString slotName, QString text, bool 
         writes.append({*cell, *outerCode, true});
     if (const auto cell = map.functionFlag(channelIndex, slot))
         writes.append({*cell, main.function, false});
+    return writes;
+}
+
+QList<SettingsModel::CellWrite> SettingsModel::differingKeyCells(const QString &slotName, const QString &text) const
+{
+    const QMap<int, int> &held = m_reader->cells();
+    QList<CellWrite> writes = keyCellWrites(slotName, text);
+    writes.removeIf([&held](const CellWrite &write) {
+        const auto it = held.constFind(write.address);
+        return it != held.constEnd() && *it == write.value;
+    });
+    return writes;
+}
+
+QCoro::Task<bool> SettingsModel::updateKey(QString slotName, QString text, bool interactive)
+{
+    return updateKeyCells(std::move(slotName), std::move(text), interactive, false);
+}
+
+QCoro::Task<bool> SettingsModel::updateKeyCells(QString slotName, QString text, bool interactive, bool onlyDiffering)
+{
+    QPointer<SettingsModel> self(this);
+    const WriteOperation operation(this);
+    const HistoryRecord record(this);
+    const int slot = m_model.slotIndex(slotName);
+    if (slot < 0)
+        co_return false;
+    if (interactive)
+        setBusy(true);
+
+    const MemoryMap &map = m_model.memoryMap();
+
+    if (const QString refusal = assignmentRefusal(slotName, text); !refusal.isEmpty()) {
+        failureUpdate(refusal);
+        if (interactive)
+            setBusy(false);
+        co_return false;
+    }
+
+    // In the cells' order either way; a load that writes differences leaves out what the
+    // device already holds.
+    const QList<CellWrite> writes = onlyDiffering ? differingKeyCells(slotName, text) : keyCellWrites(slotName, text);
 
     int succeeded = 0;
     for (const CellWrite &write : writes) {

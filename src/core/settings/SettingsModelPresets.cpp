@@ -8,6 +8,8 @@
 #include "link/PortStatus.h"
 #include "link/SerialOps.h"
 #include "settings/AssignmentText.h"
+#include "catalog/MemoryMap.h"
+#include "catalog/ParamDescription.h"
 #include "settings/BackupStore.h"
 #include "settings/ChannelDiff.h"
 #include "settings/PresetFile.h"
@@ -302,6 +304,56 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
     }
     const WriteOperation operation(this);
     const HistoryRecord record(this);
+    // Only what differs from the device is written: compared with the screen's own read of the
+    // channel, or with a read made now where there is none.
+    // After a failed read the device is not asked again here: the whole write's prepare
+    // command finds out at once whether it answers.
+    if (m_onlyDifferences && !m_portLost && !m_disconnected && !m_readFailed && m_reader->cells().isEmpty()) {
+        const QMap<QString, QString> shownKeys = keyTexts();
+        const QMap<QString, int> shownParams = params();
+        const ChannelReadResult read = co_await m_reader->changeChannel(channelText());
+        if (!self)
+            co_return false;
+        // Nothing to compare with: the screen keeps what it showed, and the whole write goes.
+        if (!read.ok()) {
+            m_reader->setKeyTexts(shownKeys);
+            m_reader->setParams(shownParams);
+        }
+        Q_EMIT changed();
+    }
+    if (m_onlyDifferences && !m_portLost && !m_reader->cells().isEmpty()) {
+        const PresetWrite differences = co_await writePreset(file, true);
+        if (!self)
+            co_return false;
+        if (differences != PresetWrite::ReadBackDiffers)
+            co_return differences == PresetWrite::Loaded;
+        // The device does not hold what was meant (firmware that needs the whole sequence, a
+        // channel reset by the prepare command): the whole channel goes as it always did.
+    }
+    co_return co_await writePreset(file, false) == PresetWrite::Loaded;
+}
+
+bool SettingsModel::paramHeld(const QString &key, int value) const
+{
+    const ParamDescription *param = m_model.parameter(key);
+    const std::optional<int> cell = m_model.memoryMap().paramCell(channel(), key);
+    if (!param || !cell)
+        return false;
+    std::optional<int> written;
+    if (param->isNotSet(value)) {
+        written = value;
+    } else if (const std::optional<QVariant> shown = param->controlValue(value)) {
+        if (const std::optional<ParamValue> encoded = param->encode(*shown))
+            written = encoded->written;
+    }
+    const QMap<int, int> &held = m_reader->cells();
+    const auto it = held.constFind(*cell);
+    return written && it != held.constEnd() && *it == *written;
+}
+
+QCoro::Task<bool> SettingsModel::sendPrepare()
+{
+    QPointer<SettingsModel> self(this);
     const QString port = m_portName;
     bool prepared = false;
     if (!m_portLost && co_await confirmDevice() && self)
@@ -315,7 +367,22 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
         if (!m_deviceRefused || m_refusedUnanswered)
             failureUpdate(text("main2.readError"));
         setBusy(false);
-        co_return false;
+    }
+    co_return prepared;
+}
+
+QCoro::Task<SettingsModel::PresetWrite> SettingsModel::writePreset(PresetFile file, bool onlyDifferences)
+{
+    QPointer<SettingsModel> self(this);
+    // The whole write prepares the device first; a write of differences only once it has
+    // found one, so a device that holds the preset already gets nothing.
+    bool prepared = false;
+    if (!onlyDifferences) {
+        prepared = co_await sendPrepare();
+        if (!self)
+            co_return PresetWrite::NotLoaded;
+        if (!prepared)
+            co_return PresetWrite::NotLoaded;
     }
 
     // Skipped: what the preset cannot give (a missing line, a label or number this model does
@@ -323,8 +390,19 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
     // Each key line and each parameter is one step of the progress.
     QStringList skipped;
     QStringList failed;
-    QMap<QString, QString> meant; // the assignments written, for the read-back
+    QMap<QString, QString> meant; // the assignments the device should hold, for the read-back
+    QStringList keysWritten;
+    int paramsSent = 0;
     const int slotCount = m_model.slotCount();
+    // What a cut-off load names as planned: every key line it can write, or those that differ.
+    int plannedKeys = 0;
+    for (int slot = 0; slot < slotCount; ++slot) {
+        const QString &slotName = m_model.functions.at(slot);
+        const std::optional<QString> assignment = file.assignment(slot);
+        if (assignment && assignmentRefusal(slotName, *assignment).isEmpty()
+            && (!onlyDifferences || !differingKeyCells(slotName, *assignment).isEmpty()))
+            ++plannedKeys;
+    }
     int stepsDone = 0;
     int total = slotCount + int(presetParamWrites({}).size());
     Q_EMIT progress(stepsDone, total);
@@ -333,36 +411,77 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
         const std::optional<QString> assignment = file.assignment(slot);
         if (!assignment || !assignmentRefusal(slotName, *assignment).isEmpty()) {
             skipped.append(slotName);
+        } else if (onlyDifferences && differingKeyCells(slotName, *assignment).isEmpty()) {
+            m_reader->setKeyText(slotName, slotName + QStringLiteral(" : ") + *assignment);
+            meant.insert(slotName, *assignment);
         } else {
-            const bool written = co_await updateKey(slotName, *assignment, false);
+            if (!prepared) {
+                prepared = co_await sendPrepare();
+                if (!self)
+                    co_return PresetWrite::NotLoaded;
+                if (!prepared)
+                    co_return PresetWrite::NotLoaded;
+            }
+            const bool written = co_await updateKeyCells(slotName, *assignment, false, onlyDifferences);
             if (!self)
-                co_return false;
-            if (!written)
+                co_return PresetWrite::NotLoaded;
+            if (!written) {
                 failed.append(slotName);
-            else
+            } else {
                 meant.insert(slotName, *assignment);
+                keysWritten.append(slotName);
+            }
         }
         Q_EMIT progress(++stepsDone, total);
+    }
+    // The whole write's keys take effect with the parameters' own "complete;", since it writes
+    // them all; a write of differences may write no parameter, so its keys get their own.
+    if (onlyDifferences && !keysWritten.isEmpty() && !writesStopped() && !m_model.completeAfterEveryKey) {
+        const bool completed = co_await sendComplete();
+        if (!self)
+            co_return PresetWrite::NotLoaded;
+        if (!completed) {
+            for (const QString &slotName : std::as_const(keysWritten))
+                meant.remove(slotName);
+            failed += keysWritten;
+        }
     }
 
     takePresetParams(file, skipped);
     const QStringList writes = presetParamWrites(skipped);
     total = slotCount + int(writes.size());
-    QStringList writtenParams;
+    QStringList writtenParams; // written now, or held already by a write of differences
+    const int plannedParams = int(std::count_if(writes.cbegin(), writes.cend(), [&](const QString &key) {
+        return !onlyDifferences || !paramHeld(key, param(key));
+    }));
     for (const QString &key : writes) {
         if (writesStopped())
             break;
+        if (onlyDifferences && paramHeld(key, param(key))) {
+            writtenParams.append(key);
+            Q_EMIT progress(++stepsDone, total);
+            continue;
+        }
+        if (!prepared) {
+            prepared = co_await sendPrepare();
+            if (!self)
+                co_return PresetWrite::NotLoaded;
+            if (!prepared)
+                co_return PresetWrite::NotLoaded;
+        }
         const bool written = co_await writeStored(key, param(key));
         if (!self)
-            co_return false;
-        if (written)
+            co_return PresetWrite::NotLoaded;
+        if (written) {
             writtenParams.append(key);
-        else
+            ++paramsSent;
+        } else {
             failed.append(key);
+        }
         Q_EMIT progress(++stepsDone, total);
         co_await waitMs(PresetParamPauseMs);
         if (!self)
-            co_return false;
+            co_return PresetWrite::NotLoaded;
     }
 
     // What the device now holds is read back, so a write that did not take is never reported
@@ -371,8 +490,12 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
     if (!writesStopped()) {
         check = co_await verifyChannel(meant, writtenParams);
         if (!self)
-            co_return false;
+            co_return PresetWrite::NotLoaded;
     }
+    // Every write went out and the device answered, yet holds something else: not a fault of
+    // the link, so the whole write may still bring it where it should be.
+    if (onlyDifferences && failed.isEmpty() && !writesStopped() && check.read && !check.notTaken.isEmpty())
+        co_return PresetWrite::ReadBackDiffers;
     m_notTaken = skipped + failed + check.notTaken;
     m_notTaken.removeDuplicates();
 
@@ -381,13 +504,10 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
     // A load that skipped lines is not "loaded": the outcome is said once, the same way the
     // return value and qvtool's exit status say it.
     QString done = !complete ? text("main2.writeError")
-                             : (skipped.isEmpty() ? text("main2.presetLoaded") : text("main2.presetLoadedInPart"));
-    if (cutOff) {
-        const int planned = slotCount - int(std::count_if(skipped.cbegin(), skipped.cend(), [this](const QString &key) {
-                                return m_model.slotIndex(key) >= 0;
-                            })) + int(writes.size());
-        done += QLatin1Char('\n') + writtenSoFar(int(meant.size() + writtenParams.size()), planned);
-    }
+                             : (skipped.isEmpty() ? text(prepared ? "main2.presetLoaded" : "main2.presetAlreadyHeld")
+                                                  : text("main2.presetLoadedInPart"));
+    if (cutOff)
+        done += QLatin1Char('\n') + writtenSoFar(int(keysWritten.size()) + paramsSent, plannedKeys + plannedParams);
     if (!skipped.isEmpty())
         done += QLatin1Char('\n') + SettingsTexts::text(QStringLiteral("main2.presetSkipped"), skipped.join(QStringLiteral(", ")));
     if (!writesStopped() && !check.ok())
@@ -396,14 +516,14 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
     if (!complete) {
         co_await readBackShownChannel();
         if (!self)
-            co_return false;
+            co_return PresetWrite::NotLoaded;
     }
     if (complete && skipped.isEmpty())
         textUpdate(done);
     else
         failureUpdate(done);
     setBusy(false);
-    co_return complete && skipped.isEmpty();
+    co_return complete && skipped.isEmpty() ? PresetWrite::Loaded : PresetWrite::NotLoaded;
 }
 
 } // namespace qv

@@ -428,15 +428,16 @@ private Q_SLOTS:
     }
 
     // Channel A keeps slot "2" (cell 101), then the device goes at channel B's first question
-    // (the restore's "ready;" and channel A took 150 commands): each channel is named with its
-    // own problem, B's being its read, not A's slot.
+    // (the restore's "ready;" and channel A took 200 commands: the differing cells, the read-back
+    // that finds cell 101 unchanged, the whole write and its read-back): each channel is named
+    // with its own problem, B's being its read, not A's slot.
     void eachChannelNamesItsOwnProblem()
     {
         SimPaceDelaySource delays;
         QTemporaryDir work;
         const ModelDescription &kiro = model("qv-kiro");
         writeValidBackup(work.path(), kiro);
-        SimDevice sim("qv-kiro", {"--stuck-cells", "101", "--vanish-after", "150"});
+        SimDevice sim("qv-kiro", {"--stuck-cells", "101", "--vanish-after", "200"});
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
         DeviceBackup restore(kiro, sim.portName());
         const RestoreResult result = QCoro::waitFor(restore.restore(work.path()));
@@ -446,8 +447,8 @@ private Q_SLOTS:
                                                "The device stopped answering (unplugged?) at channel B: the restore stopped "
                                                "there, and the device may hold part of the backup."}));
         QVERIFY(result.deviceGone);
-        QVERIFY(sim.waitForCommands(151));
-        QCOMPARE(sim.receivedCommands().value(150), QStringLiteral("version"));
+        QVERIFY(sim.waitForCommands(201));
+        QCOMPARE(sim.receivedCommands().value(200), QStringLiteral("version"));
     }
 };
 

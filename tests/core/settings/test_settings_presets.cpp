@@ -8,6 +8,7 @@
 
 #include "platform/UserFiles.h"
 #include "settings/AssignmentText.h"
+#include "settings/PresetFile.h"
 #include "settings/PresetStore.h"
 
 #include <QDir>
@@ -74,6 +75,22 @@ void configure(SettingsModel &settings)
     }
 }
 
+// The preset of what the settings model read, with some key slots (by index) given other
+// assignments and some parameters other values.
+QString changedPreset(const SettingsModel &settings, const QMap<int, QString> &keys, const QMap<QString, int> &params = {})
+{
+    const ModelDescription &model = settings.model();
+    QList<QPair<QString, QString>> keyLines;
+    for (int slot = 0; slot < model.slotCount(); ++slot) {
+        const QString &name = model.functions.at(slot);
+        keyLines.append({name, keys.value(slot, AssignmentText::ofKeyText(settings.keyTexts().value(name)))});
+    }
+    QList<QPair<QString, int>> paramLines;
+    for (const QString &key : model.presetOrder)
+        paramLines.append({key, params.value(key, settings.param(key))});
+    return PresetFile::compose(model.id, keyLines, paramLines);
+}
+
 } // namespace
 
 class TestSettingsPresets : public QObject
@@ -83,6 +100,100 @@ private Q_SLOTS:
     void init()
     {
         QDir(currentFolderPath()).removeRecursively();
+    }
+
+    // A load writes only the cells that differ from what the device holds (its read of the
+    // channel): the prepare command, those cells in the whole write's order, one "complete;" for
+    // the keys, the differing parameter with its own, then the read-back.
+    void differencesOnly_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("kiro") << "qv-kiro" << "A"
+                              << QStringList{"ready;", "00990;", "10098;", "11097;", "140122;", "complete;", "1981;",
+                                             "complete;", "version", "keyboard", "read100;"};
+        QTest::newRow("ravo") << "qv-ravo" << "1"
+                              << QStringList{"ready;", "00990;", "100098;", "101097;", "1053122;", "complete;", "01001;",
+                                             "complete;", "version", "releaseWait", "keyboard", "channel01;"};
+    }
+    void differencesOnly()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, channel);
+        QFETCH(QStringList, expected);
+        SimPaceDelaySource delays;
+        QString error;
+        SimSettings device(model);
+        QVERIFY2(device.start(&error), qPrintable(error));
+        device.read(channel);
+        const int last = device.model->model().slotCount() - 1;
+        const QString text = changedPreset(*device.model, {{0, "b"}, {10, "a"}, {last, "z"}}, {{"mode", 1}});
+        QVERIFY2(QCoro::waitFor(device.model->loadPreset(PresetFile::parse(text))), qPrintable(device.model->message()));
+        QCOMPARE(device.model->message(), QStringLiteral("Preset file loaded."));
+        QCOMPARE(device.receivedBeforeMarker(), expected);
+        // One pause after the one parameter written, besides the prepare command's.
+        QCOMPARE(delays.waits.count(200), 2);
+        const ModelDescription &description = device.model->model();
+        QCOMPARE(device.model->keyTexts().value(description.functions.at(last)), description.functions.at(last) + " : z");
+        QCOMPARE(device.model->param("mode"), 1);
+    }
+
+    // A device that holds the preset already is told so and gets nothing; the read-back shows
+    // it still holds it.
+    void nothingDiffers()
+    {
+        SimPaceDelaySource delays;
+        QString error;
+        SimSettings kiro("qv-kiro");
+        QVERIFY2(kiro.start(&error), qPrintable(error));
+        kiro.read("B");
+        QVERIFY(QCoro::waitFor(kiro.model->loadPreset(PresetFile::parse(kiro.model->composePreset()))));
+        QCOMPARE(kiro.model->message(), QStringLiteral("The device already holds this preset: nothing was written."));
+        QCOMPARE(kiro.receivedBeforeMarker(), QStringList({"version", "keyboard", "read200;"}));
+    }
+
+    // Without a read of the channel to compare with, the load reads it first.
+    void readsFirstWithoutARead()
+    {
+        SimPaceDelaySource delays;
+        QString error;
+        SimSettings kiro("qv-kiro");
+        QVERIFY2(kiro.start(&error), qPrintable(error));
+        QString text = "qv-kiro";
+        for (int slot = 0; slot < 41; ++slot)
+            text += "\n" + kiro.model->model().functions.at(slot) + " :_ " + QChar(char16_t(u'a' + slot % 26));
+        text += "\nmode :_ 0\nsenseFwd :_ 4\nsenseLeft :_ 0\nsenseBwd :_ 0\nsenseRight :_ 0\nstickMode :_ 0"
+                "\nwheelVel :_ 0\nrotation :_ 255\nmouseVel :_ 50";
+        QVERIFY(QCoro::waitFor(kiro.model->loadPreset(PresetFile::parse(text))));
+        QCOMPARE(kiro.model->message(), QStringLiteral("The device already holds this preset: nothing was written."));
+        QCOMPARE(kiro.receivedBeforeMarker(), QStringList({"version", "keyboard", "read100;", "version", "keyboard", "read100;"}));
+    }
+
+    // A device that clears its channel on the prepare command holds less than the differences
+    // after their write: the read-back finds it, and the whole channel is written and read back.
+    void fallsBackToTheWholeWrite()
+    {
+        SimPaceDelaySource delays;
+        QString error;
+        SimSettings kiro("qv-kiro", {"--reset-on-prepare"});
+        QVERIFY2(kiro.start(&error), qPrintable(error));
+        kiro.read("A");
+        QVERIFY(QCoro::waitFor(kiro.model->loadPreset(PresetFile::parse(changedPreset(*kiro.model, {{0, "b"}})))));
+        QCOMPARE(kiro.model->message(), QStringLiteral("Preset file loaded."));
+
+        QStringList expected{"ready;", "00990;", "10098;", "complete;", "version", "keyboard", "read100;", "00990;"};
+        for (int slot = 0; slot < 41; ++slot) {
+            const int main = slot == 0 ? 98 : 97 + slot % 26;
+            expected << QString("%1%2;").arg(100 + slot).arg(main) << QString("%1%2;").arg(150 + slot).arg(0)
+                     << QString("%1%2;").arg(400 + slot).arg(0);
+        }
+        expected << "1434;" << "complete;" << "1440;" << "complete;" << "1450;" << "complete;" << "1460;" << "complete;"
+                 << "19750;" << "complete;" << "1470;" << "complete;" << "196255;" << "complete;" << "1420;" << "complete;"
+                 << "1980;" << "complete;" << "version" << "keyboard" << "read100;";
+        QCOMPARE(kiro.receivedBeforeMarker(), expected);
+        QCOMPARE(kiro.sim.cells().value(100), 98);
+        QCOMPARE(kiro.sim.cells().value(101), 98);
     }
 
     // Save a configured channel, load it onto a fresh device, read that device back: the keys
@@ -129,9 +240,10 @@ private Q_SLOTS:
             if (description.editableParams().contains(key))
                 written << key;
         }
-        // A pause of 200 ms after each parameter (Tarn also writes its rotation), besides the one
-        // of the prepare command.
-        QCOMPARE(delays.waits.count(200), 1 + written.size() + (model == "qv-tarn" ? 1 : 0));
+        // A pause of 200 ms after each parameter, besides the one of the prepare command: each
+        // differs from the fresh device (Tarn's rotation, which only a preset sets, does not, and
+        // is not written).
+        QCOMPARE(delays.waits.count(200), 1 + written.size());
 
         SettingsModel readBack(description, second.sim.portName());
         QCoro::waitFor(readBack.changeChannel(channel));
@@ -196,6 +308,8 @@ private Q_SLOTS:
             text += "\n" + slot + " :_ ";
         writeFile(presetFolder("qv-kiro") + "/keys only", text.toUtf8());
         QVERIFY(select(*kiro.model, "keys only"));
+        // The whole write, as a device whose firmware needs it gets it.
+        kiro.model->setOnlyDifferences(false);
         QVERIFY(QCoro::waitFor(kiro.model->readPresetFile()));
 
         const QStringList tail{"1430;", "complete;", "1440;", "complete;", "1450;", "complete;", "1460;", "complete;",
@@ -227,6 +341,8 @@ private Q_SLOTS:
                 "\nwheelVel :_ 0\nrotation :_ 255\nmouseVel :_ 50";
         writeFile(presetFolder("qv-kiro") + "/fresh", text.toUtf8());
         QVERIFY(select(*kiro.model, "fresh"));
+        // The whole write: every value goes, also those the device holds already.
+        kiro.model->setOnlyDifferences(false);
         QVERIFY2(QCoro::waitFor(kiro.model->readPresetFile()), qPrintable(kiro.model->message()));
         QCOMPARE(kiro.model->message(), QStringLiteral("Preset file loaded."));
 
@@ -278,6 +394,8 @@ private Q_SLOTS:
         vell.read("A");
         writeFile(presetFolder("qv-vell") + "/damaged", "qv-vell\r\n1 :_ a\r\n2 no separator\r\n3 :_ é\r\n4 :_ \r\n5 :_ \r\nwheelVel :_ fast");
         QVERIFY(select(*vell.model, "damaged"));
+        // The whole write, so every line that is not skipped is written.
+        vell.model->setOnlyDifferences(false);
         QVERIFY(!QCoro::waitFor(vell.model->readPresetFile()));
         QCOMPARE(vell.model->message(), QStringLiteral("Preset file loaded in part: the lines below were not written.\nSkipped: 2, 3, wheelVel"));
         QVERIFY(!vell.model->busy());
@@ -297,6 +415,7 @@ private Q_SLOTS:
         text += "\nmode :_ 1\nsenseFwd :_ 9";
         writeFile(presetFolder("qv-tarn") + "/index", text.toUtf8());
         QVERIFY(select(*tarn.model, "index"));
+        tarn.model->setOnlyDifferences(false);
         QVERIFY(!QCoro::waitFor(tarn.model->readPresetFile()));
         QCOMPARE(tarn.model->message(), QStringLiteral("Preset file loaded in part: the lines below were not written.\nSkipped: senseFwd"));
         const QStringList received = tarn.received(2 + 22 * 3 + 16);
@@ -315,6 +434,7 @@ private Q_SLOTS:
         text += "\nmode :_ 0\nwheelVel :_ 2\nmouseVel :_ 101";
         writeFile(presetFolder("qv-morv") + "/speed", text.toUtf8());
         QVERIFY(select(*morv.model, "speed"));
+        morv.model->setOnlyDifferences(false);
         QVERIFY(!QCoro::waitFor(morv.model->readPresetFile()));
         QCOMPARE(morv.model->message(), QStringLiteral("Preset file loaded in part: the lines below were not written.\nSkipped: mouseVel"));
         QCOMPARE(morv.received(2 + 31 * 3 + 2).mid(2 + 31 * 3, 2), QStringList({"1422;", "complete;"}));
@@ -336,6 +456,8 @@ private Q_SLOTS:
         QObject::connect(ravo.model.get(), &SettingsModel::progress,
                          [&steps](int done, int total) { steps.append({done, total}); });
         QVERIFY(select(*ravo.model, "steps"));
+        // The whole write, so every key is written (the preset is what the device holds).
+        ravo.model->setOnlyDifferences(false);
         QVERIFY(QCoro::waitFor(ravo.model->readPresetFile()));
 
         const int slotCount = ravo.model->model().slotCount();
@@ -436,6 +558,8 @@ private Q_SLOTS:
         }
         QVERIFY(select(*kiro.model, "whole"));
         kiro.prompts.confirmAnswer = true;
+        // The preset is what the device holds: only the whole write has writes to cut off.
+        kiro.model->setOnlyDifferences(false);
         auto run = [&] {
             if (operation == "load")
                 QCoro::waitFor(kiro.model->readPresetFile());
