@@ -33,12 +33,23 @@ public:
         co_return answer;
     }
 
+    QCoro::Task<std::optional<QString>> chooseSnapshot(QList<SnapshotStore::Snapshot> snapshots) override
+    {
+        offeredSnapshots = snapshots;
+        std::optional<QString> answer;
+        if (snapshotAnswer && *snapshotAnswer < snapshots.size())
+            answer = snapshots.at(*snapshotAnswer).folder;
+        co_return answer;
+    }
+
     bool confirmAnswer = false;
     std::optional<QString> nameAnswer;
     std::optional<QString> folderAnswer;
     QStringList questions;
     QList<FolderUse> folderUses;
     QStringList suggestedFolders;
+    std::optional<int> snapshotAnswer; // the row History picks (0: the newest)
+    QList<SnapshotStore::Snapshot> offeredSnapshots;
 };
 
 } // namespace qv::test

@@ -5,6 +5,8 @@
 #include "settings/DeviceBackup.h"
 #include "settings/SettingsPrompts.h"
 #include "settings/SettingsTexts.h"
+#include "settings/SnapshotStore.h"
+#include "platform/UserFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -51,13 +53,42 @@ QCoro::Task<bool> SettingsModel::restoreDevice(QString variant)
     if (!self || !folder || folder->isEmpty() || m_busy)
         co_return false;
 
+    const QString question = SettingsTexts::text(QStringLiteral("backup.confirmRestore"), QDir::toNativeSeparators(*folder));
+    co_return co_await restoreFolder(*folder, variant, question);
+}
+
+QCoro::Task<bool> SettingsModel::restoreSnapshot(QString variant)
+{
+    QPointer<SettingsModel> self(this);
+    if (m_busy || !m_prompts)
+        co_return false;
+    const QList<SnapshotStore::Snapshot> snapshots = SnapshotStore::list(currentFolderPath(), m_model.id);
+    const std::optional<QString> folder = co_await m_prompts->chooseSnapshot(snapshots);
+    if (!self || !folder || folder->isEmpty() || m_busy)
+        co_return false;
+    const std::optional<SnapshotStore::Snapshot> snapshot = SnapshotStore::snapshotAt(*folder);
+    const QString channels = snapshot ? snapshot->channels.join(QStringLiteral(", ")) : QString();
+    const QString question = SettingsTexts::text(QStringLiteral("history.confirmRestore"), channels);
+    co_return co_await restoreFolder(*folder, variant, question);
+}
+
+void SettingsModel::keepSnapshot(SnapshotStore::Action action)
+{
+    if (!m_snapshots || m_readFailed)
+        return;
+    if (const std::optional<BackupContents> contents = DeviceBackup::shownChannel(*this))
+        SnapshotStore::take(currentFolderPath(), *contents, action);
+}
+
+QCoro::Task<bool> SettingsModel::restoreFolder(QString folder, QString variant, QString question)
+{
+    QPointer<SettingsModel> self(this);
     // A folder that is no backup of this model is refused before anything is asked or written.
     QString refusal;
-    if (!DeviceBackup::inspect(*folder, m_model, &refusal, variant)) {
+    if (!DeviceBackup::inspect(folder, m_model, &refusal, variant)) {
         failureUpdate(refusal);
         co_return false;
     }
-    const QString question = SettingsTexts::text(QStringLiteral("backup.confirmRestore"), QDir::toNativeSeparators(*folder));
     const bool confirmed = co_await m_prompts->confirm(question);
     if (!self || !confirmed || m_busy)
         co_return false;
@@ -66,7 +97,7 @@ QCoro::Task<bool> SettingsModel::restoreDevice(QString variant)
     DeviceBackup backup(m_model, m_portName);
     backup.setVariant(variant);
     connect(&backup, &DeviceBackup::progress, this, &SettingsModel::progress);
-    const RestoreResult result = co_await backup.restore(*folder);
+    const RestoreResult result = co_await backup.restore(folder);
     if (!self)
         co_return false;
     // Another model on the port: its dump is no channel of this screen, so nothing is read.

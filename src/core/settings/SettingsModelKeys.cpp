@@ -9,6 +9,7 @@
 #include "settings/AssignmentText.h"
 #include "settings/SettingsPrompts.h"
 #include "settings/SettingsTexts.h"
+#include "settings/SnapshotStore.h"
 
 #include <QPointer>
 
@@ -131,6 +132,7 @@ QCoro::Task<bool> SettingsModel::allKeyClear()
 
     const WriteOperation operation(this);
     const HistoryRecord record(this);
+    keepSnapshot(SnapshotStore::Action::AllKeyClear);
     setBusy(true);
     const QStringList slotNames = m_model.functions;
     const int total = int(slotNames.size());

@@ -13,6 +13,7 @@
 #include "settings/PresetStore.h"
 #include "settings/SettingsPrompts.h"
 #include "settings/SettingsTexts.h"
+#include "settings/SnapshotStore.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -285,6 +286,7 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
     }
     const WriteOperation operation(this);
     const HistoryRecord record(this);
+    keepSnapshot(SnapshotStore::Action::PresetLoad);
     const QString port = m_portName;
     bool prepared = false;
     if (!m_portLost && co_await confirmDevice() && self)
