@@ -4,6 +4,7 @@
 #include "SimDevice.h"
 
 #include "catalog/ModelCatalog.h"
+#include "settings/DeviceBackup.h"
 #include "settings/PresetFile.h"
 #include "settings/SnapshotStore.h"
 

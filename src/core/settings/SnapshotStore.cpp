@@ -1,5 +1,7 @@
 #include "settings/SnapshotStore.h"
 
+#include "settings/DeviceBackup.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

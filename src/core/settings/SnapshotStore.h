@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/UserFiles.h"
-#include "settings/DeviceBackup.h"
 
 #include <QDateTime>
 #include <QList>
@@ -11,6 +10,9 @@
 #include <optional>
 
 namespace qv {
+
+struct BackupContents;
+struct ModelDescription;
 
 // The automatic snapshots: what the device held in the channels an operation was about to
 // change, kept before a preset load, a restore, All Key Clear or a firmware update.
