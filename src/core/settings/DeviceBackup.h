@@ -108,6 +108,12 @@ public:
     // The shown channel of `settings` as backup contents of one channel (its preset text, and the
     // device-wide values its read reported); nothing when the read left a slot out.
     static std::optional<BackupContents> shownChannel(const SettingsModel &settings, const QString &variant = QString());
+    // Reads each of `channels` afresh, each with a settings model of its own, as a backup does
+    // (progress unsaid); nothing when one was not read whole (`failed` names it).
+    QCoro::Task<std::optional<BackupContents>> readChannels(QStringList channels, QString *failed)
+    {
+        return readChannels(std::move(channels), false, failed);
+    }
     // The device-wide cells a backup keeps in its manifest as "deviceValues".
     static QStringList deviceValueKeys(const ModelDescription &model);
 
@@ -115,7 +121,6 @@ Q_SIGNALS:
     void progress(int done, int total);
 
 private:
-    // Reads each channel afresh; nothing when one was not read whole (`failed` names it).
     QCoro::Task<std::optional<BackupContents>> readChannels(QStringList channels, bool reportProgress, QString *failed);
     QCoro::Task<bool> restoreDeviceValues(class SettingsModel &settings, BackupManifest manifest);
     QCoro::Task<bool> restoreSharedCells(class SettingsModel &settings, QMap<QString, int> values);

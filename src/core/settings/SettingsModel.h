@@ -297,9 +297,10 @@ private:
     QMap<QString, QString> shownAssignments() const;
     QMap<QString, int> shownUndoableParams() const;
     QCoro::Task<bool> stepHistory(bool back);
-    // Keeps what the shown channel holds as a snapshot of `action`, when it was read whole; a
-    // snapshot that cannot be written does not stop the operation.
-    void keepSnapshot(SnapshotStore::Action action);
+    // Keeps what the shown channel holds as a snapshot of `action`: the model's own read, or a
+    // fresh one while that is still coming in; nothing after a failed read. A snapshot that
+    // cannot be read or written does not stop the operation.
+    QCoro::Task<void> keepSnapshot(SnapshotStore::Action action);
     // Restores the backup or snapshot `folder` once `question` was answered yes (restoreDevice).
     QCoro::Task<bool> restoreFolder(QString folder, QString variant, QString question);
     QCoro::Task<bool> writeState(QMap<QString, QString> keys, QMap<QString, int> params, QString failureKey);

@@ -72,11 +72,23 @@ QCoro::Task<bool> SettingsModel::restoreSnapshot(QString variant)
     co_return co_await restoreFolder(*folder, variant, question);
 }
 
-void SettingsModel::keepSnapshot(SnapshotStore::Action action)
+QCoro::Task<void> SettingsModel::keepSnapshot(SnapshotStore::Action action)
 {
     if (!m_snapshots || m_readFailed)
-        return;
-    if (const std::optional<BackupContents> contents = DeviceBackup::shownChannel(*this))
+        co_return;
+    std::optional<BackupContents> contents = DeviceBackup::shownChannel(*this);
+    if (!contents) {
+        // The shown channel's dump is still coming in: read it afresh (after it, on the port's
+        // queue), as a backup would.
+        QPointer<SettingsModel> self(this);
+        DeviceBackup reader(m_model, m_portName);
+        QString unread;
+        const QStringList channels{channelText()};
+        contents = co_await reader.readChannels(channels, &unread);
+        if (!self)
+            co_return;
+    }
+    if (contents)
         SnapshotStore::take(currentFolderPath(), *contents, action);
 }
 

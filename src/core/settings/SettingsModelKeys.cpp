@@ -132,8 +132,10 @@ QCoro::Task<bool> SettingsModel::allKeyClear()
 
     const WriteOperation operation(this);
     const HistoryRecord record(this);
-    keepSnapshot(SnapshotStore::Action::AllKeyClear);
     setBusy(true);
+    co_await keepSnapshot(SnapshotStore::Action::AllKeyClear);
+    if (!self)
+        co_return false;
     const QStringList slotNames = m_model.functions;
     const int total = int(slotNames.size());
     int done = 0;

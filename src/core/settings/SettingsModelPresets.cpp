@@ -286,7 +286,9 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
     }
     const WriteOperation operation(this);
     const HistoryRecord record(this);
-    keepSnapshot(SnapshotStore::Action::PresetLoad);
+    co_await keepSnapshot(SnapshotStore::Action::PresetLoad);
+    if (!self)
+        co_return false;
     const QString port = m_portName;
     bool prepared = false;
     if (!m_portLost && co_await confirmDevice() && self)
