@@ -11,6 +11,10 @@
 
 namespace qv {
 
+namespace {
+constexpr int ListWidth = 560;
+}
+
 HistoryPicker::HistoryPicker(QWidget *context, const QList<SnapshotStore::Snapshot> &snapshots)
     : AlertDialog(context)
     , m_snapshots(snapshots)
@@ -20,6 +24,9 @@ HistoryPicker::HistoryPicker(QWidget *context, const QList<SnapshotStore::Snapsh
     auto *heading = new TN(title, 16, QFont::Medium, Theme::nearBlack);
     heading->setObjectName(QStringLiteral("historyHeading"));
     heading->setWordWrap(true);
+    // The card takes the heading's one-line height unless told the wrapped one.
+    heading->setFixedWidth(ListWidth);
+    heading->setMinimumHeight(heading->heightForWidth(ListWidth));
     contentLayout()->addWidget(heading);
 
     m_list = new QListWidget;
@@ -27,7 +34,7 @@ HistoryPicker::HistoryPicker(QWidget *context, const QList<SnapshotStore::Snapsh
     m_list->setAccessibleName(Translations::text(QStringLiteral("history.menu")));
     m_list->setAccessibleDescription(title);
     m_list->setFont(AppFont::font(14));
-    m_list->setMinimumSize(520, 240);
+    m_list->setMinimumSize(ListWidth, 240);
     for (const SnapshotStore::Snapshot &snapshot : snapshots)
         m_list->addItem(describe(snapshot));
     m_list->setCurrentRow(0);
