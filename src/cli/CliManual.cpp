@@ -34,6 +34,8 @@ const QHash<QString, QString> &summaries()
         {QStringLiteral("macro show"), QStringLiteral("Shows the key steps a macro FILE becomes, without a keypad.")},
         {QStringLiteral("backup"), QStringLiteral("Reads every channel of the keypad into the folder DIR.")},
         {QStringLiteral("restore"), QStringLiteral("Writes a backup folder DIR back into the keypad.")},
+        {QStringLiteral("history list"), QStringLiteral("Lists the snapshots kept before each preset load, restore, clear and firmware update, newest first: ID, model, local time, action, channels.")},
+        {QStringLiteral("history restore"), QStringLiteral("Writes the snapshot ID back into the keypad, with the checks of a restore.")},
         {QStringLiteral("doctor"), QStringLiteral("Tells why a keypad cannot be used on this computer, and whether the flashing tools are found and run.")},
         {QStringLiteral("udev-rules"), QStringLiteral("Prints (or writes to FILE) the udev rules that give users access to the keypads.")},
         {QStringLiteral("flash"), QStringLiteral("Writes a firmware IMAGE into the keypad (backs its settings up first unless --no-backup).")},
@@ -133,7 +135,7 @@ struct EnvironmentVariable
 const QList<EnvironmentVariable> &environment()
 {
     static const QList<EnvironmentVariable> list{
-        {QStringLiteral("QV_DOCUMENTS_DIR"), QStringLiteral("The folder of the user's presets, macros and backups, instead of the documents folder.")},
+        {QStringLiteral("QV_DOCUMENTS_DIR"), QStringLiteral("The folder of the user's presets, macros, backups and snapshots, instead of the documents folder.")},
         {QStringLiteral("QV_EXTRA_PORTS"), QStringLiteral("Colon-separated port names listed as keypad candidates besides the serial ports found.")},
         {QStringLiteral("QV_FLASH_TOOLS_PATH"), QStringLiteral("Colon-separated folders where avrdude and dfu-util are looked for, instead of PATH.")},
         {QStringLiteral("QV_VENDOR_BASE_URL"), QStringLiteral("The maker's web address that firmware and news are fetched from.")},
@@ -297,7 +299,7 @@ QString bashScript(const CommandTable &table)
         "        COMPREPLY=($(compgen -W '%2' -- \"$cur\"))\n"
         "        return\n"
         "    fi\n"
-        "    local options='' words='' files=1 presets=0\n"
+        "    local options='' words='' files=1 presets=0 snapshots=0\n"
         "    case $cmd in\n")
                .arg(ModelCatalog::modelIds().join(QLatin1Char(' ')), tops.join(QLatin1Char(' ')));
     for (auto it = subs.cbegin(); it != subs.cend(); ++it)
@@ -320,11 +322,13 @@ QString bashScript(const CommandTable &table)
                 fixed << token.split(QLatin1Char('|'));
         }
         const bool presets = command.name.startsWith(QLatin1String("preset ")) && command.synopsis.contains(QLatin1String(" NAME"));
-        const bool files = fixed.isEmpty() && !presets;
-        out += QStringLiteral("        %1) options=%2; words=%3; files=%4; presets=%5 ;;\n")
+        // The ID of "history restore" is one of the kept snapshots.
+        const bool snapshots = command.synopsis.endsWith(QLatin1String(" ID")) && command.name.startsWith(QLatin1String("history "));
+        const bool files = fixed.isEmpty() && !presets && !snapshots;
+        out += QStringLiteral("        %1) options=%2; words=%3; files=%4; presets=%5; snapshots=%6 ;;\n")
                    .arg(command.name.contains(QLatin1Char(' ')) ? QLatin1Char('"') + command.name + QLatin1Char('"') : command.name,
                         shellWords(options), shellWords(fixed), files ? QStringLiteral("1") : QStringLiteral("0"),
-                        presets ? QStringLiteral("1") : QStringLiteral("0"));
+                        presets ? QStringLiteral("1") : QStringLiteral("0"), snapshots ? QStringLiteral("1") : QStringLiteral("0"));
     }
     out += QStringLiteral(
         "    esac\n"
@@ -335,6 +339,10 @@ QString bashScript(const CommandTable &table)
         "    if ((presets)) && [[ -n $model ]]; then\n"
         "        local IFS=$'\\n'\n"
         "        COMPREPLY=($(compgen -W \"$(qvtool preset list --model \"$model\" 2>/dev/null)\" -- \"$cur\"))\n"
+        "        return\n"
+        "    fi\n"
+        "    if ((snapshots)); then\n"
+        "        COMPREPLY=($(compgen -W \"$(qvtool history list 2>/dev/null | cut -f1)\" -- \"$cur\"))\n"
         "        return\n"
         "    fi\n"
         "    COMPREPLY=($(compgen -W \"$words\" -- \"$cur\"))\n"

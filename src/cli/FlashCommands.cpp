@@ -88,7 +88,7 @@ QCoro::Task<int> runFlash(CliArgs args)
         QObject::connect(&backup, &DeviceBackup::progress, [](int done, int total) {
             printError(QStringLiteral("backup %1/%2 channels").arg(done).arg(total));
         });
-        const BackupResult saved = co_await backup.backup(preFlashBackupFolder(device.model->id, QDateTime::currentDateTime()));
+        const BackupResult saved = co_await backUpBeforeFlash(&backup, *device.model);
         if (!saved.ok()) {
             printError(QStringLiteral("qvtool flash: %1 (give --no-backup to update without a backup)").arg(saved.message));
             co_return ExitDeviceFailed;

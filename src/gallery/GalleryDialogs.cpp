@@ -1,5 +1,5 @@
 // Pictures of the questions asked before a change that cannot be taken back, and of the message
-// line in its forms, for the user guide and for a look at every text in both languages.
+// line in its forms, and History's list of snapshots, for the user guide and for a look at every text in both languages.
 #include "GalleryRun.h"
 
 #include "common/BaseFrame.h"
@@ -11,6 +11,7 @@
 #include "catalog/ModelCatalog.h"
 #include "device/ScreenPrompts.h"
 #include "settings/ChannelDiff.h"
+#include "device/HistoryPicker.h"
 #include "i18n/Translations.h"
 #include "platform/Delay.h"
 #include "settings/MessageLine.h"
@@ -81,6 +82,24 @@ QList<ChannelChanges> kiroChanges(bool channels)
     return {{QStringLiteral("A"), false, channelDifferences(current, next)}, {QStringLiteral("B"), false, {}}};
 }
 
+// History's list as a Kiro's might read after an evening's work: one snapshot of each kind.
+QList<SnapshotStore::Snapshot> sampleSnapshots()
+{
+    using Action = SnapshotStore::Action;
+    const QDateTime evening(QDate(2026, 12, 18), QTime(9, 42, 7), Qt::UTC);
+    return {
+        {QStringLiteral("20261218-094207-311"), QStringLiteral("qv-kiro"), QString(), Action::PresetLoad, evening, {QStringLiteral("B")}},
+        {QStringLiteral("20261218-093015-020"), QStringLiteral("qv-kiro"), QString(), Action::AllKeyClear, evening.addSecs(-712), {QStringLiteral("A")}},
+        {QStringLiteral("20261218-091133-870"), QStringLiteral("qv-kiro"), QString(), Action::Restore, evening.addSecs(-1834), {QStringLiteral("A"), QStringLiteral("B")}},
+        {QStringLiteral("20261217-180502-004"), QStringLiteral("qv-kiro"), QString(), Action::FirmwareUpdate, evening.addSecs(-56465), {QStringLiteral("A"), QStringLiteral("B")}},
+    };
+}
+
+QCoro::Task<void> pickWhenClosed(QWidget *context, QList<SnapshotStore::Snapshot> snapshots)
+{
+    co_await (new HistoryPicker(context, snapshots))->run();
+}
+
 } // namespace
 
 QCoro::Task<int> renderDialogs(ScreenStack *window, const GalleryOptions &options)
@@ -135,6 +154,19 @@ QCoro::Task<int> renderDialogs(ScreenStack *window, const GalleryOptions &option
             if (GeneralDialog *dialog = window->findChild<GeneralDialog *>())
                 dialog->cancelButton()->click();
             co_await std::move(asked);
+        }
+
+        // History's list of snapshots, and the list before the first one.
+        for (const bool empty : {false, true}) {
+            const QList<SnapshotStore::Snapshot> snapshots = empty ? QList<SnapshotStore::Snapshot>() : sampleSnapshots();
+            QCoro::Task<void> picked = pickWhenClosed(frame, snapshots);
+            co_await realWaitMs(100);
+            const QString name = empty ? QStringLiteral("history-empty-%1") : QStringLiteral("history-%1");
+            if (!save(window, options.outDir, name.arg(QLatin1String(language))))
+                ++failures;
+            if (auto *picker = window->findChild<HistoryPicker *>())
+                picker->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
+            co_await std::move(picked);
         }
 
         // The message line: success, failure, and a message with a folder that stays.

@@ -127,6 +127,9 @@ private Q_SLOTS:
         QTest::newRow("keypad ports") << "qvtool identify --port " << QStringList{"/dev/qv-test-keypad"};
         QTest::newRow("diff: options") << "qvtool diff --" << QStringList{"--port", "--preset", "--backup", "--snapshot", "--model", "--channel", "--json", "--verbose", "--help"};
         QTest::newRow("diff: preset names") << "qvtool diff --model qv-kiro --preset " << QStringList{"game", "two words"};
+        QTest::newRow("history sub-commands") << "qvtool history " << QStringList{"list", "restore"};
+        QTest::newRow("snapshot ids") << "qvtool history restore --port /dev/x 2026"
+                                      << QStringList{"20261218-094207-311", "20261217-180502-004"};
     }
 
     void completion()
@@ -138,6 +141,15 @@ private Q_SLOTS:
         for (const QString &name : QStringList{"game", "two words"}) {
             QFile file(presets + QLatin1Char('/') + name);
             QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+
+        // Snapshots of two models: "history restore" completes any of their IDs.
+        for (const QString &path : QStringList{"qv-kiro/20261218-094207-311", "qv-vell/20261217-180502-004"}) {
+            const QString folder = m_home.path() + QStringLiteral("/qvsettingtool/history/") + path;
+            QVERIFY(QDir().mkpath(folder));
+            QFile file(folder + QStringLiteral("/snapshot.json"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(R"({"format": 1, "action": "presetLoad", "date": "2026-12-18T09:42:07Z", "channels": ["A"]})");
         }
 
         QStringList words = line.split(QLatin1Char(' '));

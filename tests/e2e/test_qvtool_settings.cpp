@@ -22,12 +22,13 @@ QvtoolRun qvtool(const QStringList &args, const QByteArray &input = {})
     return runQvtoolOnDevice(args, input);
 }
 
-// The commands after the channel reads, which every command that writes makes first.
+// The commands after the channel reads, which every command that writes makes first; all of
+// them, proven by a marker (qvtool may end before the simulator has logged its last write).
 QStringList writes(const SimDevice &sim)
 {
-    QStringList commands = sim.receivedCommands();
+    QStringList commands = sim.commandsBeforeMarker();
     commands.removeIf([](const QString &c) {
-        return c == "version" || c == "keyboard" || c == "releaseWait" || c == "ready;" || c.startsWith("read")
+        return c == "version" || c == "keyboard" || c == "releaseWait" || c == "ready;" || c == "marker;" || c.startsWith("read")
                || c.startsWith("channel");
     });
     return commands;

@@ -39,6 +39,15 @@ public:
         co_return answer;
     }
 
+    QCoro::Task<std::optional<QString>> chooseSnapshot(QList<SnapshotStore::Snapshot> snapshots) override
+    {
+        offeredSnapshots = snapshots;
+        std::optional<QString> answer;
+        if (snapshotAnswer && *snapshotAnswer < snapshots.size())
+            answer = snapshots.at(*snapshotAnswer).folder;
+        co_return answer;
+    }
+
     bool confirmAnswer = false;
     // The question before a preset load or a restore: Load unless a test says otherwise, so a
     // test of the load itself need not answer it.
@@ -50,6 +59,8 @@ public:
     QStringList questions;
     QList<FolderUse> folderUses;
     QStringList suggestedFolders;
+    std::optional<int> snapshotAnswer; // the row History picks (0: the newest)
+    QList<SnapshotStore::Snapshot> offeredSnapshots;
 };
 
 } // namespace qv::test

@@ -24,11 +24,11 @@ QStringList range(int first, int last)
 }
 
 // Every model offers a backup and a restore of the whole device, in a row of their own, and
-// the printable sheet of its assignments under them.
+// the history of snapshots and the printable sheet of its assignments under them.
 QList<QList<DeviceMenuAction>> withBackupRow(QList<QList<DeviceMenuAction>> rows)
 {
     rows.append({Menu::BackUpDevice, Menu::RestoreDevice});
-    rows.append({Menu::PrintSheet});
+    rows.append({Menu::History, Menu::PrintSheet});
     return rows;
 }
 

@@ -64,6 +64,7 @@ enum class DeviceMenuAction {
     BackUpDevice,
     RestoreDevice,
     PrintSheet,
+    History, // the automatic snapshots, one of which is restored
 };
 
 // Which pair of panels the mode shows.

@@ -10,6 +10,7 @@
 #include "settings/PresetStore.h"
 #include "settings/SettingsModel.h"
 #include "settings/SettingsTexts.h"
+#include "settings/SnapshotStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,6 +108,20 @@ bool readsBack(const QString &folder, const QList<QPair<QString, QByteArray>> &f
     return DeviceBackup::inspect(folder, model, &refusal).has_value();
 }
 
+bool channelsFit(const QStringList &channels, const ModelDescription &model, bool someMayMiss)
+{
+    if (!someMayMiss)
+        return channels == model.channels;
+    qsizetype next = 0;
+    for (const QString &channel : channels) {
+        const qsizetype at = model.channels.indexOf(channel, next);
+        if (at < 0)
+            return false;
+        next = at + 1;
+    }
+    return !channels.isEmpty();
+}
+
 } // namespace
 
 QString RestoreResult::summary() const
@@ -155,6 +170,64 @@ QString DeviceBackup::datedFolder(const QString &modelId, const QDateTime &when)
     return BackupStore::folderFor(currentFolderPath(), modelId) + QLatin1Char('/') + datedName(when);
 }
 
+QStringList DeviceBackup::deviceValueKeys(const ModelDescription &model)
+{
+    return sharedCellKeys(model);
+}
+
+std::optional<BackupContents> DeviceBackup::shownChannel(const SettingsModel &settings, const QString &variant)
+{
+    if (!everySlotRead(settings))
+        return std::nullopt;
+    BackupContents contents;
+    BackupManifest &manifest = contents.manifest;
+    manifest.modelId = settings.modelId();
+    manifest.variant = variant;
+    manifest.date = QDateTime::currentDateTimeUtc();
+    manifest.channels = QStringList{settings.channelText()};
+    manifest.firmwareVersion = settings.param(QStringLiteral("version"));
+    manifest.keyboard = settings.param(KeyboardParam);
+    if (settings.model().singleValues.contains(ReleaseWaitParam))
+        manifest.releaseWait = settings.param(ReleaseWaitParam);
+    for (const QString &key : sharedCellKeys(settings.model()))
+        manifest.deviceValues.insert(key, settings.param(key));
+    contents.presetTexts.append(settings.composePreset());
+    return contents;
+}
+
+QCoro::Task<std::optional<BackupContents>> DeviceBackup::readChannels(QStringList channels, bool reportProgress, QString *failed)
+{
+    QPointer<DeviceBackup> self(this);
+    std::optional<BackupContents> contents;
+    const int total = int(channels.size());
+    if (reportProgress)
+        Q_EMIT progress(0, total);
+    for (int index = 0; index < total; ++index) {
+        const QString channel = channels.at(index);
+        // A fresh model per channel, so no text of another channel can stand in for a slot
+        // that the dump left out.
+        SettingsModel settings(m_model, m_portName);
+        const bool read = co_await settings.changeChannel(channel);
+        if (!self)
+            co_return std::nullopt;
+        const std::optional<BackupContents> one = read ? shownChannel(settings, m_variant) : std::nullopt;
+        if (!one) {
+            *failed = channel;
+            co_return std::nullopt;
+        }
+        // The device-wide values are the first channel's read.
+        if (!contents) {
+            contents = one;
+        } else {
+            contents->manifest.channels.append(channel);
+            contents->presetTexts.append(one->presetTexts);
+        }
+        if (reportProgress)
+            Q_EMIT progress(index + 1, total);
+    }
+    co_return contents;
+}
+
 QCoro::Task<BackupResult> DeviceBackup::backup(QString folder)
 {
     QPointer<DeviceBackup> self(this);
@@ -185,38 +258,18 @@ QCoro::Task<BackupResult> DeviceBackup::backup(QString folder)
         co_return result;
     }
 
-    BackupManifest manifest;
-    manifest.modelId = m_model.id;
-    manifest.variant = m_variant;
-    manifest.date = QDateTime::currentDateTimeUtc();
-    manifest.channels = m_model.channels;
-    QStringList presetTexts;
-    const int total = int(m_model.channels.size());
-    Q_EMIT progress(0, total);
-    for (int index = 0; index < total; ++index) {
-        const QString channel = m_model.channels.at(index);
-        // A fresh model per channel, so no text of another channel can stand in for a slot
-        // that the dump left out.
-        SettingsModel settings(m_model, m_portName);
-        const bool read = co_await settings.changeChannel(channel);
-        if (!self)
-            co_return BackupResult{};
-        if (!read || !everySlotRead(settings)) {
-            result.status = BackupResult::Status::ReadFailed;
-            result.message = text("backup.readFailed", channel);
-            co_return result;
-        }
-        if (index == 0) {
-            manifest.firmwareVersion = settings.param(QStringLiteral("version"));
-            manifest.keyboard = settings.param(KeyboardParam);
-            if (m_model.singleValues.contains(ReleaseWaitParam))
-                manifest.releaseWait = settings.param(ReleaseWaitParam);
-            for (const QString &key : sharedCellKeys(m_model))
-                manifest.deviceValues.insert(key, settings.param(key));
-        }
-        presetTexts.append(settings.composePreset());
-        Q_EMIT progress(index + 1, total);
+    QString failedChannel;
+    const std::optional<BackupContents> read = co_await readChannels(m_model.channels, true, &failedChannel);
+    if (!self)
+        co_return BackupResult{};
+    if (!read) {
+        result.status = BackupResult::Status::ReadFailed;
+        result.message = text("backup.readFailed", failedChannel);
+        co_return result;
     }
+    const BackupManifest &manifest = read->manifest;
+    const QStringList &presetTexts = read->presetTexts;
+    const int total = int(manifest.channels.size());
 
     // Everything was read: write it beside the target, read it back, then move it into place in
     // one step. A backup that did not come back whole is no backup (a firmware update relies on it).
@@ -305,8 +358,10 @@ std::optional<BackupContents> DeviceBackup::inspect(const QString &folder, const
         *refusal = text("backup.otherModel", manifest->modelId);
         return std::nullopt;
     }
-    // The channel texts name files, so only the model's own channels, each once, are taken.
-    if (QStringList(manifest->channels) != model.channels) {
+    // The channel texts name files, so only the model's own channels, each once, are taken. A
+    // backup holds every channel; a snapshot (SnapshotStore) those an operation was about to
+    // change, in the model's order.
+    if (!channelsFit(manifest->channels, model, QFileInfo::exists(dir.filePath(SnapshotStore::FileName)))) {
         *refusal = text("backup.badManifest", folder);
         return std::nullopt;
     }
@@ -417,6 +472,16 @@ QCoro::Task<RestoreResult> DeviceBackup::restore(QString folder)
     const QStringList channels = contents->manifest.channels;
     const int total = int(channels.size());
     Q_EMIT progress(0, total);
+    // What the device holds in the channels about to be written is kept first. A device that
+    // cannot be read whole is still restored: a restore is how a damaged one is mended.
+    if (m_snapshots) {
+        QString unread;
+        const std::optional<BackupContents> before = co_await readChannels(channels, false, &unread);
+        if (!self)
+            co_return RestoreResult{};
+        if (before)
+            SnapshotStore::take(currentFolderPath(), *before, SnapshotStore::Action::Restore);
+    }
     auto notRestored = [&](const QString &channel, const QString &why) {
         result.notRestored.append(channel);
         result.problems.append(text("backup.channelProblem", channel) + QLatin1Char(' ') + QString(why).replace(QLatin1Char('\n'), QLatin1Char(' ')));
@@ -431,6 +496,8 @@ QCoro::Task<RestoreResult> DeviceBackup::restore(QString folder)
         const SettingsModel::WriteOperation operation(&settings);
         // Nothing shows this model: the restore's own read-back is the screen's.
         settings.setReadBackAfterFailure(false);
+        // The restore kept its own snapshot of every channel before the first.
+        settings.setSnapshots(false);
         // Each step runs only while the ones before it went well; the message line then says
         // what stopped this channel.
         bool done = co_await settings.changeChannel(channel);

@@ -14,6 +14,7 @@
 namespace qv {
 
 class PresetFile;
+class SettingsModel;
 
 // How a backup ended. `message` is one line for the user, from the string catalogue.
 struct BackupResult
@@ -99,18 +100,35 @@ public:
     static std::optional<BackupContents> inspect(const QString &folder, const ModelDescription &model, QString *refusal,
                                                  const QString &deviceVariant = QString());
 
+    // Before its first write a restore reads the channels it is about to write and keeps them
+    // as a snapshot (SnapshotStore); on by default.
+    void setSnapshots(bool on) { m_snapshots = on; }
     QCoro::Task<RestoreResult> restore(QString folder);
+
+    // The shown channel of `settings` as backup contents of one channel (its preset text, and the
+    // device-wide values its read reported); nothing when the read left a slot out.
+    static std::optional<BackupContents> shownChannel(const SettingsModel &settings, const QString &variant = QString());
+    // Reads each of `channels` afresh, each with a settings model of its own, as a backup does
+    // (progress unsaid); nothing when one was not read whole (`failed` names it).
+    QCoro::Task<std::optional<BackupContents>> readChannels(QStringList channels, QString *failed)
+    {
+        return readChannels(std::move(channels), false, failed);
+    }
+    // The device-wide cells a backup keeps in its manifest as "deviceValues".
+    static QStringList deviceValueKeys(const ModelDescription &model);
 
 Q_SIGNALS:
     void progress(int done, int total);
 
 private:
+    QCoro::Task<std::optional<BackupContents>> readChannels(QStringList channels, bool reportProgress, QString *failed);
     QCoro::Task<bool> restoreDeviceValues(class SettingsModel &settings, BackupManifest manifest);
     QCoro::Task<bool> restoreSharedCells(class SettingsModel &settings, QMap<QString, int> values);
 
     const ModelDescription &m_model;
     QString m_portName;
     QString m_variant;
+    bool m_snapshots = true;
 };
 
 } // namespace qv

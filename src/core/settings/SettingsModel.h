@@ -24,6 +24,9 @@ class LatestValueWriter;
 class MessageLine;
 class PresetFile;
 class SettingsPrompts;
+namespace SnapshotStore {
+enum class Action;
+}
 
 // The settings of one open device, without any widgets: what a model's settings screen shows
 // (keyTexts, params, layout labels, preset list, busy, message) and every operation it offers.
@@ -162,6 +165,9 @@ public:
     // channel (read back as a preset load is), reads the shown channel again and names the
     // channels restored and not. True when every channel was restored.
     QCoro::Task<bool> restoreDevice(QString variant = QString());
+    // History (Device Menu): the prompts choose one of the model's snapshots (SnapshotStore),
+    // which is then restored as restoreDevice restores a backup folder (checked, asked, read back).
+    QCoro::Task<bool> restoreSnapshot(QString variant = QString());
     // Where the screen suggests a new backup: a dated folder in the model's preset folder, as
     // before a firmware update.
     QString suggestedBackupFolder() const;
@@ -216,6 +222,10 @@ public:
     // known to be on the device. The screen then offers a read instead of its writing controls.
     // Also true while the device is disconnected.
     bool readFailed() const { return m_readFailed || m_disconnected; }
+    // Whether a preset load and All Key Clear keep the shown channel as a snapshot
+    // (SnapshotStore) before their first write; on by default, off for the models a restore
+    // makes per channel (the restore keeps its own).
+    void setSnapshots(bool on) { m_snapshots = on; }
     // Whether an operation that wrote less than it meant reads the channel again afterwards (on
     // by default; off for the models a restore makes per channel, which nothing shows).
     void setReadBackAfterFailure(bool on) { m_readBackAfterFailure = on; }
@@ -296,6 +306,12 @@ private:
     QMap<QString, QString> shownAssignments() const;
     QMap<QString, int> shownUndoableParams() const;
     QCoro::Task<bool> stepHistory(bool back);
+    // Keeps what the shown channel holds as a snapshot of `action`: the model's own read, or a
+    // fresh one while that is still coming in; nothing after a failed read. A snapshot that
+    // cannot be read or written does not stop the operation.
+    QCoro::Task<void> keepSnapshot(SnapshotStore::Action action);
+    // Restores the backup or snapshot `folder` once `question` was answered yes (restoreDevice).
+    QCoro::Task<bool> restoreFolder(QString folder, QString variant, QString question);
     QCoro::Task<bool> writeState(QMap<QString, QString> keys, QMap<QString, int> params, QString failureKey);
 
     // One cell of a key assignment, in the order the writes go.
@@ -381,6 +397,7 @@ private:
     // The last read of the channel failed or came in incomplete: no preset is saved from it.
     bool m_readFailed = false;
     bool m_readBackAfterFailure = true;
+    bool m_snapshots = true;
     bool m_presetFileFailed = false;
     bool m_onlyDifferences = true;
 

@@ -6,6 +6,8 @@
 #include "settings/DeviceBackup.h"
 #include "settings/SettingsPrompts.h"
 #include "settings/SettingsTexts.h"
+#include "settings/SnapshotStore.h"
+#include "platform/UserFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -84,9 +86,51 @@ QCoro::Task<bool> SettingsModel::restoreDevice(QString variant)
     if (!self || !folder || folder->isEmpty() || m_busy)
         co_return false;
 
+    const QString question = SettingsTexts::text(QStringLiteral("backup.confirmRestore"), QDir::toNativeSeparators(*folder));
+    co_return co_await restoreFolder(*folder, variant, question);
+}
+
+QCoro::Task<bool> SettingsModel::restoreSnapshot(QString variant)
+{
+    QPointer<SettingsModel> self(this);
+    if (m_busy || !m_prompts)
+        co_return false;
+    const QList<SnapshotStore::Snapshot> snapshots = SnapshotStore::list(currentFolderPath(), m_model.id);
+    const std::optional<QString> folder = co_await m_prompts->chooseSnapshot(snapshots);
+    if (!self || !folder || folder->isEmpty() || m_busy)
+        co_return false;
+    const std::optional<SnapshotStore::Snapshot> snapshot = SnapshotStore::snapshotAt(*folder);
+    const QString channels = snapshot ? snapshot->channels.join(QStringLiteral(", ")) : QString();
+    const QString question = SettingsTexts::text(QStringLiteral("history.confirmRestore"), channels);
+    co_return co_await restoreFolder(*folder, variant, question);
+}
+
+QCoro::Task<void> SettingsModel::keepSnapshot(SnapshotStore::Action action)
+{
+    if (!m_snapshots || m_readFailed)
+        co_return;
+    std::optional<BackupContents> contents = DeviceBackup::shownChannel(*this);
+    if (!contents) {
+        // The shown channel's dump is still coming in: read it afresh (after it, on the port's
+        // queue), as a backup would.
+        QPointer<SettingsModel> self(this);
+        DeviceBackup reader(m_model, m_portName);
+        QString unread;
+        const QStringList channels{channelText()};
+        contents = co_await reader.readChannels(channels, &unread);
+        if (!self)
+            co_return;
+    }
+    if (contents)
+        SnapshotStore::take(currentFolderPath(), *contents, action);
+}
+
+QCoro::Task<bool> SettingsModel::restoreFolder(QString folder, QString variant, QString question)
+{
+    QPointer<SettingsModel> self(this);
     // A folder that is no backup of this model is refused before anything is asked or written.
     QString refusal;
-    const std::optional<BackupContents> contents = DeviceBackup::inspect(*folder, m_model, &refusal, variant);
+    const std::optional<BackupContents> contents = DeviceBackup::inspect(folder, m_model, &refusal, variant);
     if (!contents) {
         failureUpdate(refusal);
         co_return false;
@@ -94,7 +138,6 @@ QCoro::Task<bool> SettingsModel::restoreDevice(QString variant)
     const QList<ChannelChanges> changes = co_await restoreChanges(*contents);
     if (!self)
         co_return false;
-    const QString question = SettingsTexts::text(QStringLiteral("backup.confirmRestore"), QDir::toNativeSeparators(*folder));
     const bool confirmed = co_await m_prompts->confirmChanges(question, changes);
     if (!self || !confirmed || m_busy)
         co_return false;
@@ -103,7 +146,7 @@ QCoro::Task<bool> SettingsModel::restoreDevice(QString variant)
     DeviceBackup backup(m_model, m_portName);
     backup.setVariant(variant);
     connect(&backup, &DeviceBackup::progress, this, &SettingsModel::progress);
-    const RestoreResult result = co_await backup.restore(*folder);
+    const RestoreResult result = co_await backup.restore(folder);
     if (!self)
         co_return false;
     // Another model on the port: its dump is no channel of this screen, so nothing is read.

@@ -9,6 +9,7 @@
 #include "settings/AssignmentText.h"
 #include "settings/SettingsPrompts.h"
 #include "settings/SettingsTexts.h"
+#include "settings/SnapshotStore.h"
 
 #include <QPointer>
 
@@ -152,6 +153,9 @@ QCoro::Task<bool> SettingsModel::allKeyClear()
     const WriteOperation operation(this);
     const HistoryRecord record(this);
     setBusy(true);
+    co_await keepSnapshot(SnapshotStore::Action::AllKeyClear);
+    if (!self)
+        co_return false;
     const QStringList slotNames = m_model.functions;
     const int total = int(slotNames.size());
     int done = 0;

@@ -16,6 +16,7 @@
 #include "settings/PresetStore.h"
 #include "settings/SettingsPrompts.h"
 #include "settings/SettingsTexts.h"
+#include "settings/SnapshotStore.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -321,6 +322,10 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
         }
         Q_EMIT changed();
     }
+    // What the channel held before, kept where History can bring it back.
+    co_await keepSnapshot(SnapshotStore::Action::PresetLoad);
+    if (!self)
+        co_return false;
     if (m_onlyDifferences && !m_portLost && !m_reader->cells().isEmpty()) {
         const PresetWrite differences = co_await writePreset(file, true);
         if (!self)

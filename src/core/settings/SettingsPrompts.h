@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/ChannelDiff.h"
+#include "settings/SnapshotStore.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -34,6 +35,14 @@ public:
     // starting in `suggested`. Nothing when dismissed.
     enum class FolderUse { NewBackup, ExistingBackup };
     virtual QCoro::Task<std::optional<QString>> chooseFolder(FolderUse use, QString suggested) = 0;
+
+    // History: picks one of `snapshots` (newest first) to restore; answers its folder. Nothing
+    // when dismissed, and from prompts that offer no choice.
+    virtual QCoro::Task<std::optional<QString>> chooseSnapshot(QList<SnapshotStore::Snapshot> snapshots)
+    {
+        Q_UNUSED(snapshots);
+        co_return std::nullopt;
+    }
 };
 
 } // namespace qv

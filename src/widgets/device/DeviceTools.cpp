@@ -38,6 +38,7 @@ Screen *open(DeviceMenuAction action, const DeviceToolContext &context)
     case DeviceMenuAction::AllKeyClear:
     case DeviceMenuAction::BackUpDevice:
     case DeviceMenuAction::RestoreDevice:
+    case DeviceMenuAction::History:
         break;
     }
     return nullptr;
@@ -60,6 +61,8 @@ QString textKey(DeviceMenuAction action)
         return QStringLiteral("backup.restore");
     case DeviceMenuAction::PrintSheet:
         return QStringLiteral("sheet.printSheet");
+    case DeviceMenuAction::History:
+        return QStringLiteral("history.menu");
     }
     return {};
 }
@@ -73,6 +76,8 @@ QString objectName(DeviceMenuAction action)
         return QStringLiteral("restoreDevice");
     case DeviceMenuAction::PrintSheet:
         return QStringLiteral("printSheet");
+    case DeviceMenuAction::History:
+        return QStringLiteral("history");
     default:
         return textKey(action).mid(int(sizeof("main2.")) - 1);
     }

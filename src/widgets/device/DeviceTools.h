@@ -21,8 +21,8 @@ struct DeviceToolContext
     QMap<QString, QString> keyTexts; // the shown channel's "slot : assignment" texts
 };
 
-// The one place that makes the Device Menu's tool screens (All Key Clear, the backup and the
-// restore are no screens: the settings screen runs them through its settings model).
+// The one place that makes the Device Menu's tool screens (All Key Clear, the backup, the
+// restore and the history are no screens: the settings screen runs them through its settings model).
 namespace DeviceTools {
 
 Screen *open(DeviceMenuAction action, const DeviceToolContext &context);

@@ -35,7 +35,8 @@ constexpr int KeySpacing = 6;
 // stick, macros) and the backup stay open on a device that could not be read.
 bool writesShownChannel(DeviceMenuAction action)
 {
-    return action == DeviceMenuAction::AllKeyClear || action == DeviceMenuAction::RestoreDevice;
+    return action == DeviceMenuAction::AllKeyClear || action == DeviceMenuAction::RestoreDevice
+           || action == DeviceMenuAction::History;
 }
 constexpr int SectionSpacing = 16;
 
@@ -345,6 +346,9 @@ void ModelSettingsScreen::runMenu(DeviceMenuAction action)
         return;
     case DeviceMenuAction::RestoreDevice:
         m_settings->restoreDevice(m_variant);
+        return;
+    case DeviceMenuAction::History:
+        m_settings->restoreSnapshot(m_variant);
         return;
     default:
         break;

@@ -4,6 +4,7 @@
 #include "common/DialogUtilsGeneral.h"
 #include "device/BackupPicker.h"
 #include "device/ChangesDialog.h"
+#include "device/HistoryPicker.h"
 #include "i18n/Translations.h"
 
 #include <QCoroSignal>
@@ -81,6 +82,17 @@ QCoro::Task<std::optional<QString>> ScreenPrompts::chooseFolder(FolderUse use, Q
     if (result != QDialog::Accepted || chosen.isEmpty())
         co_return std::nullopt;
     co_return chosen.first();
+}
+
+QCoro::Task<std::optional<QString>> ScreenPrompts::chooseSnapshot(QList<SnapshotStore::Snapshot> snapshots)
+{
+    if (!m_context)
+        co_return std::nullopt;
+    QPointer<QWidget> context = m_context;
+    const QVariant picked = co_await (new HistoryPicker(m_context, snapshots))->run();
+    if (!context || !picked.isValid() || picked.typeId() != QMetaType::QString || picked.toString().isEmpty())
+        co_return std::nullopt;
+    co_return picked.toString();
 }
 
 } // namespace qv

@@ -23,6 +23,8 @@ public:
     QCoro::Task<std::optional<QString>> askName(QString prompt) override;
     // A folder dialog, window-modal and awaited (no event loop of its own).
     QCoro::Task<std::optional<QString>> chooseFolder(FolderUse use, QString suggested) override;
+    // HistoryPicker over the window.
+    QCoro::Task<std::optional<QString>> chooseSnapshot(QList<SnapshotStore::Snapshot> snapshots) override;
 
 private:
     QPointer<QWidget> m_context;

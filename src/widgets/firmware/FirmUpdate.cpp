@@ -448,8 +448,7 @@ QCoro::Task<bool> FirmUpdate::backupChannels()
     // A child of the screen: closing the screen stops the backup at its next step.
     auto *backup = new DeviceBackup(*model, m_portName, this);
     connect(backup, &DeviceBackup::progress, this, [this](int done, int total) { m_overlay->setProgress(done, total); });
-    const QString folder = preFlashBackupFolder(m_modelId, QDateTime::currentDateTime());
-    const BackupResult result = co_await backup->backup(folder);
+    const BackupResult result = co_await backUpBeforeFlash(backup, *model);
     if (!self)
         co_return false;
     backup->deleteLater();

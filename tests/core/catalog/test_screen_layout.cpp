@@ -150,11 +150,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("modelId");
         QTest::addColumn<QStringList>("rows"); // one text per row
-        QTest::newRow("tarn") << "qv-tarn" << QStringList{"firmware stick", "clear", "backup restore", "sheet"};
-        QTest::newRow("vell") << "qv-vell" << QStringList{"firmware", "macro clear", "backup restore", "sheet"};
-        QTest::newRow("kiro") << "qv-kiro" << QStringList{"firmware stick", "macro clear", "backup restore", "sheet"};
-        QTest::newRow("morv") << "qv-morv" << QStringList{"firmware", "macro clear", "backup restore", "sheet"};
-        QTest::newRow("ravo") << "qv-ravo" << QStringList{"firmware stick", "macro clear", "backup restore", "sheet"};
+        QTest::newRow("tarn") << "qv-tarn" << QStringList{"firmware stick", "clear", "backup restore", "history sheet"};
+        QTest::newRow("vell") << "qv-vell" << QStringList{"firmware", "macro clear", "backup restore", "history sheet"};
+        QTest::newRow("kiro") << "qv-kiro" << QStringList{"firmware stick", "macro clear", "backup restore", "history sheet"};
+        QTest::newRow("morv") << "qv-morv" << QStringList{"firmware", "macro clear", "backup restore", "history sheet"};
+        QTest::newRow("ravo") << "qv-ravo" << QStringList{"firmware stick", "macro clear", "backup restore", "history sheet"};
     }
     void deviceMenus()
     {
@@ -164,7 +164,7 @@ private Q_SLOTS:
             {DeviceMenuAction::FirmwareUpdate, "firmware"}, {DeviceMenuAction::StickAdjustment, "stick"},
             {DeviceMenuAction::MacroEditor, "macro"},       {DeviceMenuAction::AllKeyClear, "clear"},
             {DeviceMenuAction::BackUpDevice, "backup"},     {DeviceMenuAction::RestoreDevice, "restore"},
-            {DeviceMenuAction::PrintSheet, "sheet"}};
+            {DeviceMenuAction::PrintSheet, "sheet"},        {DeviceMenuAction::History, "history"}};
         const ScreenLayout *layout = ScreenLayout::find(modelId);
         QStringList shown;
         for (const QList<DeviceMenuAction> &row : layout->deviceMenu) {

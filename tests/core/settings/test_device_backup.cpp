@@ -4,6 +4,8 @@
 #include "settings/BackupManifest.h"
 #include "settings/DeviceBackup.h"
 #include "settings/PresetFile.h"
+#include "settings/SnapshotStore.h"
+#include "platform/UserFiles.h"
 #include "link/SerialOps.h"
 
 #include <QDir>
@@ -301,6 +303,7 @@ private Q_SLOTS:
         SimDevice sim("qv-kiro", {"--vanish-after", "4"});
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
         DeviceBackup restore(kiro, sim.portName());
+        restore.setSnapshots(false); // the commands are counted from the restore's first write
         const RestoreResult result = QCoro::waitFor(restore.restore(work.path()));
         QVERIFY(result.deviceGone);
         QCOMPARE(result.restored, QStringList());
@@ -427,6 +430,25 @@ private Q_SLOTS:
         QCOMPARE(result.problems.value(0), problem);
     }
 
+    // A device gone while the restore reads what it is about to write over: no snapshot is
+    // kept, and the restore says the device went, as it would at its first write.
+    void deviceGoneBeforeTheSnapshot()
+    {
+        SimPaceDelaySource delays;
+        QTemporaryDir work;
+        const ModelDescription &kiro = model("qv-kiro");
+        writeValidBackup(work.path(), kiro);
+        QDir(currentFolderPath() + "/history").removeRecursively();
+        SimDevice sim("qv-kiro", {"--vanish-after", "4"}); // "ready;" and the first read's start
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        DeviceBackup restore(kiro, sim.portName());
+        const RestoreResult result = QCoro::waitFor(restore.restore(work.path()));
+        QVERIFY(result.deviceGone);
+        QCOMPARE(result.restored, QStringList());
+        QCOMPARE(result.notRestored, QStringList({"A", "B"}));
+        QCOMPARE(SnapshotStore::list(currentFolderPath(), kiro.id).size(), 0);
+    }
+
     // Channel A keeps slot "2" (cell 101), then the device goes at channel B's first question
     // (the restore's "ready;" and channel A took 200 commands: the differing cells, the read-back
     // that finds cell 101 unchanged, the whole write and its read-back): each channel is named
@@ -440,6 +462,7 @@ private Q_SLOTS:
         SimDevice sim("qv-kiro", {"--stuck-cells", "101", "--vanish-after", "200"});
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
         DeviceBackup restore(kiro, sim.portName());
+        restore.setSnapshots(false); // the commands are counted from the restore's first write
         const RestoreResult result = QCoro::waitFor(restore.restore(work.path()));
         QCOMPARE(result.notRestored, QStringList({"A", "B"}));
         // B's read found the device gone: said as such, once.

@@ -8,11 +8,13 @@
 #include "SimDevice.h"
 #include "common/OverlayLoading.h"
 #include "device/BackupPicker.h"
+#include "device/HistoryPicker.h"
 #include "device/ScreenPrompts.h"
 #include "i18n/Translations.h"
 #include "platform/UserFiles.h"
 #include "settings/BackupManifest.h"
 #include "settings/BackupStore.h"
+#include "settings/SnapshotStore.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -302,6 +304,81 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = host.findChild<QFileDialog *>()) && dialog->isVisible());
         dialog->reject();
         QCOMPARE(QCoro::waitFor(std::move(other)), std::nullopt);
+    }
+
+    // History brings back what All Key Clear took: the clear kept the channel, the menu's
+    // History offers it, and the restore puts the key back and names the channel.
+    void historyUndoesAClear()
+    {
+        SimPaceDelaySource delays;
+        QDir(currentFolderPath() + QStringLiteral("/history")).removeRecursively();
+        KiroScreen kiro;
+        QVERIFY2(kiro.start(AppLocale::en), qPrintable(kiro.sim.errorText()));
+        SettingsScreenWindow &window = *kiro.window;
+        ScriptedPrompts &prompts = kiro.prompts;
+        const QString before = window.key(QStringLiteral("1"))->assignment();
+        QVERIFY(!before.isEmpty());
+        prompts.confirmAnswer = true;
+        QVERIFY(runMenu(window, "allKeyClear", QStringLiteral("history-clear-progress"), RestoreTimeoutMs));
+        QCOMPARE(window.key(QStringLiteral("1"))->assignment(), QString());
+
+        QCOMPARE(SnapshotStore::list(currentFolderPath(), QStringLiteral("qv-kiro")).size(), 1);
+        prompts.snapshotAnswer = 0;
+        QVERIFY(runMenu(window, "history", QStringLiteral("history-restore-progress"), RestoreTimeoutMs));
+        QCOMPARE(prompts.offeredSnapshots.size(), 1);
+        QCOMPARE(prompts.offeredSnapshots.first().action, SnapshotStore::Action::AllKeyClear);
+        QCOMPARE(prompts.questions.last(), Translations::text(QStringLiteral("history.confirmRestore"), QStringLiteral("A")));
+        QCOMPARE(kiro.lastMessage, Translations::text(QStringLiteral("backup.restored"), QStringLiteral("A")));
+        QCOMPARE(window.key(QStringLiteral("1"))->assignment(), before);
+        QVERIFY(!window.screen->overlay()->isVisible());
+    }
+
+    // History's list: newest first, each with its local time, what came after it and its
+    // channels, in the user's language; the chosen row is the answer, by keyboard too; without
+    // snapshots it says how they come about and offers no restore.
+    void historyPickerAnswers_data()
+    {
+        QTest::addColumn<AppLocale>("locale");
+        QTest::addColumn<QString>("firstRow");
+        QTest::newRow("English") << AppLocale::en << QStringLiteral(" · Before preset load · channels: B");
+        QTest::newRow("Japanese") << AppLocale::ja << QStringLiteral(" · プリセット読み込みの前 · チャンネル: B");
+    }
+    void historyPickerAnswers()
+    {
+        QFETCH(AppLocale, locale);
+        QFETCH(QString, firstRow);
+        Translations::instance().setLocale(locale);
+        const QDateTime taken(QDate(2026, 12, 18), QTime(9, 42, 7), Qt::UTC);
+        const QList<SnapshotStore::Snapshot> snapshots{
+            {QStringLiteral("20261218-094207-311"), QStringLiteral("qv-kiro"), QStringLiteral("/h/new"), SnapshotStore::Action::PresetLoad, taken, {QStringLiteral("B")}},
+            {QStringLiteral("20261217-180502-004"), QStringLiteral("qv-kiro"), QStringLiteral("/h/old"), SnapshotStore::Action::FirmwareUpdate, taken.addDays(-1), {QStringLiteral("A"), QStringLiteral("B")}},
+        };
+        QWidget host;
+        host.resize(1200, 720);
+        host.show();
+        ScreenPrompts prompts(&host);
+
+        QCoro::Task<std::optional<QString>> chosen = prompts.chooseSnapshot(snapshots);
+        HistoryPicker *picker = nullptr;
+        QTRY_VERIFY((picker = host.findChild<HistoryPicker *>()) && picker->isVisible());
+        saveGrab(&host, QStringLiteral("history-picker-") + localeName(locale));
+        QCOMPARE(picker->list()->count(), 2);
+        const QString firstText = picker->list()->item(0)->text();
+        QVERIFY2(firstText.endsWith(firstRow), qPrintable(firstText));
+        QVERIFY2(firstText.startsWith(taken.toLocalTime().toString(Translations::text(QStringLiteral("history.dateFormat")))), qPrintable(firstText));
+        QVERIFY(!picker->list()->accessibleName().isEmpty());
+        QCOMPARE(picker->focusWidget(), picker->list());
+        QTest::keyClick(picker->list(), Qt::Key_Down);
+        QTest::keyClick(picker->list(), Qt::Key_Return);
+        QCOMPARE(QCoro::waitFor(std::move(chosen)), std::optional<QString>(QStringLiteral("/h/old")));
+
+        QCoro::Task<std::optional<QString>> none = prompts.chooseSnapshot({});
+        QTRY_VERIFY((picker = host.findChild<HistoryPicker *>()) && picker->isVisible());
+        saveGrab(&host, QStringLiteral("history-picker-empty-") + localeName(locale));
+        QVERIFY(!picker->restoreButton()->isEnabled());
+        QVERIFY(!picker->list()->isVisible());
+        QTest::keyClick(picker, Qt::Key_Escape);
+        QCOMPARE(QCoro::waitFor(std::move(none)), std::nullopt);
     }
 };
 
