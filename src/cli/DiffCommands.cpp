@@ -10,6 +10,7 @@
 #include "i18n/Translations.h"
 #include "platform/UserFiles.h"
 #include "settings/ChannelDiff.h"
+#include "settings/SnapshotStore.h"
 #include "settings/DeviceBackup.h"
 #include "settings/PresetFile.h"
 
@@ -90,15 +91,7 @@ std::optional<QList<Source>> sourcesOf(const CliArgs &args)
 // The folder of the snapshot ID: <user folder>/history/<model>/<ID>. "" when there is none.
 QString snapshotFolder(const QString &userFolder, const QString &id)
 {
-    if (id.isEmpty() || id.contains(QLatin1Char('/')) || id.contains(QLatin1Char('\\')) || id.startsWith(QLatin1Char('.')))
-        return QString();
-    const QDir history(QDir(userFolder).filePath(QStringLiteral("history")));
-    for (const QString &model : history.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        const QString folder = QDir(history.filePath(model)).filePath(id);
-        if (QFileInfo(folder).isDir())
-            return folder;
-    }
-    return QString();
+    return SnapshotStore::find(userFolder, id).value_or(QString());
 }
 
 // What a backup folder (or a snapshot's) holds on the source's channel. `model` is set from the
