@@ -107,7 +107,7 @@ QWidget *ParamPanels::labelled(const char *textKey, QWidget *control)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto *caption = new TN(QString(), 12, QFont::Medium, Theme::mutedText, box);
-    m_captions.append({textKey, caption});
+    m_captions.append({textKey, caption, qobject_cast<DropdownItem *>(control)});
     column->addWidget(caption);
     column->addWidget(control);
     column->addStretch(1);
@@ -233,7 +233,12 @@ void ParamPanels::refresh()
 void ParamPanels::retranslate()
 {
     for (const Caption &caption : std::as_const(m_captions))
-        caption.label->setText(Translations::text(QLatin1String(caption.textKey)));
+    {
+        const QString text = Translations::text(QLatin1String(caption.textKey));
+        caption.label->setText(text);
+        if (caption.dropdown)
+            caption.dropdown->setCaption(text);
+    }
 }
 
 } // namespace qv

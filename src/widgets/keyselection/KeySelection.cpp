@@ -423,6 +423,11 @@ void KeySelection::keyPressEvent(QKeyEvent *event)
     }
 }
 
+QWidget *KeySelection::initialFocus() const
+{
+    return m_search;
+}
+
 void KeySelection::showEvent(QShowEvent *event)
 {
     BaseFrame::showEvent(event);

@@ -291,6 +291,8 @@ void MacroEditor::retranslate()
 {
     setTitle(Translations::text(QStringLiteral("macro.title")));
     C::retranslateTexts(this);
+    m_position->setCaption(Translations::text(QStringLiteral("macro.addPosition")));
+    m_mode->setCaption(Translations::text(QStringLiteral("macro.mode")));
     for (int i = 0; m_kinds && i < m_kinds->count(); ++i)
         m_kinds->item(i)->setText(choiceLabel(m_kinds->item(i)->data(Qt::UserRole).toString()));
     m_iterationError->setText(Translations::text(QStringLiteral("macro.enterNumber")));
