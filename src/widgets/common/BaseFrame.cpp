@@ -112,6 +112,8 @@ BaseFrame::BaseFrame(const QString &title, QWidget *content, QWidget *parent)
 void BaseFrame::setTitle(const QString &title)
 {
     m_title->setText(title);
+    // The screen holds the focus itself at times (the key selection): it goes by its title.
+    setAccessibleName(title);
 }
 
 QString BaseFrame::title() const

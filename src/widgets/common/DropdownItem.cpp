@@ -79,6 +79,8 @@ void DropdownItem::nameForScreenReader()
     QString name = m_caption;
     if (!shown.isEmpty())
         name = m_caption.isEmpty() ? shown : m_caption + QStringLiteral(": ") + shown;
+    // The open list is named after what it sets.
+    m_combo->view()->setAccessibleName(m_caption.isEmpty() ? name : m_caption);
     if (name == m_combo->accessibleName())
         return;
     m_combo->setAccessibleName(name);

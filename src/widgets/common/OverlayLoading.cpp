@@ -20,6 +20,8 @@ OverlayLoading::OverlayLoading(QWidget *parent)
 {
     setObjectName(QStringLiteral("overlayLoading"));
     setFocusPolicy(Qt::StrongFocus);
+    // It holds the focus while busy: a screen reader says what goes on.
+    setAccessibleName(QStringLiteral("Processing..."));
 
     auto *spinner = new BusySpinner(this, Qt::white, 4);
     spinner->setFixedSize(56, 56);

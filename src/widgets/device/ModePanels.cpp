@@ -229,6 +229,7 @@ void ModePanels::retranslate()
         h.label->setText(Translations::text(QLatin1String(h.textKey)));
     for (QCheckBox *box : std::as_const(m_rotation))
         box->setText(Translations::text(QStringLiteral("main2.rotation")));
+    m_mouseSpeed->setAccessibleName(Translations::text(QStringLiteral("main2.mouseSpeed")));
     const QString sensitivity = Translations::text(QStringLiteral("main2.sensitivity"));
     for (const SelectorCaption &c : std::as_const(m_selectorCaptions)) {
         if (c.selector->key() == QLatin1String("stick"))

@@ -232,12 +232,17 @@ void ParamPanels::refresh()
 
 void ParamPanels::retranslate()
 {
+    const QString ledColor = Translations::text(QStringLiteral("main2.ledColor"));
+    for (int i = 0; i < m_sliders.size(); ++i)
+        m_sliders.at(i)->setAccessibleName(ledColor + u' ' + QStringLiteral("RGB").mid(i, 1));
     for (const Caption &caption : std::as_const(m_captions))
     {
         const QString text = Translations::text(QLatin1String(caption.textKey));
         caption.label->setText(text);
         if (caption.dropdown)
             caption.dropdown->setCaption(text);
+        else if (caption.textKey == QLatin1String("main2.releaseTime") && m_releaseTime)
+            m_releaseTime->setAccessibleName(text);
     }
 }
 

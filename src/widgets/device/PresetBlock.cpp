@@ -141,6 +141,7 @@ void PresetBlock::showOrigin()
 void PresetBlock::retranslate()
 {
     m_heading->setText(Translations::text(QStringLiteral("main2.presetFiles")));
+    m_list->setAccessibleName(m_heading->text());
     m_hint->setText(Translations::text(QStringLiteral("main2.presetFilesExp")));
     m_save->setLabel(Translations::text(QStringLiteral("save")));
     m_save->setToolTip(Translations::text(QStringLiteral("save")) + QStringLiteral(" (Ctrl+S)"));

@@ -141,6 +141,8 @@ void PointerEdit::retranslate()
     m_dataHeading->setText(Translations::text(QStringLiteral("pointer.Data")));
     m_recordALabel->setText(Translations::text(QStringLiteral("pointer.recordA")));
     m_recordBLabel->setText(Translations::text(QStringLiteral("pointer.recordB")));
+    m_recordAField->setAccessibleName(m_recordALabel->text());
+    m_recordBField->setAccessibleName(m_recordBLabel->text());
     m_modify->setLabel(Translations::text(QStringLiteral("pointer.modify")));
 }
 

@@ -65,7 +65,11 @@ void collectNameless(QAccessibleInterface *iface, QStringList &found, int depth 
     if (QAccessibleActionInterface *act = iface->actionInterface())
         actions = act->actionNames();
     actions.removeAll(QAccessibleActionInterface::setFocusAction());
-    const bool reachable = iface->state().focusable || !actions.isEmpty();
+    // Reachable: a stop of Tab (a label selectable by the mouse is none), or a child the
+    // screen reader moves to (a list's lines).
+    const QWidget *widget = iface->object() && iface->object()->isWidgetType() ? static_cast<QWidget *>(iface->object()) : nullptr;
+    const bool focusable = widget ? bool(widget->focusPolicy() & Qt::TabFocus) : iface->state().focusable;
+    const bool reachable = focusable || !actions.isEmpty();
     if (reachable && iface->text(QAccessible::Name).trimmed().isEmpty())
         found << pathOf(iface) + QStringLiteral(" (") + actions.join(u',') + u')';
     for (int i = 0; i < iface->childCount(); ++i)
@@ -150,7 +154,9 @@ private Q_SLOTS:
                 QTRY_VERIFY(!tool);
             }
         }
-        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral("\n"))));
+        for (const QString &entry : std::as_const(missing))
+            qWarning("nameless: %s", qPrintable(entry));
+        QVERIFY2(missing.isEmpty(), "objects without a name, listed above");
     }
 
     // The home screen with an identified card, the key selection with every page, the record
@@ -214,7 +220,9 @@ private Q_SLOTS:
         stack.findChild<BackupPicker *>()->answer(QVariant());
         stack.findChild<GeneralDialog *>()->answer(QVariant());
         QTRY_VERIFY(!stack.findChild<BackupPicker *>() && !stack.findChild<GeneralDialog *>());
-        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral("\n"))));
+        for (const QString &entry : std::as_const(missing))
+            qWarning("nameless: %s", qPrintable(entry));
+        QVERIFY2(missing.isEmpty(), "objects without a name, listed above");
     }
 };
 
