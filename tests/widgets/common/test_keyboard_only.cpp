@@ -1,6 +1,7 @@
 // The tool used with the keyboard alone: from the home screen to a device, a key assigned through
 // the key selection screen, and back, with key events only; the simulator checks what was written.
 #include "LocalVendorServer.h"
+#include "ScreenGrab.h"
 #include "SimDevice.h"
 #include "common/KeyboardAccess.h"
 #include "common/ScreenStack.h"
@@ -94,6 +95,7 @@ private Q_SLOTS:
         // Tab reaches the card; it wears the focus ring; Enter opens the device.
         QVERIFY(pressUntil(Qt::Key_Tab, [card](QWidget *w) { return w == card; }, 20));
         QCOMPARE(KeyboardAccess::ringedWidget(), static_cast<QWidget *>(card));
+        test::saveGrab(&stack, QStringLiteral("keyboard-home-card"));
         press(Qt::Key_Return);
         DeviceSetting *frame = nullptr;
         QTRY_VERIFY((frame = qobject_cast<DeviceSetting *>(stack.top())));
@@ -114,6 +116,7 @@ private Q_SLOTS:
         press(Qt::Key_Right);
         QCOMPARE(static_cast<KeyButton *>(focused())->slotName(), QStringLiteral("2"));
         press(Qt::Key_Left);
+        test::saveGrab(&stack, QStringLiteral("keyboard-settings-key"));
         auto *key1 = qobject_cast<KeyButton *>(focused());
         QVERIFY(key1);
         QCOMPARE(key1->slotName(), QStringLiteral("1"));
@@ -130,6 +133,7 @@ private Q_SLOTS:
         QVERIFY(pressUntil(Qt::Key_Tab, [](QWidget *w) { return qobject_cast<KeyCap *>(w) != nullptr; }, 25));
         QWidget *first = focused();
         press(Qt::Key_Right);
+        test::saveGrab(&stack, QStringLiteral("keyboard-keyselection-key"));
         auto *picked = qobject_cast<KeyCap *>(focused());
         QVERIFY(picked && picked != first);
         press(Qt::Key_Down);
