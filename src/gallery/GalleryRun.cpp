@@ -302,6 +302,7 @@ QCoro::Task<int> renderGallery(GalleryOptions options)
     failures += co_await renderTools(window.get(), options);
     failures += co_await renderSheets(window.get(), options);
     failures += co_await renderDialogs(window.get(), options);
+    failures += co_await renderFocus(window.get(), options);
     co_return failures;
 }
 

@@ -37,6 +37,9 @@ QCoro::Task<int> renderSheets(qv::ScreenStack *window, const GalleryOptions &opt
 // success, failure and folder forms, in both languages.
 QCoro::Task<int> renderDialogs(qv::ScreenStack *window, const GalleryOptions &options);
 
+// The keyboard's focus ring on a typical control of every screen (focus-<screen>-<language>.png).
+QCoro::Task<int> renderFocus(qv::ScreenStack *window, const GalleryOptions &options);
+
 // A simulated device for one picture series; stopped when it goes out of scope.
 class Simulator
 {

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollArea>
@@ -83,6 +84,8 @@ BaseFrame::BaseFrame(QWidget *parent)
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("frameBody"));
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // No stop of its own for Tab: the body scrolls to whichever control takes the focus.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     // Bars only where the content is larger than the window; their thumbs never fade out.
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -116,6 +119,8 @@ BaseFrame::BaseFrame(const QString &title, QWidget *content, QWidget *parent)
 void BaseFrame::setTitle(const QString &title)
 {
     m_title->setText(title);
+    // The screen holds the focus itself at times (the key selection): it goes by its title.
+    setAccessibleName(title);
 }
 
 QString BaseFrame::title() const
@@ -169,6 +174,18 @@ void BaseFrame::resizeEvent(QResizeEvent *event)
 {
     Screen::resizeEvent(event);
     placeFloatingButton();
+}
+
+void BaseFrame::keyPressEvent(QKeyEvent *event)
+{
+    // Not while busy: the overlay holds the focus then, and the back control lies under it.
+    QWidget *focused = focusWidget();
+    const bool busy = focused && focused->objectName() == QLatin1String("overlayLoading");
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !m_back->isHidden() && !busy) {
+        m_back->click();
+        return;
+    }
+    Screen::keyPressEvent(event);
 }
 
 void BaseFrame::nameBackButton()

@@ -7,6 +7,7 @@
 #include "i18n/ChoiceLabels.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -63,6 +64,28 @@ void DropdownItem::setSelected(const QString &selected)
     m_selected = selected;
     const QSignalBlocker block(m_combo);
     m_combo->setCurrentIndex(m_combo->findData(selected));
+    nameForScreenReader();
+}
+
+void DropdownItem::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    nameForScreenReader();
+}
+
+void DropdownItem::nameForScreenReader()
+{
+    const QString shown = m_combo->currentText();
+    QString name = m_caption;
+    if (!shown.isEmpty())
+        name = m_caption.isEmpty() ? shown : m_caption + QStringLiteral(": ") + shown;
+    // The open list is named after what it sets.
+    m_combo->view()->setAccessibleName(m_caption.isEmpty() ? name : m_caption);
+    if (name == m_combo->accessibleName())
+        return;
+    m_combo->setAccessibleName(name);
+    QAccessibleEvent changed(m_combo, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 QString DropdownItem::selected() const
@@ -123,6 +146,7 @@ void DropdownItem::changeEvent(QEvent *event)
         const QSignalBlocker block(m_combo);
         for (int i = 0; i < m_combo->count(); ++i)
             m_combo->setItemText(i, choiceLabel(m_combo->itemData(i).toString()));
+        nameForScreenReader();
     }
     QFrame::changeEvent(event);
 }

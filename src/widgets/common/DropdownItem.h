@@ -30,6 +30,10 @@ public:
     QString key() const { return m_key; }
     QString lastPicked() const { return m_lastPicked; }
     ChevronComboBox *comboBox() const { return m_combo; }
+    // What the selector sets ("Mode"), in the current language: a screen reader hears
+    // "Mode: Game". The owner sets it again after a change of language.
+    void setCaption(const QString &caption);
+    QString caption() const { return m_caption; }
 
 Q_SIGNALS:
     void picked(const QString &key, const QString &entry);
@@ -41,11 +45,13 @@ protected:
 
 private:
     void onActivated(int index);
+    void nameForScreenReader();
 
     Handler m_handler;
     QString m_key;
     QString m_selected;
     QString m_lastPicked;
+    QString m_caption;
     bool m_underlined;
     ChevronComboBox *m_combo;
 };

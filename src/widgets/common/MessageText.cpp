@@ -5,6 +5,7 @@
 #include "i18n/Translations.h"
 #include "settings/MessageLine.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -82,6 +83,7 @@ TN *makeMessageText(qreal pointSize, int lines, QWidget *parent, MessageLine *li
 
 void showMessage(TN *label, const MessageLine &line)
 {
+    const bool changed = label->text() != line.text();
     label->setText(line.text());
     label->setColor(line.isFailure() ? Theme::errorRed : Theme::calmGreen);
     const bool stays = line.staysUntilDismissed() && !line.text().isEmpty();
@@ -90,6 +92,18 @@ void showMessage(TN *label, const MessageLine &line)
     label->setContentsMargins(0, 0, stays ? CloseSize + 8 : 0, 0);
     if (QToolButton *close = closeButtonOf(label))
         close->setVisible(stays);
+    // A screen reader says a new message at once, wherever the focus is: the line is a live
+    // region (its name is its text), and a failure is an alert.
+    if (changed && !line.text().isEmpty()) {
+        label->setAccessibleDescription(line.isFailure() ? Translations::text(QStringLiteral("access.failure"))
+                                                         : QString());
+        QAccessibleEvent nameChanged(label, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&nameChanged);
+        if (line.isFailure()) {
+            QAccessibleEvent alert(label, QAccessible::Alert);
+            QAccessible::updateAccessibility(&alert);
+        }
+    }
 }
 
 } // namespace qv

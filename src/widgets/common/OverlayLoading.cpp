@@ -5,6 +5,9 @@
 #include "common/TN.h"
 #include "common/Theme.h"
 
+#include "common/Screen.h"
+
+#include <QApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -17,6 +20,8 @@ OverlayLoading::OverlayLoading(QWidget *parent)
 {
     setObjectName(QStringLiteral("overlayLoading"));
     setFocusPolicy(Qt::StrongFocus);
+    // It holds the focus while busy: a screen reader says what goes on.
+    setAccessibleName(QStringLiteral("Processing..."));
 
     auto *spinner = new BusySpinner(this, Qt::white, 4);
     spinner->setFixedSize(56, 56);
@@ -56,10 +61,21 @@ void OverlayLoading::setLoading(bool loading)
 {
     if (loading) {
         setGeometry(parentWidget()->rect());
+        QWidget *focused = QApplication::focusWidget();
+        if (focused != this)
+            m_returnFocus = focused && parentWidget()->isAncestorOf(focused) ? focused : nullptr;
         show();
         raise();
         setFocus(Qt::OtherFocusReason);
     } else {
+        // The keyboard goes back where it was (or to the screen's first control), not to
+        // whatever follows the overlay in Tab order.
+        if (hasFocus()) {
+            if (m_returnFocus && m_returnFocus->isVisible() && m_returnFocus->isEnabled())
+                m_returnFocus->setFocus(Qt::OtherFocusReason);
+            else if (auto *screen = qobject_cast<Screen *>(parentWidget()))
+                screen->focusInitialControl();
+        }
         hide();
         setProgress(0, 0); // the next operation starts without the last one's count
         setStep(QString());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QProgressBar;
@@ -39,6 +40,7 @@ private:
 
     QProgressBar *m_progress;
     TN *m_step;
+    QPointer<QWidget> m_returnFocus; // what had the keyboard before the overlay took it
 };
 
 } // namespace qv

@@ -18,6 +18,13 @@ public:
     void finish(QVariant result = {});
     bool isFinished() const { return m_finished; }
 
+    // The control that takes the keyboard focus when the screen opens: by default the first one
+    // in Tab order, past the title bar's back control (Escape does what it does). nullptr when
+    // the screen has none.
+    virtual QWidget *initialFocus() const;
+    // Gives that control the focus (the screen itself when there is none).
+    void focusInitialControl();
+
 Q_SIGNALS:
     void finished(const QVariant &result);
 

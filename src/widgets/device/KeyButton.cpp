@@ -1,6 +1,7 @@
 #include "device/KeyButton.h"
 
 #include "common/AppFont.h"
+#include "common/ArrowFocus.h"
 #include "common/Theme.h"
 #include "i18n/Translations.h"
 
@@ -48,7 +49,7 @@ KeyButton::KeyButton(const QString &slotName, const QColor &color, QSize size, Q
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setFont(AppFont::font(12, QFont::Medium));
-    setAccessibleName(slotName);
+    describe();
 }
 
 void KeyButton::setKeyText(const QString &keyText)
@@ -71,13 +72,16 @@ void KeyButton::describe()
 {
     const QString sent = assignment();
     QString tip = sent.isEmpty() ? m_slot : m_slot + Separator + sent;
-    QString description = sent;
+    QString description;
     if (m_modified) {
         const QString note = Translations::text(QStringLiteral("main2.keyModified"));
         tip += QStringLiteral(" (") + note + u')';
-        description += (description.isEmpty() ? QString() : QStringLiteral(", ")) + note;
+        description = note;
     }
     setToolTip(tip);
+    // "Key 1: a": the slot and what it sends, so a screen reader need not read the picture.
+    setAccessibleName(Translations::text(QStringLiteral("access.key"), m_slot) + u' '
+                      + (sent.isEmpty() ? Translations::text(QStringLiteral("access.keyNotSet")) : sent));
     setAccessibleDescription(description);
     update();
 }
@@ -154,6 +158,27 @@ void KeyButton::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         click();
         return;
+    }
+    // Arrows walk the keys of this screen as they are drawn (rows, side columns, mode panels).
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            QWidget *screen = this;
+            while (screen->parentWidget() && screen->objectName() != QLatin1String("modelScreen"))
+                screen = screen->parentWidget();
+            QList<QWidget *> keys;
+            for (KeyButton *key : screen->findChildren<KeyButton *>())
+                keys.append(key);
+            ArrowFocus::move(this, event->key(), keys);
+            event->accept();
+            return;
+        }
+        default:
+            break;
+        }
     }
     QPushButton::keyPressEvent(event);
 }

@@ -146,6 +146,7 @@ QWidget *ModePanels::buildPad()
                                    QStringLiteral("stick"), {}, QString(), true, frame);
     stick->setFixedWidth(150);
     m_selectors.append(stick);
+    m_selectorCaptions.append({stick, QStringLiteral("main2.stickEmulation"), QString()});
     column->addWidget(stick);
     if (m_content.rotationInPad)
         column->addWidget(rotationBox(frame));
@@ -180,8 +181,10 @@ QWidget *ModePanels::buildSense(const QStringList &captions)
         if (captions.isEmpty())
             caption->setTextKey(QStringLiteral("main2.") + senseKeys.at(i));
         DropdownItem *selector = senseSelector(senseKeys.at(i), frame);
-        // The caption names the drop-down for a screen reader too.
+        // The caption names the drop-down for a screen reader too, after the panel's heading.
         caption->setBuddy(selector->comboBox());
+        m_selectorCaptions.append({selector, captions.isEmpty() ? QStringLiteral("main2.") + senseKeys.at(i) : QString(),
+                                   captions.isEmpty() ? QString() : captions.at(i).trimmed()});
         grid->addWidget(caption, i, 0);
         grid->addWidget(selector, i, 1);
     }
@@ -226,6 +229,14 @@ void ModePanels::retranslate()
         h.label->setText(Translations::text(QLatin1String(h.textKey)));
     for (QCheckBox *box : std::as_const(m_rotation))
         box->setText(Translations::text(QStringLiteral("main2.rotation")));
+    m_mouseSpeed->setAccessibleName(Translations::text(QStringLiteral("main2.mouseSpeed")));
+    const QString sensitivity = Translations::text(QStringLiteral("main2.sensitivity"));
+    for (const SelectorCaption &c : std::as_const(m_selectorCaptions)) {
+        if (c.selector->key() == QLatin1String("stick"))
+            c.selector->setCaption(Translations::text(c.textKey));
+        else
+            c.selector->setCaption(sensitivity + u' ' + (c.textKey.isEmpty() ? c.fixed : Translations::text(c.textKey)));
+    }
 }
 
 } // namespace qv

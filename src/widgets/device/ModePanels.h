@@ -60,6 +60,14 @@ private:
     QWidget *m_pad = nullptr;
     QList<Heading> m_headings;
     QList<DropdownItem *> m_selectors; // sensitivities and the stick emulation
+    // What each selector sets, for a screen reader: a catalogue entry, or a fixed axis ("X").
+    struct SelectorCaption
+    {
+        DropdownItem *selector;
+        QString textKey;
+        QString fixed;
+    };
+    QList<SelectorCaption> m_selectorCaptions;
     QList<QCheckBox *> m_rotation;
     QSlider *m_mouseSpeed = nullptr;
     TN *m_mouseSpeedValue = nullptr;

@@ -221,6 +221,13 @@ QWidget *ModelSettingsScreen::buildUnreadNotice()
         if (!m_settings->busy())
             m_settings->changeChannel(m_settings->channelText());
     });
+    // F5 reads the shown channel again, whether or not the last read failed.
+    auto *readKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    readKey->setContext(Qt::WindowShortcut);
+    connect(readKey, &QShortcut::activated, this, [this] {
+        if (!m_settings->busy() && !m_settings->disconnected())
+            m_settings->changeChannel(m_settings->channelText());
+    });
     m_unread->hide();
     return m_unread;
 }

@@ -106,7 +106,7 @@ QWidget *ParamPanels::labelled(const char *textKey, QWidget *control)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto *caption = new TN(QString(), 12, QFont::Medium, Theme::mutedText, box);
-    m_captions.append({textKey, caption});
+    m_captions.append({textKey, caption, qobject_cast<DropdownItem *>(control)});
     column->addWidget(caption);
     column->addWidget(control);
     column->addStretch(1);
@@ -231,8 +231,18 @@ void ParamPanels::refresh()
 
 void ParamPanels::retranslate()
 {
+    const QString ledColor = Translations::text(QStringLiteral("main2.ledColor"));
+    for (int i = 0; i < m_sliders.size(); ++i)
+        m_sliders.at(i)->setAccessibleName(ledColor + u' ' + QStringLiteral("RGB").mid(i, 1));
     for (const Caption &caption : std::as_const(m_captions))
-        caption.label->setText(Translations::text(QLatin1String(caption.textKey)));
+    {
+        const QString text = Translations::text(QLatin1String(caption.textKey));
+        caption.label->setText(text);
+        if (caption.dropdown)
+            caption.dropdown->setCaption(text);
+        else if (caption.textKey == QLatin1String("main2.releaseTime") && m_releaseTime)
+            m_releaseTime->setAccessibleName(text);
+    }
 }
 
 } // namespace qv

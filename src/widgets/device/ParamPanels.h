@@ -38,6 +38,7 @@ private:
     {
         const char *textKey;
         TN *label;
+        DropdownItem *dropdown; // the drop-down it names, if it names one
     };
 
     QWidget *buildPanel(const ParamPanel &panel);

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -73,6 +74,13 @@ PresetBlock::PresetBlock(SettingsModel *model, QWidget *parent)
     connect(m_save, &QPushButton::clicked, this, [this] { m_model->savePresetFile(); });
     connect(m_saveAs, &QPushButton::clicked, this, [this] { m_model->saveAsPresetFile(); });
     connect(m_delete, &QPushButton::clicked, this, [this] { m_model->deletePresetFile(); });
+    // The desktop's usual save: the Save button's action, only while the button is offered.
+    auto *save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    save->setContext(Qt::WindowShortcut);
+    connect(save, &QShortcut::activated, m_save, [this] {
+        if (m_save->isVisible() && m_save->isEnabled())
+            m_save->click();
+    });
     retranslate();
     refresh();
 }
@@ -133,8 +141,10 @@ void PresetBlock::showOrigin()
 void PresetBlock::retranslate()
 {
     m_heading->setText(Translations::text(QStringLiteral("main2.presetFiles")));
+    m_list->setAccessibleName(m_heading->text());
     m_hint->setText(Translations::text(QStringLiteral("main2.presetFilesExp")));
     m_save->setLabel(Translations::text(QStringLiteral("save")));
+    m_save->setToolTip(Translations::text(QStringLiteral("save")) + QStringLiteral(" (Ctrl+S)"));
     m_saveAs->setLabel(Translations::text(QStringLiteral("saveAs")));
     m_delete->setLabel(Translations::text(QStringLiteral("delete")));
     showOrigin();

@@ -199,6 +199,8 @@ void FirmUpdate::retranslate()
     m_heading->setText(Translations::text(QStringLiteral("firm.files")));
     m_instruction->setText(Translations::text(QStringLiteral("firm.instruction")));
     m_outputHeading->setText(Translations::text(QStringLiteral("firm.toolOutput")));
+    m_output->setAccessibleName(m_outputHeading->text());
+    m_list->setAccessibleName(Translations::text(QStringLiteral("firm.files")));
     m_update->setLabel(Translations::text(QStringLiteral("firm.update")));
     m_backHome->setLabel(Translations::text(QStringLiteral("backHome")));
     m_restore->setLabel(Translations::text(QStringLiteral("firm.restoreBackup")));

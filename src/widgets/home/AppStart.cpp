@@ -42,6 +42,8 @@ int runApplication(int argc, char *argv[])
     });
     window.addWidget(home);
     window.show();
+    // Keyboard users start on the first control, as on every screen opened later.
+    home->focusInitialControl();
 
     if (ScreenshotOnStart::requested())
         [[maybe_unused]] auto task = ScreenshotOnStart::grabAndQuit(&window);

@@ -9,9 +9,13 @@
 #include "common/Theme.h"
 #include "device/DeviceSetting.h"
 #include "firmware/FirmUpdate.h"
+#include "catalog/ModelCatalog.h"
 #include "i18n/Translations.h"
 #include "link/PortStatus.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,6 +36,46 @@ const QColor updateButtonRed{0xEF, 0x6C, 0x6C};
 
 constexpr int iconSize = 100;
 
+// To a screen reader the card is one button that opens the device, not a picture and labels.
+class CardAccessible : public QAccessibleWidget
+{
+public:
+    explicit CardAccessible(DeviceCheck *card)
+        : QAccessibleWidget(card, QAccessible::Button)
+    {
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            static_cast<DeviceCheck *>(widget())->activate();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+};
+
+QAccessibleInterface *cardAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("qv::DeviceCheck") && object && object->isWidgetType())
+        return new CardAccessible(static_cast<DeviceCheck *>(object));
+    return nullptr;
+}
+
+QString variantWords(const QString &variant)
+{
+    static const QStringList known{QStringLiteral("std"), QStringLiteral("flip"), QStringLiteral("lh"),
+                                   QStringLiteral("rh")};
+    const QString v = variant.toLower();
+    if (!known.contains(v))
+        return Translations::text(QStringLiteral("access.variantUnknown"));
+    return Translations::text(QStringLiteral("access.variant") + v.left(1).toUpper() + v.mid(1));
+}
+
 } // namespace
 
 DeviceCheck::DeviceCheck(const QString &portName, QWidget *parent)
@@ -44,6 +88,13 @@ DeviceCheck::DeviceCheck(const QString &portName, QWidget *parent)
                                  " border-radius: 10px; }")
                       .arg(Theme::divider.name()));
     setCursor(Qt::PointingHandCursor);
+    // A button to the keyboard too; its Firmware Update button is a stop of its own.
+    setFocusPolicy(Qt::StrongFocus);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(cardAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 24, 12);
@@ -144,13 +195,66 @@ void DeviceCheck::redraw()
     m_error->setVisible(!m_errorKey.isEmpty());
     m_update->setLabel(Translations::text(QStringLiteral("main2.firmwareUpdate")));
     m_update->setVisible(m_identity.needsUpdate);
+    m_update->setAccessibleDescription(m_latest->text());
+    const QString name = spokenName();
+    if (name != accessibleName()) {
+        setAccessibleName(name);
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+    QString description = m_identity.needsUpdate ? m_latest->text() : QString();
+    if (!m_errorKey.isEmpty())
+        description = errorMessage();
+    setAccessibleDescription(description);
+}
+
+QString DeviceCheck::spokenName() const
+{
+    QStringList parts;
+    const ModelDescription *model = m_identity.knownModel ? ModelCatalog::find(m_identity.modelId) : nullptr;
+    if (model)
+        parts << QStringLiteral("QV-") + model->name;
+    else if (!m_identity.modelId.isEmpty())
+        parts << m_identity.modelId.toUpper();
+    else if (!m_running)
+        parts << Translations::text(QStringLiteral("main.unidentified"));
+    if (!m_identity.modelId.isEmpty()) {
+        parts << variantWords(m_identity.variant);
+        if (!m_identity.version.isEmpty())
+            parts << Translations::text(QStringLiteral("access.firmware"), m_identity.version);
+    }
+    parts << m_portName;
+    if (m_running)
+        parts << Translations::text(QStringLiteral("access.identifying"));
+    else if (m_unanswered || (!m_identity.modelId.isEmpty() && !m_identity.knownModel))
+        parts << Translations::text(QStringLiteral("access.notUsable"));
+    else if (!m_identity.usable)
+        parts << Translations::text(QStringLiteral("access.needsUpdate"));
+    else
+        parts << Translations::text(QStringLiteral("access.usable"));
+    return parts.join(QStringLiteral(", "));
 }
 
 void DeviceCheck::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        onTap();
+        activate();
     QFrame::mouseReleaseEvent(event);
+}
+
+void DeviceCheck::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat())
+            activate();
+        event->accept();
+        return;
+    default:
+        QFrame::keyPressEvent(event);
+    }
 }
 
 void DeviceCheck::changeEvent(QEvent *event)
@@ -160,7 +264,7 @@ void DeviceCheck::changeEvent(QEvent *event)
     QFrame::changeEvent(event);
 }
 
-void DeviceCheck::onTap()
+void DeviceCheck::activate()
 {
     // Nothing to open for a device that named no known model or never answered: its red line
     // already says why, and "update the firmware" would send the user the wrong way.

@@ -37,18 +37,24 @@ public:
     // Sets the red line to the catalogue entry `flatKey` and redraws.
     void updateErrMessage(const QString &flatKey);
 
+    // What a screen reader says for the card: "QV-Kiro, standard build, firmware 31,
+    // /dev/ttyACM0, usable", in the current language.
+    QString spokenName() const;
+    // A tap, a click, Enter or Space: the device's screen, or the reason there is none.
+    void activate();
+
 Q_SIGNALS:
     // The card's run has ended; the home screen takes its loading overlay away.
     void loadingFinished();
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     QCoro::Task<void> deviceConfirm();
     void redraw();
-    void onTap();
     void openFirmwareUpdate();
 
     QString m_portName;

@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -139,6 +140,9 @@ ExampleApp::ExampleApp(PortLister listPorts, CardMaker makeCard, QWidget *parent
     QAbstractButton *refreshButton = new RefreshButton;
     connect(refreshButton, &QAbstractButton::clicked, this, [this] { [[maybe_unused]] auto task = refresh(); });
     setFloatingButton(refreshButton);
+    auto *refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    refreshKey->setContext(Qt::WindowShortcut);
+    connect(refreshKey, &QShortcut::activated, refreshButton, &QAbstractButton::click);
 
     m_overlay = new OverlayLoading(this);
 
@@ -262,6 +266,7 @@ QWidget *ExampleApp::buildPanel()
     const QStringList languages = LanguagePreference::arrayLanguage();
     m_language = new DropdownItem([this](const QString &key, const QString &entry) { changeLanguage(key, entry); },
                                   QStringLiteral("language"), languages, languages.at(m_languageIndex));
+    m_language->setCaption(QStringLiteral("Language/言語"));
     boxLayout->addWidget(m_language, 0, Qt::AlignVCenter);
     column->addWidget(languageBox, 0, Qt::AlignHCenter);
     column->addSpacing(16);

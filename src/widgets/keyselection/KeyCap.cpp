@@ -1,10 +1,13 @@
 #include "keyselection/KeyCap.h"
 
 #include "common/AppFont.h"
+#include "common/ArrowFocus.h"
 #include "common/Theme.h"
+#include "keyselection/InputPage.h"
 #include "keyselection/ModifierCombination.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -91,6 +94,64 @@ void KeyCap::setDimmed(bool dimmed)
 QSize KeyCap::sizeHint() const
 {
     return m_size;
+}
+
+namespace {
+
+// The page the key lies on (the keys' common ancestor below the screen).
+QWidget *pageOf(QWidget *key)
+{
+    for (QWidget *p = key->parentWidget(); p; p = p->parentWidget()) {
+        if (qobject_cast<InputPage *>(p) || p->inherits("qv::InputPad"))
+            return p;
+    }
+    return key->parentWidget();
+}
+
+QList<QWidget *> keysOf(QWidget *page)
+{
+    QList<QWidget *> keys;
+    for (KeyCap *key : page->findChildren<KeyCap *>())
+        keys.append(key);
+    return keys;
+}
+
+} // namespace
+
+void KeyCap::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (mods != Qt::NoModifier)
+            break;
+        ArrowFocus::move(this, event->key(), keysOf(pageOf(this)));
+        event->accept();
+        return;
+    default:
+        break;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+bool KeyCap::focusNextPrevChild(bool next)
+{
+    QWidget *page = pageOf(this);
+    QWidget *w = this;
+    while (true) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == this)
+            return QAbstractButton::focusNextPrevChild(next);
+        if (page->isAncestorOf(w) && qobject_cast<KeyCap *>(w))
+            continue;
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && w->window() == window()) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
 }
 
 void KeyCap::enterEvent(QEnterEvent *event)

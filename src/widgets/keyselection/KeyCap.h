@@ -38,6 +38,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    // Arrows move among the keys of this page; Tab leaves the page at once instead of visiting
+    // every key on the way.
+    void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     Tone m_tone;

@@ -56,6 +56,7 @@ void KeyCaptureButton::startWaiting()
     if (m_waiting)
         return;
     m_waiting = true;
+    setProperty("takesKeys", true); // Enter is an answer too, not a press of this button
     Q_EMIT waitingChanged(true);
 }
 
@@ -66,6 +67,7 @@ void KeyCaptureButton::stopWaiting()
     if (!m_waiting)
         return;
     m_waiting = false;
+    setProperty("takesKeys", false);
     Q_EMIT waitingChanged(false);
 }
 

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -382,9 +383,12 @@ void KeySelection::retranslate()
     m_capture->setText(Translations::text(QStringLiteral("input.pressKey")));
     m_capture->setAccessibleName(Translations::text(QStringLiteral("input.pressKey")));
     m_capture->setToolTip(QStringLiteral("Alt+P"));
-    for (int i = 0; i < m_matchButtons.size() && i < m_matches.size(); ++i)
-        m_matchButtons.at(i)->setAccessibleName(Translations::text(QStringLiteral("input.matchName")) + u' '
-                                                + m_matches.at(i));
+    for (int i = 0; i < m_matchButtons.size(); ++i)
+        m_matchButtons.at(i)->setAccessibleName(Translations::text(QStringLiteral("input.matchName"))
+                                                + (i < m_matches.size() ? u' ' + m_matches.at(i) : QString()));
+    // The field's own clear button.
+    for (QToolButton *clear : m_search->findChildren<QToolButton *>())
+        clear->setAccessibleName(Translations::text(QStringLiteral("clear")));
 }
 
 void KeySelection::setKey(const QString &label)
@@ -421,6 +425,11 @@ void KeySelection::keyPressEvent(QKeyEvent *event)
     default:
         BaseFrame::keyPressEvent(event);
     }
+}
+
+QWidget *KeySelection::initialFocus() const
+{
+    return m_search;
 }
 
 void KeySelection::showEvent(QShowEvent *event)

@@ -51,6 +51,9 @@ public:
     // B"); without it (the macro editor) the line stays hidden.
     void setEditing(const QString &slot, const QString &channel);
 
+    // Typing starts a search at once.
+    QWidget *initialFocus() const override;
+
 protected:
     void retranslate() override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -291,6 +291,13 @@ void MacroEditor::retranslate()
 {
     setTitle(Translations::text(QStringLiteral("macro.title")));
     C::retranslateTexts(this);
+    m_position->setCaption(Translations::text(QStringLiteral("macro.addPosition")));
+    m_files->setAccessibleName(Translations::text(QStringLiteral("macro.files")));
+    m_kinds->setAccessibleName(Translations::text(QStringLiteral("macro.commands")));
+    m_commands->setAccessibleName(Translations::text(QStringLiteral("macro.config")));
+    m_iteration->setAccessibleName(Translations::text(QStringLiteral("macro.iteration")));
+    m_releaseWait->setAccessibleName(Translations::text(QStringLiteral("macro.waitTime")));
+    m_mode->setCaption(Translations::text(QStringLiteral("macro.mode")));
     for (int i = 0; m_kinds && i < m_kinds->count(); ++i)
         m_kinds->item(i)->setText(choiceLabel(m_kinds->item(i)->data(Qt::UserRole).toString()));
     m_iterationError->setText(Translations::text(QStringLiteral("macro.enterNumber")));

@@ -136,10 +136,13 @@ void PointerEdit::retranslate()
     setTitle(Translations::text(QStringLiteral("pointer.title")));
     m_warning->setText(Translations::text(QStringLiteral("pointer.exp")));
     m_channelLabel->setText(Translations::text(QStringLiteral("main2.channel")));
+    m_ports->setCaption(m_channelLabel->text());
     m_noPort->setText(Translations::text(QStringLiteral("pointer.noPort")));
     m_dataHeading->setText(Translations::text(QStringLiteral("pointer.Data")));
     m_recordALabel->setText(Translations::text(QStringLiteral("pointer.recordA")));
     m_recordBLabel->setText(Translations::text(QStringLiteral("pointer.recordB")));
+    m_recordAField->setAccessibleName(m_recordALabel->text());
+    m_recordBField->setAccessibleName(m_recordBLabel->text());
     m_modify->setLabel(Translations::text(QStringLiteral("pointer.modify")));
 }
 

@@ -155,9 +155,9 @@ void SheetScreen::retranslate()
     m_thisChannel->setText(t("sheet.thisChannel"));
     m_allChannels->setText(t("sheet.allChannels"));
     m_formatHeading->setText(t("sheet.format"));
-    m_format->comboBox()->setAccessibleName(t("sheet.format"));
+    m_format->setCaption(t("sheet.format"));
     m_paperHeading->setText(t("sheet.paper"));
-    m_paper->comboBox()->setAccessibleName(t("sheet.paper"));
+    m_paper->setCaption(t("sheet.paper"));
     m_save->setLabel(t("sheet.save"));
     m_save->setAccessibleName(t("sheet.save"));
     m_printer->setLabel(t("sheet.printer"));
