@@ -162,8 +162,8 @@ private Q_SLOTS:
         window.screen->findChild<QPushButton *>(QStringLiteral("restoreDevice"))->click();
         QTRY_COMPARE(prompts.questions.size(), 1);
         QVERIFY2(prompts.questions.first().contains(QDir::toNativeSeparators(folder)), qPrintable(prompts.questions.first()));
-        QTest::qWait(200);
-        QCOMPARE(sim.receivedCommands().size(), sent);
+        // The scripted answer comes at once: a marker sent now comes after anything it led to.
+        QCOMPARE(sim.commandsBeforeMarker().mid(sent), QStringList());
         QVERIFY(!window.settings()->busy());
 
         prompts.confirmAnswer = true;
@@ -216,8 +216,7 @@ private Q_SLOTS:
         saveGrab(&window.stack, QStringLiteral("restore-refused-") + localeName(locale));
         QVERIFY(!reason.contains(u'\n'));
         QCOMPARE(prompts.questions, QStringList());
-        QTest::qWait(200);
-        QCOMPARE(sim.receivedCommands().size(), sent);
+        QCOMPARE(sim.commandsBeforeMarker().mid(sent), QStringList());
         QVERIFY(!window.settings()->busy());
         QVERIFY(!window.screen->overlay()->isVisible());
     }
