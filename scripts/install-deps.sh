@@ -11,6 +11,7 @@ packages=(
   poppler-utils
   dpkg-dev fakeroot lintian groff file bash-completion weston qt6-wayland
   clang-14 libclang-rt-14-dev
+  stress-ng
 )
 missing=()
 for p in "${packages[@]}"; do

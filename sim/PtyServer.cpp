@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -35,6 +36,11 @@ PtyServer::PtyServer(SimOptions options, SimResponder &responder)
 
 PtyServer::~PtyServer()
 {
+    stopReader();
+    if (m_arrivedFd >= 0)
+        ::close(m_arrivedFd);
+    if (m_stopFd >= 0)
+        ::close(m_stopFd);
     if (m_slave >= 0)
         ::close(m_slave);
     if (m_master >= 0)
@@ -81,6 +87,13 @@ bool PtyServer::open(QString *error)
     }
     if (!m_options.memoryOutFile.isEmpty())
         SimMemory::save(m_options.memoryOutFile, m_responder.cells(), m_responder.model().addressWidth);
+    m_arrivedFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_arrivedFd < 0 || m_stopFd < 0) {
+        *error = QStringLiteral("cannot create an event descriptor: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    m_reader = std::thread([this] { readLoop(); });
     return true;
 }
 
@@ -101,41 +114,94 @@ int PtyServer::pollTimeoutMs() const
 int PtyServer::run()
 {
     while (!m_vanished) {
-        pollfd pfd{m_master, POLLIN | POLLPRI, 0};
-        const int ready = ::poll(&pfd, 1, pollTimeoutMs());
-        if (ready < 0 && errno != EINTR)
+        pollfd pfd{m_arrivedFd, POLLIN, 0};
+        if (::poll(&pfd, 1, pollTimeoutMs()) < 0 && errno != EINTR)
             return 1;
-        if (ready > 0 && (pfd.revents & (POLLIN | POLLPRI)))
-            readMaster();
-        if (!m_input.isEmpty() && Clock::now() - m_lastInput >= std::chrono::milliseconds(CommandIdleMs))
+        // Whatever came before this moment is taken first, so a late turn here never cuts a
+        // command whose rest had arrived in time.
+        const Clock::time_point now = Clock::now();
+        takeArrivals();
+        if (!m_vanished && !m_input.isEmpty() && now - m_lastInput >= std::chrono::milliseconds(CommandIdleMs))
             takeCommands(true);
         sendDue();
     }
     return 0;
 }
 
-void PtyServer::readMaster()
+void PtyServer::readLoop()
 {
     char buffer[4096];
     for (;;) {
-        const ssize_t got = ::read(m_master, buffer, sizeof buffer);
-        if (got <= 0)
-            return; // EAGAIN: nothing more now
-        if (buffer[0] != TIOCPKT_DATA) {
-            if (buffer[0] & TIOCPKT_FLUSHREAD) {
-                if (m_ownFlushes > 0)
-                    --m_ownFlushes;
-                else if (!m_options.keepReplies)
-                    cancelReplies(); // a client has just opened the port
-            }
-            continue;
+        pollfd pfds[2] = {{m_master, POLLIN | POLLPRI, 0}, {m_stopFd, POLLIN, 0}};
+        if (::poll(pfds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
         }
-        m_input.append(buffer + 1, qsizetype(got - 1));
-        m_lastInput = Clock::now();
-        takeCommands(false);
+        if (pfds[1].revents & POLLIN)
+            return;
+        bool any = false;
+        for (;;) {
+            const ssize_t got = ::read(m_master, buffer, sizeof buffer);
+            if (got <= 0)
+                break; // EAGAIN: nothing more now
+            // Stamped under the lock: the loop takes every arrival stamped before it looks.
+            const std::lock_guard lock(m_arrivalsMutex);
+            m_arrivals.push_back(Arrival{Clock::now(), QByteArray(buffer, qsizetype(got))});
+            any = true;
+        }
+        if (any) {
+            const eventfd_t one = 1;
+            [[maybe_unused]] const ssize_t written = ::write(m_arrivedFd, &one, sizeof one);
+        }
+    }
+}
+
+void PtyServer::stopReader()
+{
+    if (!m_reader.joinable())
+        return;
+    const eventfd_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(m_stopFd, &one, sizeof one);
+    m_reader.join();
+}
+
+void PtyServer::takeArrivals()
+{
+    eventfd_t count = 0;
+    [[maybe_unused]] const ssize_t got = ::read(m_arrivedFd, &count, sizeof count); // non-blocking
+    std::deque<Arrival> arrivals;
+    {
+        const std::lock_guard lock(m_arrivalsMutex);
+        arrivals.swap(m_arrivals);
+    }
+    for (const Arrival &arrival : arrivals) {
         if (m_vanished)
             return;
+        arrived(arrival);
     }
+}
+
+void PtyServer::arrived(const Arrival &arrival)
+{
+    const QByteArray &packet = arrival.packet;
+    if (packet.at(0) != TIOCPKT_DATA) {
+        if (packet.at(0) & TIOCPKT_FLUSHREAD) {
+            if (m_ownFlushes > 0)
+                --m_ownFlushes;
+            else if (!m_options.keepReplies)
+                cancelReplies(); // a client has just opened the port
+        }
+        return;
+    }
+    // A request without ";" ended where the line went quiet, even if this side was busy then.
+    if (!m_input.isEmpty() && arrival.at - m_lastInput >= std::chrono::milliseconds(CommandIdleMs))
+        takeCommands(true);
+    if (m_vanished)
+        return;
+    m_input.append(packet.constData() + 1, packet.size() - 1);
+    m_lastInput = arrival.at;
+    takeCommands(false);
 }
 
 void PtyServer::takeCommands(bool idle)
@@ -171,6 +237,11 @@ void PtyServer::handleCommand(const QString &command)
         SimMemory::save(m_options.memoryOutFile, m_responder.cells(), m_responder.model().addressWidth);
     // Logged once the memory file is up to date, so a test that sees the command sees its effect.
     logCommand(command);
+    if (reply.memoryChanged && m_options.busyMs > 0) {
+        // Writing its memory: the receiver still hears the line (and notes its pauses), but
+        // nothing is taken or answered meanwhile.
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_options.busyMs));
+    }
     if (reply.bytes.isEmpty() || m_options.silent)
         return;
     QByteArray bytes = reply.bytes;
@@ -259,6 +330,7 @@ void PtyServer::logCommand(const QString &command)
 
 void PtyServer::vanish()
 {
+    stopReader();
     // Closing both ends makes the port disappear: a client reading now sees the line hung up.
     ::close(m_slave);
     ::close(m_master);

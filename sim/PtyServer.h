@@ -7,9 +7,12 @@
 #include <QFile>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
+#include <mutex>
 #include <random>
+#include <thread>
 
 namespace qv::sim {
 
@@ -33,8 +36,17 @@ private:
         Clock::time_point due;
         QByteArray bytes;
     };
+    // One read of the master in packet mode (a status byte, then any data) and when it came.
+    struct Arrival
+    {
+        Clock::time_point at;
+        QByteArray packet;
+    };
 
-    void readMaster();
+    void readLoop();
+    void stopReader();
+    void takeArrivals();
+    void arrived(const Arrival &arrival);
     void takeCommands(bool idle);
     void handleCommand(const QString &command);
     void schedule(const QByteArray &reply, bool dump);
@@ -49,6 +61,13 @@ private:
     SimResponder &m_responder;
     int m_master = -1;
     int m_slave = -1; // kept open so the master stays usable between clients
+    // The line is read on a thread of its own that notes when bytes came: a pause is measured
+    // there, as a device's receiver would, however long this side takes over a command.
+    std::thread m_reader;
+    std::mutex m_arrivalsMutex;
+    std::deque<Arrival> m_arrivals;
+    int m_arrivedFd = -1; // eventfd: the reader tells the loop that bytes came
+    int m_stopFd = -1;    // eventfd: the loop tells the reader to end
     QString m_portName;
     QByteArray m_input;
     Clock::time_point m_lastInput;

@@ -3,7 +3,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+
+#include <cstdio>
 
 namespace qv::sim::SimMemory {
 
@@ -40,11 +41,21 @@ bool save(const QString &path, const QMap<int, int> &cells, int addressWidth)
     QJsonObject object;
     for (auto it = cells.begin(); it != cells.end(); ++it)
         object.insert(QStringLiteral("%1").arg(it.key(), addressWidth, 10, QLatin1Char('0')), it.value());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Written beside and renamed over, so a reader never sees half a file; but not synced to
+    // disk (as QSaveFile would be): on a busy disk a sync takes up to a second, which a device
+    // that stops listening meanwhile does not model.
+    const QString part = path + QStringLiteral(".part");
+    QFile file(part);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
-    return file.commit();
+    const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    const bool written = file.write(json) == json.size();
+    file.close();
+    if (!written || std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(part);
+        return false;
+    }
+    return true;
 }
 
 } // namespace qv::sim::SimMemory

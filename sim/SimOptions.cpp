@@ -54,7 +54,7 @@ QString SimOptions::usage()
         "                     [--stick neutral|forward|fixed:X,Y] [--stick-noise N] [--stick-no-answer FIRST:COUNT]\n"
         "                     [--log FILE] [--port-file FILE] [--seed N]\n"
         "                     [--silent] [--garbage] [--split-bytes] [--split-answers] [--chunk-gap MS] [--delay MS]\n"
-        "                     [--keep-replies] [--vanish-after N] [--vanish-after-bytes N] [--stuck-cells ADDR,ADDR,...]\n"
+        "                     [--busy MS] [--keep-replies] [--vanish-after N] [--vanish-after-bytes N] [--stuck-cells ADDR,ADDR,...]\n"
         "                     [--erased] [--reset-on-prepare]\n"
         "models: %1").arg(SimModel::ids().join(QStringLiteral(", ")));
 }
@@ -119,6 +119,8 @@ bool SimOptions::parse(const QStringList &args, QString *error)
             ok = takeInt(args, i, chunkGapMs, 0, error);
         } else if (arg == QLatin1String("--delay")) {
             ok = takeInt(args, i, delayMs, 0, error);
+        } else if (arg == QLatin1String("--busy")) {
+            ok = takeInt(args, i, busyMs, 0, error);
         } else if (arg == QLatin1String("--vanish-after")) {
             ok = takeInt(args, i, vanishAfter, 0, error);
         } else if (arg == QLatin1String("--vanish-after-bytes")) {

@@ -31,6 +31,7 @@ struct SimOptions
     bool keepReplies = false;  // a reply goes on when a client opens the port
     int chunkGapMs = -1; // -1: the default for the reply kind
     int delayMs = 0;
+    int busyMs = 0; // after each command that changes memory, the device takes this long to answer anything
     int vanishAfter = -1;
     int vanishAfterBytes = -1; // -1: never; else the port goes away once this many reply bytes went out
     QList<int> stuckCells; // writes to these cells are taken in but change nothing

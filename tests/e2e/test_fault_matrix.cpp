@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <fcntl.h>
 #include <unistd.h>
@@ -313,7 +314,16 @@ private Q_SLOTS:
                 if (auto cell = startCell(*row, *op))
                     running.push_back(std::move(cell));
             }
-            QTest::qWait(20);
+            // On as soon as a cell's qvtool has ended or outlived its time.
+            const auto over = [](const std::unique_ptr<Cell> &cell) {
+                return cell->process->state() == QProcess::NotRunning || cell->clock.elapsed() > cell->killAfterMs;
+            };
+            if (!running.empty()) {
+                int longestMs = 0;
+                for (const auto &cell : running)
+                    longestMs = std::max<int>(longestMs, int(cell->killAfterMs - cell->clock.elapsed()));
+                QTest::qWaitFor([&] { return std::any_of(running.begin(), running.end(), over); }, longestMs + 1000);
+            }
             for (auto it = running.begin(); it != running.end();) {
                 Cell &cell = **it;
                 if (cell.process->state() == QProcess::NotRunning || cell.clock.elapsed() > cell.killAfterMs) {

@@ -109,7 +109,10 @@ private Q_SLOTS:
 
         for (const AppLocale locale : {AppLocale::en, AppLocale::ja}) {
             Translations::instance().setLocale(locale);
-            QTest::qWait(50);
+            // The picture once the language has reached the screen and the card.
+            QTRY_COMPARE(home->title(), Translations::text(QStringLiteral("main.selectDevice")));
+            QTRY_COMPARE(kiroCard->findChild<QPushButton *>(QStringLiteral("firmwareUpdateButton"))->text(),
+                         Translations::text(QStringLiteral("main2.firmwareUpdate")));
             qv::test::saveGrab(&stack, QStringLiteral("home-two-devices-") + Translations::languageCode(locale));
         }
 
@@ -146,7 +149,9 @@ private Q_SLOTS:
         QVERIFY(silent.receivedCommands().count(QStringLiteral("ready;")) == silent.receivedCommands().size());
         for (const AppLocale locale : {AppLocale::en, AppLocale::ja}) {
             Translations::instance().setLocale(locale);
-            QTest::qWait(50);
+            // The picture once the language has reached the screen and the card's reason.
+            QTRY_COMPARE(home->title(), Translations::text(QStringLiteral("main.selectDevice")));
+            QTRY_COMPARE(silentCard->errorMessage(), Translations::text(QStringLiteral("main.noAnswer")));
             qv::test::saveGrab(&stack, QStringLiteral("home-silent-device-") + Translations::languageCode(locale));
         }
     }

@@ -218,6 +218,21 @@ private Q_SLOTS:
         QCOMPARE(sim.receivedCommands(), (QStringList{"read100;", "version", "version"}));
     }
 
+    // A device still writing its memory when a request without ";" comes answers late, and the
+    // request is asked again a second later: the two are two commands at the device, however
+    // long the simulator took to get to them, and the second is answered.
+    void requestsAskedWhileTheDeviceIsBusyStayApart()
+    {
+        SimDevice sim(QStringLiteral("qv-vell"), {QStringLiteral("--busy"), QStringLiteral("1600"),
+                                                  QStringLiteral("--version"), QStringLiteral("25")});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        const PortHandle handle{sim.portName()};
+        QVERIFY(QCoro::waitFor(SerialWriteCheck(0, sim.portName(), QStringLiteral("1000;"))));
+        QCOMPARE(QCoro::waitFor(paramUpdate(handle, QStringLiteral("version"))), NoAnswer);
+        QCOMPARE(QCoro::waitFor(paramUpdate(handle, QStringLiteral("version"))), 25);
+        QCOMPARE(sim.commandsBeforeMarker(), (QStringList{"1000;", "version", "version"}));
+    }
+
     // A port nobody reads takes a few kilobytes, then nothing: a long command fails instead of
     // being reported sent. The simulator reads it whole.
     void longCommandIsWrittenWholeOrFails()

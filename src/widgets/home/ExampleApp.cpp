@@ -381,6 +381,16 @@ void ExampleApp::langCheck()
 QCoro::Task<void> ExampleApp::verCheck()
 {
     const QPointer<ExampleApp> self(this);
+    // Every way out of the check ends it.
+    struct Ended
+    {
+        QPointer<ExampleApp> app;
+        ~Ended()
+        {
+            if (app)
+                app->m_toolVersionChecked = true;
+        }
+    } ended{self};
     QString text;
     try {
         text = co_await fetchWebData(BuildSettings::vendorBaseUrl() + ToolUpdateFile::path());

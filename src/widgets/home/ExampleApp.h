@@ -46,6 +46,8 @@ public:
     int languageIndex() const { return m_languageIndex; }
     int latestToolVersion() const { return m_latestToolVersion; }
     bool newerTool() const { return m_newerTool; }
+    // The check for a newer tool has ended, whatever it found (tests wait for it).
+    bool toolVersionChecked() const { return m_toolVersionChecked; }
     QStringList portNames() const;
     QList<QWidget *> cards() const;
 
@@ -99,6 +101,7 @@ private:
     int m_languageIndex = 0;
     int m_latestToolVersion = 1;
     bool m_newerTool = false;
+    bool m_toolVersionChecked = false;
 
     TN *m_settingTool = nullptr;
     TN *m_latestLine = nullptr;

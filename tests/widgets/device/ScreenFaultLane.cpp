@@ -26,6 +26,7 @@
 #include "stick/StickAdjust.h"
 
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -553,14 +554,14 @@ bool runLanes(const std::vector<std::unique_ptr<FaultLane>> &lanes, int parallel
     const auto running = [&] {
         return std::count_if(lanes.begin(), lanes.begin() + qsizetype(started), [](const auto &lane) { return !lane->finished(); });
     };
-    QElapsedTimer clock;
-    clock.start();
+    const QDeadlineTimer limit(limitMs);
     while (started < lanes.size() || running() > 0) {
         while (started < lanes.size() && running() < parallel)
             lanes.at(started++)->start();
-        if (clock.elapsed() > limitMs)
+        // On as soon as one of them has finished, to start the next.
+        const auto before = running();
+        if (!QTest::qWaitFor([&] { return running() < before; }, int(limit.remainingTime())))
             return false;
-        QTest::qWait(20);
     }
     return true;
 }

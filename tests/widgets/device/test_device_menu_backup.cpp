@@ -176,8 +176,8 @@ private Q_SLOTS:
         QCOMPARE(shown.at(1).channel, QStringLiteral("B"));
         QVERIFY(!shown.at(1).unread);
         QCOMPARE(shown.at(1).differences.size(), 0);
-        QTest::qWait(200);
-        QCOMPARE(sim.receivedCommands().mid(sent), (QStringList{"version", "keyboard", "read200;"}));
+        // The scripted answer comes at once: a marker sent now comes after anything it led to.
+        QCOMPARE(sim.commandsBeforeMarker().mid(sent), (QStringList{"version", "keyboard", "read200;"}));
         QVERIFY(!window.settings()->busy());
 
         prompts.changesAnswer = true;
@@ -230,8 +230,7 @@ private Q_SLOTS:
         saveGrab(&window.stack, QStringLiteral("restore-refused-") + localeName(locale));
         QVERIFY(!reason.contains(u'\n'));
         QCOMPARE(prompts.questions, QStringList());
-        QTest::qWait(200);
-        QCOMPARE(sim.receivedCommands().size(), sent);
+        QCOMPARE(sim.commandsBeforeMarker().mid(sent), QStringList());
         QVERIFY(!window.settings()->busy());
         QVERIFY(!window.screen->overlay()->isVisible());
     }

@@ -10,6 +10,7 @@
 #include "common/ChevronComboBox.h"
 #include "common/OverlayLoading.h"
 #include "common/ScreenStack.h"
+#include "common/SliderCommit.h"
 #include "common/TN.h"
 #include "device/DeviceSetting.h"
 #include "device/KeyButton.h"
@@ -223,11 +224,14 @@ private Q_SLOTS:
         slider->setValue(40);
         slider->setValue(63);
         QCOMPARE(window.settings()->param(QStringLiteral("ledR")), 63);
-        QTest::qWait(300);
-        QCOMPARE(sim.receivedCommands().size(), before);
+        // Nothing waits for a pause to go out, and nothing went: the marker comes right after
+        // the read.
+        QVERIFY(!SliderCommit::of(slider)->pending());
+        QCOMPARE(sim.commandsBeforeMarker().mid(before), QStringList());
+        const qsizetype released = before + 1;
         slider->setSliderDown(false);
-        QVERIFY(receivedAtLeast(sim, before + 3));
-        QCOMPARE(sim.receivedCommands().mid(before), QStringList({"ready;", "010263;", "ledColor;"}));
+        QVERIFY(receivedAtLeast(sim, released + 3));
+        QCOMPARE(sim.receivedCommands().mid(released), QStringList({"ready;", "010263;", "ledColor;"}));
     }
 
     // Space or Enter on a key button opens the key selection with the button's text; OK writes
@@ -383,8 +387,10 @@ private Q_SLOTS:
                  QStringLiteral("Clear every key of channel %1?").arg(window.settings()->channelText()));
         QCOMPARE(window.stack.focusWidget(), cancel);
         cancel->click();
-        QTest::qWait(200);
-        QCOMPARE(sim.receivedCommands().size(), before);
+        // The answer reaches the operation on a later turn of the loop, which the first marker's
+        // exchange gives it: anything it sent then would come before the second marker.
+        QCOMPARE(sim.commandsBeforeMarker().mid(before), QStringList());
+        QCOMPARE(sim.commandsBeforeMarker().mid(before), QStringList{QStringLiteral("marker;")});
 
         clear->click();
         QPushButton *ok = nullptr;
@@ -424,8 +430,8 @@ private Q_SLOTS:
         window.pick(QStringLiteral("mode"), window.dropdown(QStringLiteral("mode"))->comboBox()->itemText(1));
         QTRY_COMPARE_WITH_TIMEOUT(window.settings()->message(), changed, ReadTimeoutMs);
         QCOMPARE(window.frame->findChild<QLabel *>(QStringLiteral("messageLine"))->text(), changed);
-        QTest::qWait(300);
-        QCOMPARE(ravo.receivedCommands(), QStringList{QStringLiteral("ready;")});
+        // Only asked which model it is, proven by a marker sent on the screen's port name.
+        QCOMPARE(ravo.commandsBeforeMarker(port), QStringList{QStringLiteral("ready;")});
         window.stack.resize(1200, 720);
         qv::test::saveGrab(&window.stack, QStringLiteral("settings-device-changed-") + (locale == AppLocale::ja ? "ja" : "en"));
     }

@@ -296,7 +296,7 @@ private Q_SLOTS:
             QCOMPARE(line->text(), QStringLiteral("Latest version is 4.\nPlease update to the latest."));
             test::saveGrab(&home.stack, QStringLiteral("home-newer-tool"));
         } else {
-            QTest::qWait(300);
+            QTRY_VERIFY_WITH_TIMEOUT(home.app->toolVersionChecked(), 8000);
             QVERIFY(!home.app->newerTool());
             QVERIFY(!line->isVisible());
         }
