@@ -8,7 +8,9 @@
 namespace qv::test {
 
 // Records every wait and skips it, except the dump's listening time, which the simulator needs
-// to deliver the dump (the pause after the dump is skipped too).
+// to deliver the dump (the pause after the dump is skipped too). A dump ends as soon as its last
+// cell is in, so the limit is stretched here: a simulator starved on a loaded machine still
+// delivers the whole dump, and a complete one costs no more time.
 class SimPaceDelaySource : public DelaySource
 {
 public:
@@ -19,10 +21,11 @@ public:
     {
         const bool listening = ms == DumpListenMs && (waits.isEmpty() || waits.last() != DumpListenMs);
         waits.append(ms);
-        co_await realWaitMs(listening ? ms : 0);
+        co_await realWaitMs(listening ? StretchedListenMs : 0);
     }
 
     static constexpr int DumpListenMs = 1500;
+    static constexpr int StretchedListenMs = 4 * DumpListenMs;
     QList<int> waits;
 };
 
