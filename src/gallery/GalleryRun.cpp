@@ -4,6 +4,7 @@
 #include "catalog/ScreenLayout.h"
 #include "common/ChevronComboBox.h"
 #include "common/DropdownItem.h"
+#include "common/GeneralDialog.h"
 #include "common/ScreenStack.h"
 #include "device/DeviceSetting.h"
 #include "device/ModelSettingsScreen.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
 
@@ -56,6 +58,21 @@ struct ModeShot
     int mode;
     const char *name;
 };
+
+// Answers "yes" to the question that shows over `window` within a few seconds, as a user
+// would; nothing when none comes.
+QCoro::Task<void> confirmWhenAsked(QPointer<QWidget> window)
+{
+    for (int tries = 0; tries < 100 && window; ++tries) {
+        co_await realWaitMs(50);
+        for (GeneralDialog *dialog : window->findChildren<GeneralDialog *>()) {
+            if (dialog->isVisible()) {
+                dialog->okButton()->click();
+                co_return;
+            }
+        }
+    }
+}
 
 QList<ModeShot> modesOf(const ScreenLayout &layout)
 {
@@ -120,7 +137,10 @@ QCoro::Task<int> renderModel(ScreenStack *window, const GalleryOptions &options,
     if (variant == variantsOf(layout).first()) {
         Translations::instance().setLocale(AppLocale::en);
         settings->setSelectedIndex(int(settings->presetNames().indexOf(QStringLiteral("Office"))));
+        // Saving over the preset asks first.
+        QCoro::Task<void> confirmed = confirmWhenAsked(window);
         co_await settings->savePresetFile();
+        co_await std::move(confirmed);
         if (frame)
             co_await settings->updateKey(model.functions.first(), QStringLiteral("L-Ctrl + z"), true);
         if (!frame)
