@@ -43,16 +43,6 @@ struct Language
 };
 const Language languages[] = {{AppLocale::en, "en"}, {AppLocale::ja, "ja"}};
 
-// The variants a model's screen tells apart: the normal one and one mirrored.
-QStringList variantsOf(const ScreenLayout &layout)
-{
-    if (layout.normalVariant.isEmpty())
-        return {QStringLiteral("std")};
-    if (layout.normalVariant == QLatin1String("rh"))
-        return {QStringLiteral("rh"), QStringLiteral("lh")};
-    return {layout.normalVariant, QStringLiteral("flip")};
-}
-
 struct ModeShot
 {
     int mode;
@@ -134,7 +124,7 @@ QCoro::Task<int> renderModel(ScreenStack *window, const GalleryOptions &options,
         }
     }
     // The channel saved into a preset, then one key changed: the marker and the key's dot.
-    if (variant == variantsOf(layout).first()) {
+    if (variant == layout.variantsShown(model).first()) {
         Translations::instance().setLocale(AppLocale::en);
         settings->setSelectedIndex(int(settings->presetNames().indexOf(QStringLiteral("Office"))));
         // Saving over the preset asks first.
@@ -315,7 +305,7 @@ QCoro::Task<int> renderGallery(GalleryOptions options)
         const ScreenLayout *layout = ScreenLayout::of(model);
         if (!layout)
             continue;
-        for (const QString &variant : variantsOf(*layout))
+        for (const QString &variant : layout->variantsShown(model))
             failures += co_await renderModel(window.get(), options, model, *layout, variant);
     }
     failures += co_await renderKeySelection(window.get(), options);

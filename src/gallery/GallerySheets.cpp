@@ -68,10 +68,8 @@ QCoro::Task<int> renderSheets(ScreenStack *window, const GalleryOptions &options
         if (!options.models.isEmpty() && !options.models.contains(model.id) && !options.models.contains(QStringLiteral("tools")))
             continue;
         // Both arrangements where the settings screen mirrors one of them.
-        QStringList variants{model.normalVariant};
         const ScreenLayout *layout = ScreenLayout::of(model);
-        if (layout && !layout->normalVariant.isEmpty())
-            variants.append(model.mirroredVariant);
+        const QStringList variants = layout ? layout->variantsShown(model) : QStringList{model.normalVariant};
         for (const QString &variant : variants) {
             for (AppLocale locale : Translations::supportedLocales()) {
                 Translations::instance().setLocale(locale);

@@ -188,6 +188,13 @@ bool ScreenLayout::isMirrored(const QString &variant) const
     return !normalVariant.isEmpty() && variant != normalVariant;
 }
 
+QStringList ScreenLayout::variantsShown(const ModelDescription &model) const
+{
+    if (normalVariant.isEmpty())
+        return {model.normalVariant};
+    return {model.normalVariant, model.mirroredVariant};
+}
+
 QList<QStringList> ScreenLayout::mainRowsFor(const QString &variant) const
 {
     if (!isMirrored(variant))

@@ -110,6 +110,9 @@ struct ScreenLayout
     QList<QList<DeviceMenuAction>> deviceMenu; // rows of buttons
 
     bool isMirrored(const QString &variant) const;
+    // The build variants this screen tells apart, the normal one first: the model's normal and
+    // mirrored variants, or the normal one alone where the screen has one arrangement.
+    QStringList variantsShown(const ModelDescription &model) const;
     QList<QStringList> mainRowsFor(const QString &variant) const;
     QList<SidePart> sideRowFor(const QString &variant) const;
     QList<LayoutKey> lastRowFor(const QString &variant) const;

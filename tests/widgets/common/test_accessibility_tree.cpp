@@ -2,6 +2,7 @@
 // open) has a name, on every screen and dialog, in both languages, for every model.
 #include "ScreenGrab.h"
 #include "LocalVendorServer.h"
+#include "CandidatePort.h"
 #include "SimDevice.h"
 #include "catalog/ModelCatalog.h"
 #include "catalog/ScreenLayout.h"
@@ -29,17 +30,9 @@
 
 using namespace qv;
 using qv::test::SimDevice;
+using qv::test::candidatePort;
 
 namespace {
-
-PortInfo candidatePort(const QString &name)
-{
-    PortInfo port;
-    port.name = name;
-    port.manufacturer = QStringLiteral("Arduino LLC");
-    port.candidate = true;
-    return port;
-}
 
 constexpr int ReadTimeoutMs = 30000;
 

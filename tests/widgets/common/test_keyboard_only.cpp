@@ -2,6 +2,7 @@
 // the key selection screen, and back, with key events only; the simulator checks what was written.
 #include "LocalVendorServer.h"
 #include "ScreenGrab.h"
+#include "CandidatePort.h"
 #include "SimDevice.h"
 #include "common/KeyboardAccess.h"
 #include "common/ScreenStack.h"
@@ -22,17 +23,9 @@
 
 using namespace qv;
 using qv::test::SimDevice;
+using qv::test::candidatePort;
 
 namespace {
-
-PortInfo candidatePort(const QString &name)
-{
-    PortInfo port;
-    port.name = name;
-    port.manufacturer = QStringLiteral("Arduino LLC");
-    port.candidate = true;
-    return port;
-}
 
 constexpr int ReadTimeoutMs = 30000;
 

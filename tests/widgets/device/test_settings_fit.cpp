@@ -29,16 +29,6 @@ namespace {
 
 constexpr int ReadTimeoutMs = 20000;
 
-// The variants a screen tells apart: the normal arrangement and the mirrored one.
-QStringList variantsOf(const ScreenLayout &layout)
-{
-    if (layout.normalVariant.isEmpty())
-        return {QStringLiteral("std")};
-    if (layout.normalVariant == QLatin1String("rh"))
-        return {QStringLiteral("rh"), QStringLiteral("lh")};
-    return {layout.normalVariant, QStringLiteral("flip")};
-}
-
 // Why the frame's body does not fit its width, or "" when it does.
 QString sidewaysFault(BaseFrame *frame)
 {
@@ -89,7 +79,7 @@ private Q_SLOTS:
             const ScreenLayout *layout = ScreenLayout::of(model);
             if (!layout)
                 continue;
-            for (const QString &variant : variantsOf(*layout))
+            for (const QString &variant : layout->variantsShown(model))
                 QTest::newRow(qPrintable(model.id + u' ' + variant)) << model.id << variant;
         }
     }
