@@ -32,7 +32,12 @@ void FocusRing::follow()
         hide();
         return;
     }
-    setGeometry(m_target->geometry().adjusted(-Gap, -Gap, Gap, Gap));
+    // Around the control where its container leaves room; against the container's edge the ring
+    // comes in over the control's own border there rather than being cut off.
+    QRect ring = m_target->geometry().adjusted(-Gap, -Gap, Gap, Gap);
+    if (parentWidget())
+        ring = ring.intersected(parentWidget()->rect());
+    setGeometry(ring);
     show();
     raise();
 }

@@ -410,6 +410,8 @@ private Q_SLOTS:
         prompts.confirmAnswer = true;
         SettingsModel settings(kiro, QStringLiteral("/dev/ttyFAKE0"));
         settings.setPrompts(&prompts);
+        // The port goes after the clear's own writes: no read for a snapshot before them.
+        settings.setSnapshots(false);
         QVERIFY(QCoro::waitFor(settings.allKeyClear()));
         QCOMPARE(port->writes.size(), 1 + 3 * kiro.slotCount());
         QCOMPARE(settings.notTaken(), kiro.functions);
