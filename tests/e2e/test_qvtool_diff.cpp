@@ -48,6 +48,8 @@ private Q_SLOTS:
     {
         QVERIFY2(m_config.isValid() && m_work.isValid(), "no temporary folders");
         m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path()); // English, whatever this machine prefers
+        // What an earlier run left would make "save-as" ask before writing over it.
+        QDir(userFolder()).removeRecursively();
         QVERIFY2(m_sim.start(), qPrintable(m_sim.errorText()));
         QvtoolRun run = qvtool({"preset", "save-as", "--port", m_sim.portName(), "--model", "qv-kiro", "--channel", "A", "same"});
         QCOMPARE(run.exitCode, 0);
@@ -75,7 +77,9 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(snapshot));
         for (const QString &name : QDir(m_backup).entryList(QDir::Files))
             QVERIFY(QFile::copy(m_backup + '/' + name, snapshot + '/' + name));
-        QVERIFY(writeFile(snapshot + QStringLiteral("/snapshot.json"), QStringLiteral("{\"action\": \"presetLoad\"}")));
+        QVERIFY(writeFile(snapshot + QStringLiteral("/snapshot.json"),
+                          QStringLiteral("{\"format\": 1, \"action\": \"presetLoad\", \"date\": \"2026-12-18T07:45:12Z\", "
+                                         "\"channels\": [\"A\", \"B\"]}")));
     }
 
     // Each pair of sources, equal and different: the order given is current, then new.

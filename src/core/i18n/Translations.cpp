@@ -47,7 +47,8 @@ QStringList Translations::sections()
     return {QStringLiteral("main"),  QStringLiteral("main2"), QStringLiteral("firm"),
             QStringLiteral("stk"),   QStringLiteral("macro"), QStringLiteral("input"),
             QStringLiteral("pointer"), QStringLiteral("backup"), QStringLiteral("check"),
-            QStringLiteral("sheet"), QStringLiteral("choice")};
+            QStringLiteral("history"), QStringLiteral("diff"), QStringLiteral("sheet"),
+            QStringLiteral("choice"), QStringLiteral("access")};
 }
 
 QStringList Translations::flatKeys()

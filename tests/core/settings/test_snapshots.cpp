@@ -237,8 +237,11 @@ private Q_SLOTS:
 
         device.prompts.snapshotAnswer = 0;
         QVERIFY2(QCoro::waitFor(settings.restoreSnapshot("std")), qPrintable(settings.message()));
-        QCOMPARE(device.prompts.questions.last(),
+        // Asked with what would change, as a restore asks.
+        QCOMPARE(device.prompts.changeQuestions.last(),
                  QStringLiteral("Write this snapshot back to the device? These channels are overwritten: B"));
+        QCOMPARE(device.prompts.shownChanges.last().size(), 1);
+        QCOMPARE(device.prompts.shownChanges.last().first().channel, QStringLiteral("B"));
         QCOMPARE(settings.message(), QStringLiteral("Restored channels: B"));
         QCOMPARE(presetsOnDevice(kiro, device.sim.portName()), held);
         QCOMPARE(settings.keyTexts().value(kiro.functions.first()), kiro.functions.first() + " : F7");

@@ -326,7 +326,7 @@ private Q_SLOTS:
         QVERIFY(runMenu(window, "history", QStringLiteral("history-restore-progress"), RestoreTimeoutMs));
         QCOMPARE(prompts.offeredSnapshots.size(), 1);
         QCOMPARE(prompts.offeredSnapshots.first().action, SnapshotStore::Action::AllKeyClear);
-        QCOMPARE(prompts.questions.last(), Translations::text(QStringLiteral("history.confirmRestore"), QStringLiteral("A")));
+        QCOMPARE(prompts.changeQuestions.last(), Translations::text(QStringLiteral("history.confirmRestore"), QStringLiteral("A")));
         QCOMPARE(kiro.lastMessage, Translations::text(QStringLiteral("backup.restored"), QStringLiteral("A")));
         QCOMPARE(window.key(QStringLiteral("1"))->assignment(), before);
         QVERIFY(!window.screen->overlay()->isVisible());
