@@ -279,12 +279,15 @@ QCoro::Task<bool> SettingsModel::writeChecked(QString command, int waitMs)
         co_return false;
     const QString port = m_portName;
     const bool ok = co_await SerialWriteCheck(0, port, command, waitMs);
-    if (self && !ok)
+    // The screen may have closed while the write was on its way: nothing of it is left to note.
+    if (!self)
+        co_return ok;
+    if (!ok)
         noteFailedWrite();
     // A cell write ("2982;": address, value) is what the device now holds there, so a load that
     // writes only differences compares with it.
     const int digits = m_model.memoryMap().addressDigits();
-    if (self && ok && command.size() > digits + 1 && command.endsWith(QLatin1Char(';'))) {
+    if (ok && command.size() > digits + 1 && command.endsWith(QLatin1Char(';'))) {
         bool addressOk = false;
         bool valueOk = false;
         const int address = QStringView(command).left(digits).toInt(&addressOk, 10);
