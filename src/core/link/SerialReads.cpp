@@ -41,7 +41,7 @@ QCoro::Task<std::optional<QByteArray>> askAnswer(QString portName, QString comma
     Exchange exchange(portName);
     if (!co_await exchange.openAndWrite(OpenMode::ReadWrite, stringToUint8List(command), ReadErrorPrefix))
         co_return std::nullopt;
-    const QDeadlineTimer deadline(AnswerTimeoutMs, Qt::PreciseTimer);
+    const QDeadlineTimer deadline(answerLimitMs(AnswerTimeoutMs), Qt::PreciseTimer);
     PortReader reader(*exchange.transport(), ReaderPollMs);
     reader.start();
     QByteArray answer;
@@ -62,8 +62,9 @@ QCoro::Task<std::optional<QByteArray>> askAnswer(QString portName, QString comma
     }
     co_await reader.stop();
     // A loop turn that came late (a busy machine) is no silence of the device: what is already
-    // here still belongs to the answer.
-    if (failure.ok() && !complete() && !answer.isEmpty()) {
+    // here still belongs to the answer, even when the time limit ran out before its first byte
+    // was taken (asking again then would put a second request on the wire).
+    if (failure.ok() && !complete()) {
         for (const PortReader::Event &event : reader.takeAll()) {
             if (event.error.ok())
                 answer += event.chunk;

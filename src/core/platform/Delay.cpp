@@ -30,6 +30,11 @@ QCoro::Task<void> waitMs(int ms)
     co_await g_source->wait(ms);
 }
 
+int answerLimitMs(int ms)
+{
+    return g_source->answerLimitMs(ms);
+}
+
 QCoro::Task<void> realWaitMs(int ms)
 {
     QTimer timer;
