@@ -1,6 +1,7 @@
 // Wall time of each link operation against the device simulator, beside the sum of the waits
 // the exchange prescribes (the floor), and a single-value request beside the same exchange done
 // with bare system calls. Run by hand: build/bin/link_bench [--scale N]
+#include "BenchSimulator.h"
 #include "link/SerialOps.h"
 #include "platform/Delay.h"
 
@@ -24,6 +25,7 @@
 #include <unistd.h>
 
 using namespace qv;
+using namespace qv::bench;
 
 namespace {
 
@@ -34,33 +36,6 @@ struct Operation
     int runs;
     std::function<QCoro::Task<bool>()> run; // false: the exchange failed
 };
-
-QString simulatorPath()
-{
-    const QString fromEnv = qEnvironmentVariable("QV_SIM_BINARY");
-    if (!fromEnv.isEmpty())
-        return fromEnv;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("qv-device-sim"));
-}
-
-QString startSimulator(QProcess &sim, const QTemporaryDir &dir)
-{
-    const QString portFile = dir.filePath(QStringLiteral("port"));
-    sim.start(simulatorPath(), {QStringLiteral("--model"), QStringLiteral("qv-kiro"), QStringLiteral("--port-file"), portFile});
-    if (!sim.waitForStarted(10000))
-        return {};
-    const QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired()) {
-        QFile file(portFile);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QString name = QString::fromLocal8Bit(file.readAll()).trimmed();
-            if (!name.isEmpty())
-                return name;
-        }
-        QThread::msleep(10);
-    }
-    return {};
-}
 
 double percentile(QList<double> values, double p)
 {

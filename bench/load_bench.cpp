@@ -6,6 +6,7 @@
 // the start of the load to its end (its read-back included).
 // Reads (every model): one channel read, beside the sum of the waits it prescribes.
 // Run by hand: build/bin/load_bench [--runs N]
+#include "BenchSimulator.h"
 #include "catalog/ModelCatalog.h"
 #include "catalog/ParamDescription.h"
 #include "device/ChannelReader.h"
@@ -27,6 +28,7 @@
 #include <cstdio>
 
 using namespace qv;
+using namespace qv::bench;
 
 namespace {
 
@@ -41,41 +43,6 @@ public:
     }
     qint64 totalMs = 0;
 };
-
-QString simulatorPath()
-{
-    const QString fromEnv = qEnvironmentVariable("QV_SIM_BINARY");
-    if (!fromEnv.isEmpty())
-        return fromEnv;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("qv-device-sim"));
-}
-
-// A fresh simulated device of `model`; its port name, or "" when it did not start.
-QString startSimulator(QProcess &sim, const QTemporaryDir &dir, const QString &model)
-{
-    const QString portFile = dir.filePath(QStringLiteral("port"));
-    QFile::remove(portFile);
-    sim.start(simulatorPath(), {QStringLiteral("--model"), model, QStringLiteral("--port-file"), portFile});
-    if (!sim.waitForStarted(10000))
-        return {};
-    const QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired()) {
-        QFile file(portFile);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QString name = QString::fromLocal8Bit(file.readAll()).trimmed();
-            if (!name.isEmpty())
-                return name;
-        }
-        QThread::msleep(10);
-    }
-    return {};
-}
-
-void stopSimulator(QProcess &sim)
-{
-    sim.kill();
-    sim.waitForFinished(5000);
-}
 
 enum class LoadCase { ThreeKeys, Everything, WholeWrite };
 

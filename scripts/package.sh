@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -f build/CPackConfig.cmake ] || bash scripts/build.sh
-cmake --build build --parallel "$(nproc)" --target qv-setting-tool qv-network qvtool udev-rules manual-pages package-changelog
+cmake --build build --parallel "$(nproc)" --target qv-setting-tool qvtool udev-rules manual-pages package-changelog
 rm -rf build/package
 (cd build && cpack -G DEB -B "$PWD/package")
 deb=$(ls build/package/*.deb)

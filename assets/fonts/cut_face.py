@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Cuts the tool's Japanese typeface out of a Noto CJK collection.
 
-cut_face.py COLLECTION.ttc OUTPUT.otf FAMILY [TEXT_FILE...]   (run by the build, see src/app/CMakeLists.txt)
+cut_face.py COLLECTION.ttc OUTPUT.otf FAMILY [TEXT_FILE...]   (run by the build, see src/widgets/CMakeLists.txt)
 
 Takes the Japanese face of the collection, keeps ASCII, Latin-1, punctuation, arrows and shapes,
 kana, the full- and half-width forms and every other character of the given text files (the

@@ -1,6 +1,7 @@
 // Pictures of the questions asked before a change that cannot be taken back, and of the message
 // line in its forms, and History's list of snapshots, for the user guide and for a look at every text in both languages.
 #include "GalleryRun.h"
+#include "SampleKiroChanges.h"
 
 #include "common/BaseFrame.h"
 #include "common/DialogUtilsGeneral.h"
@@ -61,27 +62,6 @@ QCoro::Task<void> askChanges(QWidget *context, QString text, QList<ChannelChange
     co_await prompts.confirmChanges(text, changes);
 }
 
-// What loading a Kiro preset over channel A would change: three keys and two settings, made
-// by the core as the screen makes them (in the current language).
-QList<ChannelChanges> kiroChanges(bool channels)
-{
-    const ModelDescription &kiro = *ModelCatalog::find(QStringLiteral("qv-kiro"));
-    ChannelConfig current;
-    current.model = &kiro;
-    current.channel = QStringLiteral("A");
-    current.keyboard = 1;
-    current.assignments = {{QStringLiteral("1"), QStringLiteral("a")}, {QStringLiteral("2"), QStringLiteral("L-Ctrl + c")},
-                           {QStringLiteral("Right"), QString()}};
-    current.params = {{QStringLiteral("mode"), 0}, {QStringLiteral("senseFwd"), 0}, {QStringLiteral("mouseVel"), 50}};
-    ChannelConfig next = current;
-    next.assignments = {{QStringLiteral("1"), QStringLiteral("b")}, {QStringLiteral("2"), QStringLiteral("L-Ctrl + v")},
-                        {QStringLiteral("Right"), QStringLiteral("L-Shift + Tab")}};
-    next.params = {{QStringLiteral("mode"), 2}, {QStringLiteral("senseFwd"), 255}, {QStringLiteral("mouseVel"), 50}};
-    if (!channels)
-        return {{QString(), false, channelDifferences(current, next)}};
-    return {{QStringLiteral("A"), false, channelDifferences(current, next)}, {QStringLiteral("B"), false, {}}};
-}
-
 // History's list as a Kiro's might read after an evening's work: one snapshot of each kind.
 QList<SnapshotStore::Snapshot> sampleSnapshots()
 {
@@ -139,10 +119,10 @@ QCoro::Task<int> renderDialogs(ScreenStack *window, const GalleryOptions &option
             QList<ChannelChanges> changes;
         };
         const QList<ChangesQuestion> changeQuestions{
-            {QStringLiteral("changes-preset"), Translations::text(QStringLiteral("diff.confirmPreset"), QStringLiteral("Game")), kiroChanges(false)},
+            {QStringLiteral("changes-preset"), Translations::text(QStringLiteral("diff.confirmPreset"), QStringLiteral("Game")), test::sampleKiroChanges(false)},
             {QStringLiteral("changes-restore"),
              Translations::text(QStringLiteral("backup.confirmRestore"), QStringLiteral("/home/user/Documents/qvsettingtool/backup/qv-kiro/backup-2026-12-18-074512")),
-             kiroChanges(true)},
+             test::sampleKiroChanges(true)},
             {QStringLiteral("changes-none"), Translations::text(QStringLiteral("diff.confirmPreset"), QStringLiteral("Game")),
              {{QString(), false, {}}}},
         };

@@ -4,17 +4,15 @@
 #include <QStringList>
 
 // What an install puts below its prefix, sorted as a directory walk lists it: the programs, the
-// network module, the udev rules and the desktop files. The install test and the package test
+// udev rules and the desktop files. The install test and the package test
 // both compare against it, so a change to what gets installed is made here once.
-// Needs QV_APP_ID, QV_UDEV_RULES_NAME and QV_INSTALL_LIBDIR from the test's build.
+// Needs QV_APP_ID and QV_UDEV_RULES_NAME from the test's build.
 inline QStringList installedFiles(const QString &prefix)
 {
     const QString appId = QStringLiteral(QV_APP_ID);
     const QStringList below{
         QStringLiteral("bin/qv-setting-tool"),
         QStringLiteral("bin/qvtool"),
-        // The app's network transfers, loaded at its first transfer.
-        QStringLiteral(QV_INSTALL_LIBDIR "/qv-setting-tool/qv-network.so"),
         QStringLiteral("lib/udev/rules.d/") + QStringLiteral(QV_UDEV_RULES_NAME),
         QStringLiteral("share/applications/") + appId + QStringLiteral(".desktop"),
         QStringLiteral("share/bash-completion/completions/qvtool"),

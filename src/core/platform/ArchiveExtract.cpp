@@ -5,7 +5,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
-#include "platform/ZipLibrary.h"
+#include <zip.h>
 
 #include <cerrno>
 #include <cstring>
@@ -29,11 +29,11 @@ struct Entry
     qint64 declaredSize = 0;
 };
 
-quint32 storedMode(const ZipLibrary &z, zip_t *archive, zip_uint64_t index)
+quint32 storedMode(zip_t *archive, zip_uint64_t index)
 {
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
-    if (z.getExternalAttributes(archive, index, 0, &system, &attributes) != 0 || system != ZIP_OPSYS_UNIX)
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0 || system != ZIP_OPSYS_UNIX)
         return 0;
     return attributes >> 16;
 }
@@ -45,13 +45,13 @@ QString systemError(const QString &what)
 
 // Writes one entry's bytes to `path`, which must not exist yet. `totalLeft` is what all entries
 // may still write; it goes down by what this one wrote.
-QString writeEntry(const ZipLibrary &z, zip_t *archive, const Entry &entry, const QString &path, const ExtractLimits &limits,
+QString writeEntry(zip_t *archive, const Entry &entry, const QString &path, const ExtractLimits &limits,
                    qint64 *totalLeft)
 {
-    zip_file_t *in = z.fopenIndex(archive, entry.index, 0);
+    zip_file_t *in = zip_fopen_index(archive, entry.index, 0);
     if (!in)
-        return QStringLiteral("cannot read %1: %2").arg(entry.name, QString::fromUtf8(z.strerror(archive)));
-    const auto closeIn = qScopeGuard([&z, in] { z.fclose(in); });
+        return QStringLiteral("cannot read %1: %2").arg(entry.name, QString::fromUtf8(zip_strerror(archive)));
+    const auto closeIn = qScopeGuard([in] { zip_fclose(in); });
 
     const QByteArray local = QFile::encodeName(path);
     const int fd = ::open(local.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, entry.permissions);
@@ -62,9 +62,9 @@ QString writeEntry(const ZipLibrary &z, zip_t *archive, const Entry &entry, cons
     char buffer[16384];
     qint64 written = 0;
     for (;;) {
-        const zip_int64_t got = z.fread(in, buffer, sizeof buffer);
+        const zip_int64_t got = zip_fread(in, buffer, sizeof buffer);
         if (got < 0)
-            return QStringLiteral("damaged entry %1: %2").arg(entry.name, QString::fromUtf8(z.fileStrerror(in)));
+            return QStringLiteral("damaged entry %1: %2").arg(entry.name, QString::fromUtf8(zip_file_strerror(in)));
         if (got == 0)
             break;
         // What comes out is counted, whatever the entry declared.
@@ -165,26 +165,22 @@ QString archiveEntryProblem(const QString &name, quint32 mode)
 ArchiveExtraction extractArchive(const QString &archivePath, const QString &folder, ExtractLimits limits)
 {
     ArchiveExtraction result;
-    const ZipLibrary *library = ZipLibrary::get(&result.error);
-    if (!library)
-        return result;
-    const ZipLibrary &z = *library;
     int openError = 0;
-    zip_t *archive = z.open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &openError);
+    zip_t *archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &openError);
     if (!archive) {
         zip_error_t error;
-        z.errorInitWithCode(&error, openError);
-        result.error = QStringLiteral("not a readable archive: %1").arg(QString::fromUtf8(z.errorStrerror(&error)));
-        z.errorFini(&error);
+        zip_error_init_with_code(&error, openError);
+        result.error = QStringLiteral("not a readable archive: %1").arg(QString::fromUtf8(zip_error_strerror(&error)));
+        zip_error_fini(&error);
         return result;
     }
-    const auto closeArchive = qScopeGuard([&z, archive] { z.discard(archive); });
+    const auto closeArchive = qScopeGuard([archive] { zip_discard(archive); });
 
     QList<Entry> entries;
     qint64 declaredTotal = 0;
-    const zip_int64_t count = z.getNumEntries(archive, 0);
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char *rawName = z.getName(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        const char *rawName = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         if (!rawName) {
             result.error = QStringLiteral("entry %1 has no readable name").arg(i);
             return result;
@@ -193,7 +189,7 @@ ArchiveExtraction extractArchive(const QString &archivePath, const QString &fold
         entry.index = zip_uint64_t(i);
         entry.name = QString::fromUtf8(rawName);
         result.entries << entry.name;
-        const quint32 mode = storedMode(z, archive, entry.index);
+        const quint32 mode = storedMode(archive, entry.index);
         if (const QString problem = archiveEntryProblem(entry.name, mode); !problem.isEmpty()) {
             result.error = problem;
             return result;
@@ -203,7 +199,7 @@ ArchiveExtraction extractArchive(const QString &archivePath, const QString &fold
             entry.permissions = permissions;
         if (!entry.folder) {
             zip_stat_t stat;
-            if (z.statIndex(archive, entry.index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
+            if (zip_stat_index(archive, entry.index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
                 result.error = QStringLiteral("entry %1 declares no size").arg(entry.name);
                 return result;
             }
@@ -248,7 +244,7 @@ ArchiveExtraction extractArchive(const QString &archivePath, const QString &fold
         } else {
             problem = makeFolders(root, steps.mid(0, steps.size() - 1).join(QLatin1Char('/')));
             if (problem.isEmpty())
-                problem = writeEntry(z, archive, entry, root + QLatin1Char('/') + relative, limits, &totalLeft);
+                problem = writeEntry(archive, entry, root + QLatin1Char('/') + relative, limits, &totalLeft);
         }
         if (!problem.isEmpty()) {
             result.error = problem;

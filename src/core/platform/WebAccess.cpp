@@ -1,7 +1,7 @@
 #include "platform/WebAccess.h"
 
 #include "platform/ConsoleLine.h"
-#include "platform/NetworkAccess.h"
+#include "platform/HttpFetch.h"
 
 #include <QStringDecoder>
 #include <QUrl>
@@ -18,12 +18,7 @@ UrlOpener &urlOpener()
 
 QCoro::Task<QString> fetch(QString url, bool firstLine)
 {
-    const NetworkFunctions *network = networkFunctions();
-    if (!network) {
-        printLine(QStringLiteral("error connection"));
-        co_return QString();
-    }
-    const WebFetch got = co_await network->fetch(url, firstLine);
+    const WebFetch got = co_await fetchBody(url, firstLine);
     if (got.outcome == WebFetch::Outcome::TimedOut) {
         printLine(QStringLiteral("error timeout"));
         co_return QString();

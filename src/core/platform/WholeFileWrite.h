@@ -1,7 +1,7 @@
 #pragma once
 
-// The whole-file write itself, in plain POSIX calls and inline, so that the network module
-// (which may call nothing of the core) writes its downloads the same way.
+// The whole-file write itself, in plain POSIX calls: the user's files and the downloads are
+// written the same way.
 #include <QByteArray>
 #include <QRandomGenerator>
 

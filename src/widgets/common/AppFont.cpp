@@ -11,7 +11,6 @@
 namespace qv::AppFont {
 
 namespace {
-bool g_ownFaces = false;
 
 // Joined before the faces are registered, and at the latest when the program ends.
 struct FontConfigReader
@@ -32,28 +31,40 @@ void prepareInBackground()
         g_fontConfigReader.thread = std::thread([] { FcInit(); });
 }
 
-bool registerFaces()
+namespace {
+bool registerOnce()
 {
     // Qt's first use of the font database reads the configuration too: wait for the reading
     // begun above rather than do it twice.
     g_fontConfigReader.finish();
-    bool any = false;
+    bool all = true;
     for (const char *weight : {"Regular", "Bold"}) {
         const QResource face(QStringLiteral(":/font/NotoSansJP-%1.otf").arg(QLatin1String(weight)));
-        if (!face.isValid() || face.compressionAlgorithm() != QResource::NoCompression)
+        if (!face.isValid() || face.compressionAlgorithm() != QResource::NoCompression) {
+            all = false;
             continue;
+        }
         // Raw data over the compiled-in bytes: nothing is copied, and only the glyphs drawn are
         // ever paged in (loading the file by name would read all of it into memory).
         const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char *>(face.data()), face.size());
-        any = QFontDatabase::addApplicationFontFromData(data) >= 0 || any;
+        all = QFontDatabase::addApplicationFontFromData(data) >= 0 && all;
     }
-    g_ownFaces = any;
-    return any;
+    if (!all)
+        qWarning("the typeface NotoSansJP compiled into the program cannot be registered");
+    return all;
+}
+} // namespace
+
+bool registerFaces()
+{
+    static const bool registered = registerOnce();
+    return registered;
 }
 
 QString family()
 {
-    return g_ownFaces ? QStringLiteral("NotoSansJP") : QStringLiteral("Noto Sans CJK JP");
+    registerFaces();
+    return QStringLiteral("NotoSansJP");
 }
 
 QFont font(qreal size, QFont::Weight weight)

@@ -13,9 +13,11 @@ namespace AppFont {
 // text is measured, and on the main thread that is about a tenth of the time to the first window;
 // started first thing in main(), it runs beside the making of the QApplication instead.
 void prepareInBackground();
-// Registers the faces the app carries (":/font/NotoSansJP-*.otf") as the family "NotoSansJP";
-// false when the app has none, and the system's "Noto Sans CJK JP" stays the typeface.
+// Registers the faces compiled into every program with screens (":/font/NotoSansJP-*.otf") as
+// the family "NotoSansJP", once; the first font() does it too, so tests draw with the app's face.
+// False (with a warning) only when the compiled-in faces cannot be read.
 bool registerFaces();
+// "NotoSansJP".
 QString family();
 // The typeface at `size` pixels and `weight`.
 QFont font(qreal size, QFont::Weight weight = QFont::Normal);

@@ -1,7 +1,7 @@
 // What a screen reader gets: every object a user can reach (focusable) or act on (press, toggle,
 // open) has a name, on every screen and dialog, in both languages, for every model.
 #include "ScreenGrab.h"
-#include "LocalVendorServer.h"
+#include "HomeWithUsableCard.h"
 #include "CandidatePort.h"
 #include "SimDevice.h"
 #include "catalog/ModelCatalog.h"
@@ -30,7 +30,6 @@
 
 using namespace qv;
 using qv::test::SimDevice;
-using qv::test::candidatePort;
 
 namespace {
 
@@ -163,24 +162,14 @@ private Q_SLOTS:
     void homeKeySelectionAndDialogs()
     {
         QFETCH(int, locale);
-        // A vendor server that knows the newest firmware: only then is a card usable.
-        test::LocalVendorServer server;
-        QVERIFY(server.start());
-        server.exportBaseUrl();
-        server.setModelLatestVersion(QStringLiteral("qv-kiro"), 30);
-        SimDevice sim(QStringLiteral("qv-kiro"), {QStringLiteral("--version"), QStringLiteral("30")});
-        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
-        const QString port = sim.portName();
-        ScreenStack stack;
-        stack.resize(1200, 720);
-        auto *home = new ExampleApp([port] { return QList<PortInfo>{candidatePort(port)}; },
-                                    {}, nullptr, ExampleApp::ChecksStart::AtOnce);
-        stack.addWidget(home);
-        stack.show();
+        test::HomeWithUsableCard fixture;
+        QVERIFY2(fixture.start(), qPrintable(fixture.errorText()));
+        ScreenStack &stack = fixture.stack;
+        const QString port = fixture.port();
         // The home screen takes the saved language at start: choose after it.
         Translations::instance().setLocale(AppLocale(locale));
         DeviceCheck *card = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((card = home->findChild<DeviceCheck *>()) && !card->isRunning(), ReadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT((card = fixture.readyCard()), ReadTimeoutMs);
         const QString expected = QStringLiteral("QV-Kiro, ") + Translations::text(QStringLiteral("access.variantStd"))
                                  + QStringLiteral(", ") + Translations::text(QStringLiteral("access.firmware"), card->identity().version)
                                  + QStringLiteral(", ") + port + QStringLiteral(", ")

@@ -1,4 +1,5 @@
 #include "ScreenGrab.h"
+#include "common/AppFont.h"
 #include "common/BaseFrame.h"
 #include "common/DialogUtils.h"
 #include "common/DialogUtilsGeneral.h"
@@ -16,6 +17,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -128,6 +131,29 @@ private Q_SLOTS:
         if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ja.qm")))
             QSKIP("Qt's Japanese translations are not installed (qt6-translations-l10n)");
         QVERIFY2(japanese != lookIn, qPrintable(japanese));
+    }
+
+    // Every program with screens draws with the face compiled into it, in both weights, without
+    // the app's start having registered it: a test's text is measured as the app's is.
+    void typefaceIsTheCompiledInFace_data()
+    {
+        QTest::addColumn<int>("weight");
+        QTest::addColumn<QString>("style");
+        QTest::newRow("regular") << int(QFont::Normal) << QStringLiteral("Regular");
+        QTest::newRow("bold") << int(QFont::Bold) << QStringLiteral("Bold");
+    }
+    void typefaceIsTheCompiledInFace()
+    {
+        QFETCH(int, weight);
+        QFETCH(QString, style);
+        const QFont font = AppFont::font(14, QFont::Weight(weight));
+        const QFontInfo info(font);
+        QCOMPARE(info.family(), QStringLiteral("NotoSansJP"));
+        QCOMPARE(info.styleName(), style);
+        // Kana and a kanji of the tool's own texts are in the cut, not left to a fallback face.
+        const QFontMetrics metrics(font);
+        QVERIFY(metrics.inFontUcs4(0x3042)); // あ
+        QVERIFY(metrics.inFontUcs4(0x9078)); // 選, of "接続するデバイスを選択してください。"
     }
 
     void frameScrollsBothWaysWithFloatingButton()

@@ -1,9 +1,7 @@
 // The tool used with the keyboard alone: from the home screen to a device, a key assigned through
 // the key selection screen, and back, with key events only; the simulator checks what was written.
-#include "LocalVendorServer.h"
+#include "HomeWithUsableCard.h"
 #include "ScreenGrab.h"
-#include "CandidatePort.h"
-#include "SimDevice.h"
 #include "common/KeyboardAccess.h"
 #include "common/ScreenStack.h"
 #include "device/DeviceSetting.h"
@@ -23,7 +21,6 @@
 
 using namespace qv;
 using qv::test::SimDevice;
-using qv::test::candidatePort;
 
 namespace {
 
@@ -65,25 +62,16 @@ class TestKeyboardOnly : public QObject
 private Q_SLOTS:
     void assignAKeyFromTheHomeScreen()
     {
-        // A vendor server that knows the newest firmware: only then is a card usable.
-        test::LocalVendorServer server;
-        QVERIFY(server.start());
-        server.exportBaseUrl();
-        server.setModelLatestVersion(QStringLiteral("qv-kiro"), 30);
-        SimDevice sim(QStringLiteral("qv-kiro"), {QStringLiteral("--version"), QStringLiteral("30")});
-        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
-        const QString port = sim.portName();
-        ScreenStack stack;
-        stack.resize(1200, 720);
-        auto *home = new ExampleApp([port] { return QList<PortInfo>{candidatePort(port)}; },
-                                    {}, nullptr, ExampleApp::ChecksStart::AtOnce);
-        stack.addWidget(home);
-        stack.show();
+        test::HomeWithUsableCard fixture;
+        QVERIFY2(fixture.start(), qPrintable(fixture.errorText()));
+        ScreenStack &stack = fixture.stack;
+        SimDevice &sim = fixture.sim;
+        ExampleApp *home = fixture.home;
         stack.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&stack));
         home->focusInitialControl();
         DeviceCheck *card = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((card = home->findChild<DeviceCheck *>()) && !card->isRunning(), ReadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT((card = fixture.readyCard()), ReadTimeoutMs);
 
         // Tab reaches the card; it wears the focus ring; Enter opens the device.
         QVERIFY(pressUntil(Qt::Key_Tab, [card](QWidget *w) { return w == card; }, 20));

@@ -1,9 +1,9 @@
 // The question before a preset load or a restore: what would change, Load or Cancel, from the
 // mouse and from the keyboard, in both languages.
 #include "DialogAnswer.h"
+#include "SampleKiroChanges.h"
 #include "ScreenGrab.h"
 
-#include "catalog/ModelCatalog.h"
 #include "device/ChangesDialog.h"
 #include "device/ScreenPrompts.h"
 #include "i18n/Translations.h"
@@ -16,25 +16,6 @@ using namespace qv;
 using namespace qv::test;
 
 namespace {
-
-// Channel A of a Kiro: key 1 and the mode would change.
-QList<ChannelChanges> someChanges(bool perChannel)
-{
-    const ModelDescription &kiro = *ModelCatalog::find(QStringLiteral("qv-kiro"));
-    ChannelConfig current;
-    current.model = &kiro;
-    current.channel = QStringLiteral("A");
-    current.keyboard = 1;
-    current.assignments = {{QStringLiteral("1"), QStringLiteral("a")}, {QStringLiteral("2"), QStringLiteral("b")}};
-    current.params = {{QStringLiteral("mode"), 0}};
-    ChannelConfig next = current;
-    next.assignments[QStringLiteral("1")] = QString();
-    next.params[QStringLiteral("mode")] = 2;
-    const QList<ChannelDifference> differences = channelDifferences(current, next);
-    if (!perChannel)
-        return {{QString(), false, differences}};
-    return {{QStringLiteral("A"), false, differences}, {QStringLiteral("B"), true, {}}, {QStringLiteral("C"), false, {}}};
-}
 
 enum class Answer { ClickLoad, ClickCancel, Escape, SpaceOnFocus, TabThenSpace };
 
@@ -68,7 +49,7 @@ private Q_SLOTS:
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         ScreenPrompts prompts(&host);
-        QCoro::Task<bool> asked = prompts.confirmChanges(QStringLiteral("Load?"), someChanges(false));
+        QCoro::Task<bool> asked = prompts.confirmChanges(QStringLiteral("Load?"), sampleKiroChanges(false));
         auto *dialog = qobject_cast<ChangesDialog *>(openQuestion(&host));
         QVERIFY(dialog);
         QTRY_COMPARE(QApplication::focusWidget(), dialog->cancelButton());
@@ -114,18 +95,24 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         ScreenPrompts prompts(&host);
 
-        const QList<ChannelChanges> restore = someChanges(true);
+        // Channel A changes, B has nothing to change, C could not be read.
+        QList<ChannelChanges> restore = sampleKiroChanges(true);
+        restore.append({QStringLiteral("C"), true, {}});
         QCoro::Task<bool> asked = prompts.confirmChanges(Translations::text(QStringLiteral("backup.confirmRestore"), QStringLiteral("/home/user/kiro-backup")), restore);
         auto *dialog = qobject_cast<ChangesDialog *>(openQuestion(&host));
         QVERIFY(dialog);
-        const QString slotLine = restore.first().differences.at(0).line();
-        const QString modeLine = restore.first().differences.at(1).line();
-        QCOMPARE(slotLine, QStringLiteral("1: a \u2192 ") + Translations::text(QStringLiteral("diff.noKey")));
-        QCOMPARE(dialog->lines(), (QStringList{Translations::text(QStringLiteral("diff.channel"), QStringLiteral("A")), slotLine,
-                                               modeLine, Translations::text(QStringLiteral("diff.channel"), QStringLiteral("B")),
-                                               Translations::text(QStringLiteral("diff.unread"), QStringLiteral("B")),
-                                               Translations::text(QStringLiteral("diff.channel"), QStringLiteral("C")),
-                                               Translations::text(QStringLiteral("diff.nothing"))}));
+        const QList<ChannelDifference> &differences = restore.first().differences;
+        QCOMPARE(differences.size(), 5); // three keys, two settings; the unchanged speed is left out
+        // A key that had no assignment reads as such, not as an empty text.
+        QCOMPARE(differences.at(2).line(), QStringLiteral("Right: ") + Translations::text(QStringLiteral("diff.noKey"))
+                                               + QStringLiteral(" \u2192 L-Shift + Tab"));
+        QStringList expected{Translations::text(QStringLiteral("diff.channel"), QStringLiteral("A"))};
+        for (const ChannelDifference &difference : differences)
+            expected << difference.line();
+        expected << Translations::text(QStringLiteral("diff.channel"), QStringLiteral("B")) << Translations::text(QStringLiteral("diff.nothing"))
+                 << Translations::text(QStringLiteral("diff.channel"), QStringLiteral("C"))
+                 << Translations::text(QStringLiteral("diff.unread"), QStringLiteral("C"));
+        QCOMPARE(dialog->lines(), expected);
         auto *list = dialog->findChild<QListWidget *>(QStringLiteral("changesList"));
         QVERIFY(list);
         QCOMPARE(list->accessibleName(), Translations::text(QStringLiteral("diff.listName")));

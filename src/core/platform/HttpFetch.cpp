@@ -1,4 +1,4 @@
-#include "HttpFetch.h"
+#include "platform/HttpFetch.h"
 
 #include "platform/WebAccess.h"
 
@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QUrl>
 
-namespace qv::net {
+namespace qv {
 
 namespace {
 
@@ -182,6 +182,6 @@ QCoro::Task<WebFetch> fetchBody(QString url, bool firstLine)
 }
 
 
-} // namespace qv::net
+} // namespace qv
 
 #include "HttpFetch.moc"
