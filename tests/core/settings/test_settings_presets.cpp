@@ -110,21 +110,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("channel");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("kiro") << "qv-kiro" << "A"
-                              << QStringList{"ready;", "00990;", "10098;", "11097;", "140122;", "complete;", "1981;",
-                                             "complete;", "version", "keyboard", "read100;"};
-        QTest::newRow("ravo") << "qv-ravo" << "1"
-                              << QStringList{"ready;", "00990;", "100098;", "101097;", "1053122;", "complete;", "01001;",
-                                             "complete;", "version", "releaseWait", "keyboard", "channel01;"};
+        QTest::addColumn<QStringList>("simArgs");
+        const QStringList kiro{"ready;", "00990;", "10098;", "11097;", "140122;", "complete;", "1981;",
+                               "complete;", "version", "keyboard", "read100;"};
+        const QStringList ravo{"ready;", "00990;", "100098;", "101097;", "1053122;", "complete;", "01001;",
+                               "complete;", "version", "releaseWait", "keyboard", "channel01;"};
+        QTest::newRow("kiro") << "qv-kiro" << "A" << kiro << QStringList();
+        QTest::newRow("ravo") << "qv-ravo" << "1" << ravo << QStringList();
+        // Answers that come in pieces change nothing on the wire.
+        QTest::newRow("kiro, split answers") << "qv-kiro" << "A" << kiro << QStringList{"--split-answers"};
+        QTest::newRow("ravo, split answers") << "qv-ravo" << "1" << ravo << QStringList{"--split-answers"};
+        // Every cell of an erased device holds 255: the preset's cells all differ from it.
+        QTest::newRow("kiro, erased") << "qv-kiro" << "A" << QStringList{"TBD"} << QStringList{"--erased"};
+        QTest::newRow("ravo, erased") << "qv-ravo" << "1" << QStringList{"TBD"} << QStringList{"--erased"};
     }
     void differencesOnly()
     {
         QFETCH(QString, model);
         QFETCH(QString, channel);
         QFETCH(QStringList, expected);
+        QFETCH(QStringList, simArgs);
         SimPaceDelaySource delays;
         QString error;
-        SimSettings device(model);
+        SimSettings device(model, simArgs);
         QVERIFY2(device.start(&error), qPrintable(error));
         device.read(channel);
         const int last = device.model->model().slotCount() - 1;
