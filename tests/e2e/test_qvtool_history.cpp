@@ -181,7 +181,9 @@ private Q_SLOTS:
             for (const QString &command : sim.commandsBeforeMarker())
                 QCOMPARE(command, command == "marker;" ? command : QStringLiteral("ready;"));
         }
-        QCOMPARE(SnapshotStore::listAll(docs.path() + "/qvsettingtool").size(), 2);
+        // A restore that got as far as reading kept what the device held before its first write.
+        const bool restoreBegan = simArgs.contains("--vanish-after");
+        QCOMPARE(SnapshotStore::listAll(docs.path() + "/qvsettingtool").size(), restoreBegan ? 3 : 2);
     }
 };
 
