@@ -91,24 +91,28 @@ QString presetFor(const SettingsModel &settings, LoadCase which)
     return PresetFile::compose(model.id, keyLines, paramLines);
 }
 
-// One load on a fresh device; its wall time in ms, or -1 when it failed.
-QCoro::Task<double> timeLoad(QString modelId, LoadCase which)
+// One load on a fresh device; its wall time and the waits it prescribed in ms, or -1 when it
+// failed.
+QCoro::Task<QPair<double, double>> timeLoad(QString modelId, LoadCase which)
 {
     QTemporaryDir dir;
     QProcess sim;
     const QString port = startSimulator(sim, dir, modelId);
     if (port.isEmpty())
-        co_return -1.0;
+        co_return QPair<double, double>{-1.0, -1.0};
     const ModelDescription &model = *ModelCatalog::find(modelId);
     double elapsed = -1;
+    CountingDelaySource delays;
     {
         SettingsModel settings(model, port);
         if (co_await settings.changeChannel(model.channels.first())) {
             settings.setOnlyDifferences(which != LoadCase::WholeWrite);
             const PresetFile file = PresetFile::parse(presetFor(settings, which));
+            setDelaySource(&delays);
             QElapsedTimer clock;
             clock.start();
             const bool loaded = co_await settings.loadPreset(file);
+            setDelaySource(nullptr);
             if (loaded)
                 elapsed = double(clock.nsecsElapsed()) / 1e6;
             else
@@ -116,7 +120,7 @@ QCoro::Task<double> timeLoad(QString modelId, LoadCase which)
         }
     }
     stopSimulator(sim);
-    co_return elapsed;
+    co_return QPair<double, double>{elapsed, double(delays.totalMs)};
 }
 
 // One channel read; wall time and prescribed waits in ms, or -1 when it failed.
@@ -155,26 +159,29 @@ double mean(const QList<double> &values)
 QCoro::Task<int> runAll(int runs)
 {
     int failures = 0;
-    std::printf("| model | load | runs | mean ms | share of the whole write |\n|---|---|---|---|---|\n");
+    std::printf("| model | load | runs | mean ms | share of the whole write | prescribed waits ms |\n|---|---|---|---|---|---|\n");
     const QStringList loadModels{QStringLiteral("qv-kiro"), QStringLiteral("qv-ravo")};
     for (const QString &model : loadModels) {
         QList<double> times[3];
+        QList<double> waits[3];
         const LoadCase cases[3] = {LoadCase::WholeWrite, LoadCase::ThreeKeys, LoadCase::Everything};
         // Interleaved, so every case sees the same load of the machine.
         for (int run = 0; run < runs; ++run) {
             for (int c = 0; c < 3; ++c) {
-                const double ms = co_await timeLoad(model, cases[c]);
-                if (ms < 0)
+                const QPair<double, double> load = co_await timeLoad(model, cases[c]);
+                if (load.first < 0) {
                     ++failures;
-                else
-                    times[c] << ms;
+                } else {
+                    times[c] << load.first;
+                    waits[c] << load.second;
+                }
             }
         }
         const char *names[3] = {"whole write (floor)", "3 keys differ", "every key and parameter differ"};
         const double floor = mean(times[0]);
         for (int c = 0; c < 3; ++c) {
-            std::printf("| %s | %s | %d | %.0f | %.0f %% |\n", qPrintable(model), names[c], int(times[c].size()), mean(times[c]),
-                        floor > 0 ? 100.0 * mean(times[c]) / floor : 0.0);
+            std::printf("| %s | %s | %d | %.0f | %.0f %% | %.0f |\n", qPrintable(model), names[c], int(times[c].size()),
+                        mean(times[c]), floor > 0 ? 100.0 * mean(times[c]) / floor : 0.0, mean(waits[c]));
         }
     }
     std::printf("\n| model | channel read mean ms | prescribed waits ms | share |\n|---|---|---|---|\n");

@@ -169,6 +169,36 @@ private Q_SLOTS:
                  qPrintable(run.err));
     }
 
+    // Devices in an untidy state: an erased one (every cell 255) and one that splits its answers
+    // read the same each time, so a backup of them equals the device; one that vanishes during
+    // the dump is a problem (2), not a difference.
+    void untidyDevices_data()
+    {
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("erased") << QStringList{"--erased"} << 0;
+        QTest::newRow("split answers") << QStringList{"--split-answers"} << 0;
+        QTest::newRow("vanishes mid-read") << QStringList{"--vanish-after-bytes", "40"} << 2;
+    }
+    void untidyDevices()
+    {
+        QFETCH(QStringList, simArgs);
+        QFETCH(int, exitCode);
+        const QString backup = m_work.filePath(QStringLiteral("untidy-") + QString::fromLatin1(QTest::currentDataTag()));
+        {
+            SimDevice sim(QStringLiteral("qv-kiro"), simArgs.contains("--vanish-after-bytes") ? QStringList() : simArgs);
+            QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+            QCOMPARE(qvtool({"backup", "--port", sim.portName(), backup}).exitCode, 0);
+        }
+        SimDevice sim(QStringLiteral("qv-kiro"), simArgs);
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        const QvtoolRun run = qvtool({"diff", "--backup", backup, "--channel", "B", "--port", sim.portName(), "--model", "qv-kiro"});
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(run.out, QString());
+        QVERIFY2(exitCode == 0 ? run.err.isEmpty() : run.err.startsWith(QStringLiteral("qvtool diff: ")) && !run.err.contains('\n'),
+                 qPrintable(run.err));
+    }
+
 private:
     QvtoolRun qvtool(const QStringList &args) { return qv::test::runQvtoolOnDevice(args, {}, m_env); }
 

@@ -137,30 +137,36 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
-        QTest::newRow("list of an unknown model") << QStringList{"history", "list", "--model", "qv-none"} << 2 << "unknown model \"qv-none\"";
-        QTest::newRow("list with an argument") << QStringList{"history", "list", "extra"} << 2 << "unexpected argument \"extra\"";
-        QTest::newRow("restore without an ID") << QStringList{"history", "restore", "--port", "PORT"} << 2 << "give --port P and one ID";
+        QTest::addColumn<QStringList>("simArgs"); // a device that fails: the command may say more than one line
+        QTest::newRow("list of an unknown model") << QStringList{"history", "list", "--model", "qv-none"} << 2 << "unknown model \"qv-none\"" << QStringList();
+        QTest::newRow("list with an argument") << QStringList{"history", "list", "extra"} << 2 << "unexpected argument \"extra\"" << QStringList();
+        QTest::newRow("restore without an ID") << QStringList{"history", "restore", "--port", "PORT"} << 2 << "give --port P and one ID" << QStringList();
         QTest::newRow("restore of an unknown ID") << QStringList{"history", "restore", "--port", "PORT", "20200101-000000-000"} << 2
-                                                  << "no snapshot \"20200101-000000-000\"";
+                                                  << "no snapshot \"20200101-000000-000\"" << QStringList();
         QTest::newRow("restore of a path") << QStringList{"history", "restore", "--port", "PORT", "../qv-kiro/KIRO"} << 2
-                                           << "no snapshot \"../qv-kiro/";
+                                           << "no snapshot \"../qv-kiro/" << QStringList();
         QTest::newRow("another model's snapshot") << QStringList{"history", "restore", "--port", "PORT", "VELL"} << 2
-                                                  << "this backup is of another model (qv-vell)";
-        QTest::newRow("silent device") << QStringList{"history", "restore", "--port", "PORT", "KIRO"} << 1 << "qvtool history restore: ";
+                                                  << "this backup is of another model (qv-vell)" << QStringList();
+        // A device that fails is 1: silent from the start, or gone once the restore has begun.
+        QTest::newRow("silent device") << QStringList{"history", "restore", "--port", "PORT", "KIRO"} << 1 << "qvtool history restore: "
+                                       << QStringList{"--silent"};
+        QTest::newRow("device gone mid-restore") << QStringList{"history", "restore", "--port", "PORT", "KIRO"} << 1
+                                                 << "qvtool history restore: Not restored: A" << QStringList{"--vanish-after", "8"};
     }
     void refusals()
     {
         QFETCH(QStringList, args);
         QFETCH(int, exitCode);
         QFETCH(QString, message);
+        QFETCH(QStringList, simArgs);
         QTemporaryDir docs;
         const QString kiroId = blankSnapshot(docs.path(), "qv-kiro");
         // Another millisecond: the IDs of two models' snapshots never meet here.
         QTest::qWait(2);
         const QString vellId = blankSnapshot(docs.path(), "qv-vell");
         QVERIFY(!kiroId.isEmpty() && !vellId.isEmpty());
-        const bool silent = QString(QTest::currentDataTag()) == "silent device";
-        SimDevice sim("qv-kiro", silent ? QStringList{"--silent"} : QStringList());
+        const bool silent = !simArgs.isEmpty();
+        SimDevice sim("qv-kiro", simArgs);
         QVERIFY2(sim.start(), qPrintable(sim.errorText()));
         args.replaceInStrings("PORT", sim.portName());
         args.replaceInStrings("KIRO", kiroId);
@@ -175,7 +181,9 @@ private Q_SLOTS:
             for (const QString &command : sim.commandsBeforeMarker())
                 QCOMPARE(command, command == "marker;" ? command : QStringLiteral("ready;"));
         }
-        QCOMPARE(SnapshotStore::listAll(docs.path() + "/qvsettingtool").size(), 2);
+        // A restore that got as far as reading kept what the device held before its first write.
+        const bool restoreBegan = simArgs.contains("--vanish-after");
+        QCOMPARE(SnapshotStore::listAll(docs.path() + "/qvsettingtool").size(), restoreBegan ? 3 : 2);
     }
 };
 

@@ -66,8 +66,11 @@ QCoro::Task<ChannelReadResult> ChannelReader::changeChannel(QString channelText)
     m_reading = true;
     QPointer<ChannelReader> self(this);
     const ChannelReadResult result = co_await read(channel, generation);
-    if (self && self->current(generation))
+    if (self && self->current(generation)) {
         self->m_reading = false;
+        if (result.ok())
+            self->m_cellsChannel = channelText;
+    }
     co_return result;
 }
 
@@ -186,6 +189,24 @@ void ChannelReader::keepCells(const QMap<int, int> &values, int channel)
         m_cells[*main] = extended ? code - 256 : code;
         m_cells[*flag] = extended ? 1 : 0;
     }
+}
+
+std::optional<ChannelRead> ChannelReader::lastRead() const
+{
+    if (m_reading || m_cells.isEmpty())
+        return std::nullopt;
+    return ChannelRead{m_cellsChannel, m_keyTexts, m_params, m_cells, m_layout};
+}
+
+void ChannelReader::takeRead(const ChannelRead &read)
+{
+    stop();
+    m_keyTexts = read.keyTexts;
+    m_params = read.params;
+    m_cells = read.cells;
+    m_cellsChannel = read.channelText;
+    m_layout = read.layout;
+    m_layoutLabels = KeyCatalog::labels(m_layout, int(m_model.codeSpace));
 }
 
 void ChannelReader::noteCellWritten(int address, int value)

@@ -10,9 +10,22 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace qv {
 
 struct DumpUpdate;
+
+// What one complete read of a channel gave (with the writes noted since): handed to another
+// reader, it spares the device a second read of the same channel.
+struct ChannelRead
+{
+    QString channelText;
+    QMap<QString, QString> keyTexts;
+    QMap<QString, int> params;
+    QMap<int, int> cells;
+    int layout = 1;
+};
 
 // How a read of a channel ended.
 struct ChannelReadResult
@@ -81,6 +94,12 @@ public:
     // complete (the dump lists its cells in ascending order).
     int lastDumpCell(int channel) const;
 
+    // The last complete read, for another reader to take; nothing while a read runs or none of
+    // the channel has succeeded.
+    std::optional<ChannelRead> lastRead() const;
+    // Takes a read made elsewhere as this reader's own, ending any read still running.
+    void takeRead(const ChannelRead &read);
+
     void setKeyTexts(const QMap<QString, QString> &keyTexts) { m_keyTexts = keyTexts; }
     void setKeyText(const QString &slotName, const QString &text) { m_keyTexts[slotName] = text; }
     void setParams(const QMap<QString, int> &params) { m_params = params; }
@@ -118,6 +137,7 @@ private:
     QMap<QString, QString> m_keyTexts;
     QMap<QString, int> m_params;
     QMap<int, int> m_cells;
+    QString m_cellsChannel; // the channel text that m_cells belong to
     QStringList m_layoutLabels;
     QList<int> m_codeList;
     int m_layout = InitialLayout;

@@ -195,7 +195,8 @@ std::optional<BackupContents> DeviceBackup::shownChannel(const SettingsModel &se
     return contents;
 }
 
-QCoro::Task<std::optional<BackupContents>> DeviceBackup::readChannels(QStringList channels, bool reportProgress, QString *failed)
+QCoro::Task<std::optional<BackupContents>> DeviceBackup::readChannels(QStringList channels, bool reportProgress,
+                                                                      QMap<QString, ChannelRead> *reads, QString *failed)
 {
     QPointer<DeviceBackup> self(this);
     std::optional<BackupContents> contents;
@@ -207,9 +208,16 @@ QCoro::Task<std::optional<BackupContents>> DeviceBackup::readChannels(QStringLis
         // A fresh model per channel, so no text of another channel can stand in for a slot
         // that the dump left out.
         SettingsModel settings(m_model, m_portName);
-        const bool read = co_await settings.changeChannel(channel);
-        if (!self)
-            co_return std::nullopt;
+        bool read = true;
+        if (reads && reads->contains(channel)) {
+            settings.takeRead(reads->value(channel));
+        } else {
+            read = co_await settings.changeChannel(channel);
+            if (!self)
+                co_return std::nullopt;
+            if (const std::optional<ChannelRead> whole = read && reads ? settings.shownRead() : std::nullopt)
+                reads->insert(channel, *whole);
+        }
         const std::optional<BackupContents> one = read ? shownChannel(settings, m_variant) : std::nullopt;
         if (!one) {
             *failed = channel;
@@ -259,7 +267,7 @@ QCoro::Task<BackupResult> DeviceBackup::backup(QString folder)
     }
 
     QString failedChannel;
-    const std::optional<BackupContents> read = co_await readChannels(m_model.channels, true, &failedChannel);
+    const std::optional<BackupContents> read = co_await readChannels(m_model.channels, true, nullptr, &failedChannel);
     if (!self)
         co_return BackupResult{};
     if (!read) {
@@ -472,11 +480,20 @@ QCoro::Task<RestoreResult> DeviceBackup::restore(QString folder)
     const QStringList channels = contents->manifest.channels;
     const int total = int(channels.size());
     Q_EMIT progress(0, total);
+    // The reads handed over, and those made for the snapshot: each channel's writes compare with
+    // its read, so no channel is read twice before it is written.
+    QMap<QString, ChannelRead> reads;
+    for (const ChannelRead &read : std::as_const(m_reads)) {
+        if (channels.contains(read.channelText))
+            reads.insert(read.channelText, read);
+    }
+    // The layout the device holds, once a channel's read or write showed it (-1: none yet).
+    int layoutHeld = -1;
     // What the device holds in the channels about to be written is kept first. A device that
     // cannot be read whole is still restored: a restore is how a damaged one is mended.
     if (m_snapshots) {
         QString unread;
-        const std::optional<BackupContents> before = co_await readChannels(channels, false, &unread);
+        const std::optional<BackupContents> before = co_await readChannels(channels, false, &reads, &unread);
         if (!self)
             co_return RestoreResult{};
         if (before)
@@ -499,11 +516,19 @@ QCoro::Task<RestoreResult> DeviceBackup::restore(QString folder)
         // The restore kept its own snapshot of every channel before the first.
         settings.setSnapshots(false);
         // Each step runs only while the ones before it went well; the message line then says
-        // what stopped this channel.
-        bool done = co_await settings.changeChannel(channel);
-        if (!self)
-            co_return RestoreResult{};
-        const bool readGone = !done && lastPortError(m_portName).isFinal();
+        // what stopped this channel. A read made before serves unless an earlier channel's restore
+        // changed the layout since: its key texts would be labels of the old one.
+        bool done = true;
+        bool readGone = false;
+        if (const auto read = reads.constFind(channel);
+            read != reads.constEnd() && (layoutHeld < 0 || read->params.value(KeyboardParam) == layoutHeld)) {
+            settings.takeRead(*read);
+        } else {
+            done = co_await settings.changeChannel(channel);
+            if (!self)
+                co_return RestoreResult{};
+            readGone = !done && lastPortError(m_portName).isFinal();
+        }
         if (done && (index == 0 || settings.param(KeyboardParam) != contents->manifest.keyboard)) {
             done = co_await restoreDeviceValues(settings, contents->manifest);
             if (!self)
@@ -519,6 +544,8 @@ QCoro::Task<RestoreResult> DeviceBackup::restore(QString folder)
             if (!self)
                 co_return RestoreResult{};
         }
+        if (!settings.readFailed())
+            layoutHeld = settings.param(KeyboardParam);
         // A write that found the port gone, or a read that did: not a cell that did not take.
         if (!done && (readGone || settings.portLost())) {
             // Gone, not refusing: what it did not take says nothing, and no later channel can go.

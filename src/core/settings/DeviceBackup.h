@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/ModelDescription.h"
+#include "device/ChannelReader.h"
 #include "device/DeviceCheck.h"
 #include "settings/BackupManifest.h"
 
@@ -103,6 +104,10 @@ public:
     // Before its first write a restore reads the channels it is about to write and keeps them
     // as a snapshot (SnapshotStore); on by default.
     void setSnapshots(bool on) { m_snapshots = on; }
+    // Complete reads of channels made just before (the question of what a restore would change):
+    // the restore takes them for its snapshot and its comparison instead of reading those
+    // channels again. Without them, each channel is read once, for both.
+    void setReads(const QList<ChannelRead> &reads) { m_reads = reads; }
     QCoro::Task<RestoreResult> restore(QString folder);
 
     // The shown channel of `settings` as backup contents of one channel (its preset text, and the
@@ -112,7 +117,7 @@ public:
     // (progress unsaid); nothing when one was not read whole (`failed` names it).
     QCoro::Task<std::optional<BackupContents>> readChannels(QStringList channels, QString *failed)
     {
-        return readChannels(std::move(channels), false, failed);
+        return readChannels(std::move(channels), false, nullptr, failed);
     }
     // The device-wide cells a backup keeps in its manifest as "deviceValues".
     static QStringList deviceValueKeys(const ModelDescription &model);
@@ -121,7 +126,10 @@ Q_SIGNALS:
     void progress(int done, int total);
 
 private:
-    QCoro::Task<std::optional<BackupContents>> readChannels(QStringList channels, bool reportProgress, QString *failed);
+    // `reads`, when given, holds reads made before, taken in place of reading those channels, and
+    // gets the complete reads made here.
+    QCoro::Task<std::optional<BackupContents>> readChannels(QStringList channels, bool reportProgress,
+                                                            QMap<QString, ChannelRead> *reads, QString *failed);
     QCoro::Task<bool> restoreDeviceValues(class SettingsModel &settings, BackupManifest manifest);
     QCoro::Task<bool> restoreSharedCells(class SettingsModel &settings, QMap<QString, int> values);
 
@@ -129,6 +137,7 @@ private:
     QString m_portName;
     QString m_variant;
     bool m_snapshots = true;
+    QList<ChannelRead> m_reads;
 };
 
 } // namespace qv

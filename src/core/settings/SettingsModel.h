@@ -19,6 +19,7 @@ namespace qv {
 struct BackupContents;
 struct ChannelChanges;
 struct ChannelConfig;
+struct ChannelRead;
 class ChannelReader;
 class LatestValueWriter;
 class MessageLine;
@@ -85,6 +86,11 @@ public:
     // Reading a channel (keyTexts, params, layout labels). False when the device did not answer
     // (the message line says so) or a newer read took over.
     QCoro::Task<bool> changeChannel(QString channelText);
+    // The shown channel's last complete read, with the writes since; nothing after a failed or
+    // while a running read.
+    std::optional<ChannelRead> shownRead() const;
+    // Shows a complete read of a channel made elsewhere, as changeChannel would after reading it.
+    void takeRead(const ChannelRead &read);
 
     // Key assignment. True when every cell was written; false when a write failed or the key
     // was skipped (a label that the current layout lacks, modifiers on a button that has no
@@ -306,10 +312,10 @@ private:
     QMap<QString, QString> shownAssignments() const;
     QMap<QString, int> shownUndoableParams() const;
     QCoro::Task<bool> stepHistory(bool back);
-    // Keeps what the shown channel holds as a snapshot of `action`: the model's own read, or a
-    // fresh one while that is still coming in; nothing after a failed read. A snapshot that
-    // cannot be read or written does not stop the operation.
-    QCoro::Task<void> keepSnapshot(SnapshotStore::Action action);
+    // Keeps what the shown channel holds as a snapshot of `action`: the model's own complete
+    // read, or (`mayRead`) a fresh one where there is none; nothing after a failed read. A
+    // snapshot that cannot be read or written does not stop the operation.
+    QCoro::Task<void> keepSnapshot(SnapshotStore::Action action, bool mayRead = true);
     // Restores the backup or snapshot `folder` once `question` was answered yes (restoreDevice).
     QCoro::Task<bool> restoreFolder(QString folder, QString variant, QString question);
     QCoro::Task<bool> writeState(QMap<QString, QString> keys, QMap<QString, int> params, QString failureKey);
@@ -333,7 +339,9 @@ private:
     // the read-back may find the device not as meant, and the whole write follows).
     enum class PresetWrite { Loaded, NotLoaded, ReadBackDiffers };
     QCoro::Task<PresetWrite> writePreset(PresetFile file, bool onlyDifferences);
-    QCoro::Task<bool> sendPrepare();
+    // The prepare command, unless `prepared` says it went already in this write; sets it. False,
+    // with the message said, when the device did not take it.
+    QCoro::Task<bool> prepareOnce(bool &prepared);
 
     // Before a write: within an operation, the device was confirmed (once, and again after a
     // failed write); false, with the reason in the message line, when it is not this model's.
@@ -366,7 +374,8 @@ private:
     ChannelConfig shownConfig() const;
     // What a restore of `contents` would change on each of its channels: the shown channel
     // against the screen's own read, every other one against a fresh read. Busy while reading.
-    QCoro::Task<QList<ChannelChanges>> restoreChanges(BackupContents contents);
+    // `reads` gets every complete read it compared with, for the restore to take.
+    QCoro::Task<QList<ChannelChanges>> restoreChanges(BackupContents contents, QList<ChannelRead> *reads);
     QStringList presetParamWrites(const QStringList &skipped) const;
 
     const ModelDescription &m_model;

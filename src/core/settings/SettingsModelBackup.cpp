@@ -44,7 +44,7 @@ QCoro::Task<bool> SettingsModel::backUpDevice(QString variant)
     co_return result.ok();
 }
 
-QCoro::Task<QList<ChannelChanges>> SettingsModel::restoreChanges(BackupContents contents)
+QCoro::Task<QList<ChannelChanges>> SettingsModel::restoreChanges(BackupContents contents, QList<ChannelRead> *reads)
 {
     QPointer<SettingsModel> self(this);
     QList<ChannelChanges> changes;
@@ -56,6 +56,8 @@ QCoro::Task<QList<ChannelChanges>> SettingsModel::restoreChanges(BackupContents 
         const ChannelConfig target = ChannelConfig::fromBackup(m_model, contents, i);
         if (channels.at(i) == channelText() && !readFailed()) {
             channel.differences = channelDifferences(shownConfig(), target);
+            if (const std::optional<ChannelRead> shown = shownRead())
+                reads->append(*shown);
         } else if (m_portLost || m_disconnected) {
             channel.unread = true;
         } else {
@@ -65,9 +67,12 @@ QCoro::Task<QList<ChannelChanges>> SettingsModel::restoreChanges(BackupContents 
             if (!self)
                 co_return changes;
             channel.unread = !read.ok();
-            if (read.ok())
+            if (read.ok()) {
                 channel.differences = channelDifferences(
                     ChannelConfig::fromRead(m_model, channels.at(i), reader.keyTexts(), reader.params(), reader.layout()), target);
+                if (const std::optional<ChannelRead> whole = reader.lastRead())
+                    reads->append(*whole);
+            }
         }
         changes.append(channel);
         Q_EMIT progress(i + 1, int(channels.size()));
@@ -105,14 +110,17 @@ QCoro::Task<bool> SettingsModel::restoreSnapshot(QString variant)
     co_return co_await restoreFolder(*folder, variant, question);
 }
 
-QCoro::Task<void> SettingsModel::keepSnapshot(SnapshotStore::Action action)
+QCoro::Task<void> SettingsModel::keepSnapshot(SnapshotStore::Action action, bool mayRead)
 {
     if (!m_snapshots || m_readFailed)
         co_return;
-    std::optional<BackupContents> contents = DeviceBackup::shownChannel(*this);
-    if (!contents) {
-        // The shown channel's dump is still coming in: read it afresh (after it, on the port's
-        // queue), as a backup would.
+    // Only a complete read counts: while one is still coming in, the texts of the channel shown
+    // before may stand in for slots it has not reached yet.
+    std::optional<BackupContents> contents;
+    if (shownRead())
+        contents = DeviceBackup::shownChannel(*this);
+    if (!contents && mayRead) {
+        // Read it afresh (after the running read, on the port's queue), as a backup would.
         QPointer<SettingsModel> self(this);
         DeviceBackup reader(m_model, m_portName);
         QString unread;
@@ -135,7 +143,10 @@ QCoro::Task<bool> SettingsModel::restoreFolder(QString folder, QString variant, 
         failureUpdate(refusal);
         co_return false;
     }
-    const QList<ChannelChanges> changes = co_await restoreChanges(*contents);
+    // The question's reads are the restore's too: each channel is read once, for the question, the
+    // snapshot and the writes of its differences alike.
+    QList<ChannelRead> reads;
+    const QList<ChannelChanges> changes = co_await restoreChanges(*contents, &reads);
     if (!self)
         co_return false;
     const bool confirmed = co_await m_prompts->confirmChanges(question, changes);
@@ -145,6 +156,7 @@ QCoro::Task<bool> SettingsModel::restoreFolder(QString folder, QString variant, 
     setBusy(true);
     DeviceBackup backup(m_model, m_portName);
     backup.setVariant(variant);
+    backup.setReads(reads);
     connect(&backup, &DeviceBackup::progress, this, &SettingsModel::progress);
     const RestoreResult result = co_await backup.restore(folder);
     if (!self)

@@ -41,6 +41,21 @@ QCoro::Task<bool> SettingsModel::changeChannel(QString channelText)
     co_return result.ok();
 }
 
+std::optional<ChannelRead> SettingsModel::shownRead() const
+{
+    if (m_readFailed || m_disconnected)
+        return std::nullopt;
+    return m_reader->lastRead();
+}
+
+void SettingsModel::takeRead(const ChannelRead &read)
+{
+    m_reader->takeRead(read);
+    m_readFailed = false;
+    m_portLost = false;
+    Q_EMIT changed();
+}
+
 void SettingsModel::disconnectDevice()
 {
     m_disconnected = true;

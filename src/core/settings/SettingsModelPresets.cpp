@@ -306,10 +306,10 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
     const WriteOperation operation(this);
     const HistoryRecord record(this);
     // Only what differs from the device is written: compared with the screen's own read of the
-    // channel, or with a read made now where there is none.
+    // channel, or with a read made now where there is none. That one read is the snapshot's too.
     // After a failed read the device is not asked again here: the whole write's prepare
     // command finds out at once whether it answers.
-    if (m_onlyDifferences && !m_portLost && !m_disconnected && !m_readFailed && m_reader->cells().isEmpty()) {
+    if ((m_onlyDifferences || m_snapshots) && !m_portLost && !m_disconnected && !m_readFailed && !shownRead()) {
         const QMap<QString, QString> shownKeys = keyTexts();
         const QMap<QString, int> shownParams = params();
         const ChannelReadResult read = co_await m_reader->changeChannel(channelText());
@@ -322,8 +322,9 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
         }
         Q_EMIT changed();
     }
-    // What the channel held before, kept where History can bring it back.
-    co_await keepSnapshot(SnapshotStore::Action::PresetLoad);
+    // What the channel held before, kept where History can bring it back: from the read above,
+    // never from another one (a device that failed it is not asked again).
+    co_await keepSnapshot(SnapshotStore::Action::PresetLoad, false);
     if (!self)
         co_return false;
     if (m_onlyDifferences && !m_portLost && !m_reader->cells().isEmpty()) {
@@ -356,11 +357,12 @@ bool SettingsModel::paramHeld(const QString &key, int value) const
     return written && it != held.constEnd() && *it == *written;
 }
 
-QCoro::Task<bool> SettingsModel::sendPrepare()
+QCoro::Task<bool> SettingsModel::prepareOnce(bool &prepared)
 {
+    if (prepared)
+        co_return true;
     QPointer<SettingsModel> self(this);
     const QString port = m_portName;
-    bool prepared = false;
     if (!m_portLost && co_await confirmDevice() && self)
         prepared = co_await SerialWritePrepare(0, port);
     if (!self)
@@ -379,16 +381,11 @@ QCoro::Task<bool> SettingsModel::sendPrepare()
 QCoro::Task<SettingsModel::PresetWrite> SettingsModel::writePreset(PresetFile file, bool onlyDifferences)
 {
     QPointer<SettingsModel> self(this);
-    // The whole write prepares the device first; a write of differences only once it has
-    // found one, so a device that holds the preset already gets nothing.
+    // The whole write prepares the device first; a write of differences only before its first
+    // cell, so a device that holds the preset already gets nothing.
     bool prepared = false;
-    if (!onlyDifferences) {
-        prepared = co_await sendPrepare();
-        if (!self)
-            co_return PresetWrite::NotLoaded;
-        if (!prepared)
-            co_return PresetWrite::NotLoaded;
-    }
+    if (!onlyDifferences && (!co_await prepareOnce(prepared) || !self))
+        co_return PresetWrite::NotLoaded;
 
     // Skipped: what the preset cannot give (a missing line, a label or number this model does
     // not take). Failed: a write the device did not take; those decide the outcome.
@@ -420,13 +417,8 @@ QCoro::Task<SettingsModel::PresetWrite> SettingsModel::writePreset(PresetFile fi
             m_reader->setKeyText(slotName, slotName + QStringLiteral(" : ") + *assignment);
             meant.insert(slotName, *assignment);
         } else {
-            if (!prepared) {
-                prepared = co_await sendPrepare();
-                if (!self)
-                    co_return PresetWrite::NotLoaded;
-                if (!prepared)
-                    co_return PresetWrite::NotLoaded;
-            }
+            if (!co_await prepareOnce(prepared) || !self)
+                co_return PresetWrite::NotLoaded;
             const bool written = co_await updateKeyCells(slotName, *assignment, false, onlyDifferences);
             if (!self)
                 co_return PresetWrite::NotLoaded;
@@ -467,13 +459,8 @@ QCoro::Task<SettingsModel::PresetWrite> SettingsModel::writePreset(PresetFile fi
             Q_EMIT progress(++stepsDone, total);
             continue;
         }
-        if (!prepared) {
-            prepared = co_await sendPrepare();
-            if (!self)
-                co_return PresetWrite::NotLoaded;
-            if (!prepared)
-                co_return PresetWrite::NotLoaded;
-        }
+        if (!co_await prepareOnce(prepared) || !self)
+            co_return PresetWrite::NotLoaded;
         const bool written = co_await writeStored(key, param(key));
         if (!self)
             co_return PresetWrite::NotLoaded;

@@ -110,21 +110,47 @@ private Q_SLOTS:
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("channel");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("kiro") << "qv-kiro" << "A"
-                              << QStringList{"ready;", "00990;", "10098;", "11097;", "140122;", "complete;", "1981;",
-                                             "complete;", "version", "keyboard", "read100;"};
-        QTest::newRow("ravo") << "qv-ravo" << "1"
-                              << QStringList{"ready;", "00990;", "100098;", "101097;", "1053122;", "complete;", "01001;",
-                                             "complete;", "version", "releaseWait", "keyboard", "channel01;"};
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<int>("paramWrites");
+        const QStringList kiro{"ready;", "00990;", "10098;", "11097;", "140122;", "complete;", "1981;",
+                               "complete;", "version", "keyboard", "read100;"};
+        const QStringList ravo{"ready;", "00990;", "100098;", "101097;", "1053122;", "complete;", "01001;",
+                               "complete;", "version", "releaseWait", "keyboard", "channel01;"};
+        QTest::newRow("kiro") << "qv-kiro" << "A" << kiro << QStringList() << 1;
+        QTest::newRow("ravo") << "qv-ravo" << "1" << ravo << QStringList() << 1;
+        // Answers that come in pieces change nothing on the wire.
+        QTest::newRow("kiro, split answers") << "qv-kiro" << "A" << kiro << QStringList{"--split-answers"} << 1;
+        QTest::newRow("ravo, split answers") << "qv-ravo" << "1" << ravo << QStringList{"--split-answers"} << 1;
+        // Every cell of an erased device holds 255, which no key line of a preset gives: every key
+        // cell goes, in the whole write's order (main, then its modifiers), and the parameters
+        // whose "not set" reads as a value.
+        const QMap<int, int> changed{{0, 98}, {10, 97}};
+        QStringList kiroErased{"ready;", "00990;"};
+        for (int slot = 0; slot < 41; ++slot)
+            kiroErased << QString("%1%2;").arg(100 + slot).arg(slot == 40 ? 122 : changed.value(slot))
+                       << QString("%1%2;").arg(150 + slot).arg(0) << QString("%1%2;").arg(400 + slot).arg(0);
+        kiroErased << "complete;" << "19750;" << "complete;" << "1420;" << "complete;" << "1981;" << "complete;" << "version"
+                   << "keyboard" << "read100;";
+        QStringList ravoErased{"ready;", "00990;"};
+        for (int slot = 0; slot < 54; ++slot) {
+            ravoErased << QString("%1%2;").arg(1000 + slot).arg(slot == 53 ? 122 : changed.value(slot));
+            if (slot < 50) // the last four have no modifier cells
+                ravoErased << QString("%1%2;").arg(2000 + slot).arg(0) << QString("%1%2;").arg(2050 + slot).arg(0);
+        }
+        ravoErased << "complete;" << "01001;" << "complete;" << "version" << "releaseWait" << "keyboard" << "channel01;";
+        QTest::newRow("kiro, erased") << "qv-kiro" << "A" << kiroErased << QStringList{"--erased"} << 3;
+        QTest::newRow("ravo, erased") << "qv-ravo" << "1" << ravoErased << QStringList{"--erased"} << 1;
     }
     void differencesOnly()
     {
         QFETCH(QString, model);
         QFETCH(QString, channel);
         QFETCH(QStringList, expected);
+        QFETCH(QStringList, simArgs);
+        QFETCH(int, paramWrites);
         SimPaceDelaySource delays;
         QString error;
-        SimSettings device(model);
+        SimSettings device(model, simArgs);
         QVERIFY2(device.start(&error), qPrintable(error));
         device.read(channel);
         const int last = device.model->model().slotCount() - 1;
@@ -132,8 +158,8 @@ private Q_SLOTS:
         QVERIFY2(QCoro::waitFor(device.model->loadPreset(PresetFile::parse(text))), qPrintable(device.model->message()));
         QCOMPARE(device.model->message(), QStringLiteral("Preset file loaded."));
         QCOMPARE(device.receivedBeforeMarker(), expected);
-        // One pause after the one parameter written, besides the prepare command's.
-        QCOMPARE(delays.waits.count(200), 2);
+        // One pause after each parameter written, besides the prepare command's.
+        QCOMPARE(delays.waits.count(200), 1 + paramWrites);
         const ModelDescription &description = device.model->model();
         QCOMPARE(device.model->keyTexts().value(description.functions.at(last)), description.functions.at(last) + " : z");
         QCOMPARE(device.model->param("mode"), 1);

@@ -251,6 +251,90 @@ private Q_SLOTS:
         QCOMPARE(snapshots.first().action, SnapshotStore::Action::Restore);
         QCOMPARE(snapshots.first().channels, QStringList{"B"});
     }
+
+    // A restore reads each channel once before writing it: the question's reads (the screen's own
+    // for the shown channel) serve its snapshot and its comparison, and without a question the
+    // snapshot's reads serve the comparison. Then each written channel is read back, and the
+    // screen's channel once more to show it. The same from an erased device and one that splits
+    // its answers.
+    void restoreReadsEachChannelOnce_data()
+    {
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<bool>("fromScreen");
+        QTest::addColumn<QStringList>("expected");
+        // Channel A's first slot differs; channel B holds the snapshot already.
+        const QStringList question{"version", "keyboard", "read100;"};
+        const QStringList restoreA{"ready;", "ready;", "00990;", "100%1;", "complete;", "version", "keyboard", "read100;"};
+        const QStringList restoreB{"version", "keyboard", "read200;"};
+        const QStringList shown{"version", "keyboard", "read200;"};
+        QTest::newRow("from the screen") << QStringList() << true << question + restoreA + restoreB + shown;
+        // Erased, every cell holds 255, which no preset line gives: each channel's every key cell
+        // and the parameters a preset sets go out, still after one read.
+        const auto erasedRestore = [](int channel, const QString &first) {
+            QStringList writes{"ready;", "00990;"};
+            for (int slot = 0; slot < 41; ++slot) {
+                writes << QString("%1%2;").arg(channel * 100 + slot).arg(slot == 0 ? first : "0")
+                       << QString("%1%2;").arg(channel * 100 + 50 + slot).arg(0)
+                       << QString("%1%2;").arg(channel * 100 + 300 + slot).arg(0);
+            }
+            const QString c = QString::number(channel);
+            return writes + QStringList{"complete;", c + "9750;", "complete;", c + "420;", "complete;", "version", "keyboard",
+                                        "read" + c + "00;"};
+        };
+        QTest::newRow("from the screen, erased") << QStringList{"--erased"} << true
+                                                 << question + QStringList{"ready;"} + erasedRestore(1, "%1") + erasedRestore(2, "0")
+                                                        + shown;
+        QTest::newRow("from the screen, split answers") << QStringList{"--split-answers"} << true
+                                                        << question + restoreA + restoreB + shown;
+        QTest::newRow("a restore of its own") << QStringList() << false
+                                              << QStringList{"ready;"} + question + QStringList{"version", "keyboard", "read200;"}
+                                                     + restoreA.mid(1) + restoreB;
+    }
+    void restoreReadsEachChannelOnce()
+    {
+        QFETCH(QStringList, simArgs);
+        QFETCH(bool, fromScreen);
+        QFETCH(QStringList, expected);
+        SimPaceDelaySource delays;
+        const ModelDescription &kiro = model("qv-kiro");
+        SimSettings device("qv-kiro", simArgs);
+        QString error;
+        QVERIFY2(device.start(&error), qPrintable(error));
+        SettingsModel &settings = *device.model;
+        DeviceBackup reader(kiro, device.sim.portName());
+        QString unread;
+        std::optional<BackupContents> held = QCoro::waitFor(reader.readChannels(kiro.channels, &unread));
+        QVERIFY2(held, qPrintable(unread));
+        // The snapshot gives channel A's first slot "b" where the device holds something else.
+        const QString firstSlot = kiro.functions.first();
+        QStringList lines = held->presetTexts.first().split('\n');
+        QVERIFY(lines.at(1).startsWith(firstSlot + PresetFile::Separator));
+        QVERIFY(lines.at(1) != firstSlot + PresetFile::Separator + "b");
+        lines[1] = firstSlot + PresetFile::Separator + "b";
+        held->presetTexts[0] = lines.join('\n');
+        const SnapshotStore::Taken taken = SnapshotStore::take(currentFolderPath(), *held, SnapshotStore::Action::PresetLoad);
+        QVERIFY(taken.snapshot);
+        device.read("B");
+
+        if (fromScreen) {
+            device.prompts.snapshotAnswer = 0;
+            QVERIFY2(QCoro::waitFor(settings.restoreSnapshot("std")), qPrintable(settings.message()));
+        } else {
+            DeviceBackup restore(kiro, device.sim.portName());
+            const RestoreResult result = QCoro::waitFor(restore.restore(taken.snapshot->folder));
+            QVERIFY2(result.ok(), qPrintable(result.summary()));
+        }
+        expected.replaceInStrings("%1", "98");
+        QCOMPARE(device.receivedBeforeMarker(), expected);
+        QCOMPARE(device.sim.cells().value(100), 98);
+        // The restore's own snapshot is what the device held, read once.
+        const QList<SnapshotStore::Snapshot> snapshots = SnapshotStore::list(currentFolderPath(), kiro.id);
+        QCOMPARE(snapshots.size(), 2);
+        QCOMPARE(snapshots.first().action, SnapshotStore::Action::Restore);
+        QCOMPARE(snapshots.first().channels, kiro.channels);
+        QCOMPARE(readText(snapshots.first().folder + "/" + BackupManifest::channelFileName("B")), held->presetTexts.at(1));
+        QVERIFY(readText(snapshots.first().folder + "/" + BackupManifest::channelFileName("A")) != held->presetTexts.at(0));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSnapshots)
