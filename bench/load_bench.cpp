@@ -67,7 +67,7 @@ QString presetFor(const SettingsModel &settings, LoadCase which)
     const QList<int> threeKeys{0, slotCount / 2, slotCount - 1};
     for (int slot = 0; slot < slotCount; ++slot) {
         const QString &name = model.functions.at(slot);
-        QString assignment = AssignmentText::ofKeyText(settings.keyTexts().value(name));
+        QString assignment = settings.keyAssignment(name).assignment;
         if (which != LoadCase::ThreeKeys || threeKeys.contains(slot)) {
             const QString label = otherLabel(settings, AssignmentText::split(assignment).label, slot);
             assignment = model.hasModifierCells(slot) ? QStringLiteral("R-Alt + L-Shift + ") + label : label;

@@ -5,6 +5,7 @@
 #include "catalog/ModelCatalog.h"
 #include "device/ChannelReader.h"
 #include "i18n/Translations.h"
+#include "keys/KeyAssignment.h"
 
 #include <QJsonObject>
 
@@ -38,7 +39,7 @@ void printResult(const ChannelReader &reader, const QString &channelText, bool j
     for (const QString &slot : model.functions) {
         const QString text = reader.keyTexts().value(slot);
         // A slot the dump never mentioned still shows its name.
-        printOut(QStringLiteral("  ") + (text.isEmpty() ? slot + QStringLiteral(" : ") : text));
+        printOut(QStringLiteral("  ") + (text.isEmpty() ? KeyAssignment{slot, {}}.text() : text));
     }
     printOut(QStringLiteral("params:"));
     for (const ParamDefault &p : model.params)

@@ -4,6 +4,7 @@
 #include "CliJson.h"
 
 #include "catalog/ModelCatalog.h"
+#include "keys/KeyAssignment.h"
 #include "link/PortStatus.h"
 #include "platform/UserFiles.h"
 #include "settings/PresetFile.h"
@@ -176,7 +177,8 @@ QCoro::Task<int> runSetKey(CliArgs args)
         printError(QStringLiteral("qvtool set-key: %1").arg(refusal));
         co_return ExitUsage;
     }
-    const bool written = co_await settings.updateKey(slot, text, true);
+    const KeyAssignment key{slot, text};
+    const bool written = co_await settings.updateKey(key, true);
     if (!written)
         co_return failWith(settings, args.command);
     if (args.isSet(QStringLiteral("verify"))) {
@@ -212,7 +214,7 @@ QCoro::Task<int> runClearKeys(CliArgs args)
     }
     int cleared = 0;
     for (const QString &slot : settings.model().functions) {
-        if (settings.keyTexts().value(slot) == slot + QStringLiteral(" : "))
+        if (settings.keyTexts().value(slot) == KeyAssignment{slot, {}}.text())
             ++cleared;
     }
     // The keys were read back: any that kept an assignment is named by the message line.

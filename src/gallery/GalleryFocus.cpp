@@ -85,7 +85,7 @@ QCoro::Task<int> renderFocus(ScreenStack *window, const GalleryOptions &options)
     failures += co_await shootFocused(window, options, keys.isEmpty() ? nullptr : keys.first(), QStringLiteral("settings-key"));
     failures += co_await shootFocused(window, options, named<QWidget>(screen, "dropdown_mode"), QStringLiteral("settings-dropdown"));
 
-    auto *selection = new KeySelection(model.functions.first() + QStringLiteral(" : a"), {}, model.defaultParams(), FocusModel, 0);
+    auto *selection = new KeySelection({model.functions.first(), QStringLiteral("a")}, {}, model.defaultParams(), FocusModel, 0);
     window->open(selection);
     co_await realWaitMs(200);
     failures += co_await shootFocused(window, options, named<QWidget>(selection, "page1"), QStringLiteral("keyselection-source"));

@@ -131,8 +131,9 @@ QCoro::Task<int> renderModel(ScreenStack *window, const GalleryOptions &options,
         QCoro::Task<void> confirmed = confirmWhenAsked(window);
         co_await settings->savePresetFile();
         co_await std::move(confirmed);
+        const KeyAssignment changedKey{model.functions.first(), QStringLiteral("L-Ctrl + z")};
         if (frame)
-            co_await settings->updateKey(model.functions.first(), QStringLiteral("L-Ctrl + z"), true);
+            co_await settings->updateKey(changedKey, true);
         if (!frame)
             co_return failures + 1;
         window->resize(WindowSize);
@@ -160,7 +161,7 @@ QCoro::Task<int> renderKeySelection(ScreenStack *window, const GalleryOptions &o
         Translations::instance().setLocale(language.locale);
         auto params = kiro->defaultParams();
         params[QStringLiteral("keyboard")] = 1;
-        auto *selection = new KeySelection(QStringLiteral("Right : L-Shift + a"), {}, params, kiro->id, 0);
+        auto *selection = new KeySelection({QStringLiteral("Right"), QStringLiteral("L-Shift + a")}, {}, params, kiro->id, 0);
         // As the settings screen opens it: naming the button and channel.
         selection->setEditing(QStringLiteral("Right"), QStringLiteral("B"));
         window->open(selection);

@@ -1,7 +1,7 @@
 #include "SheetReader.h"
 
 #include "device/ChannelReader.h"
-#include "settings/AssignmentText.h"
+#include "keys/KeyAssignment.h"
 
 namespace qv {
 
@@ -35,7 +35,7 @@ QCoro::Task<std::optional<SheetSource>> SheetReader::read(QStringList channels, 
         sheet.channel = channel;
         sheet.params = m_reader->params();
         for (const QString &slot : m_model.functions)
-            sheet.assignments.insert(slot, AssignmentText::ofKeyText(m_reader->keyTexts().value(slot)));
+            sheet.assignments.insert(slot, KeyAssignment::fromKeyText(slot, m_reader->keyTexts().value(slot)).assignment);
         source.firmwareVersion = sheet.params.value(QStringLiteral("version"));
         source.keyboard = m_reader->layout();
         source.channels.append(sheet);

@@ -1,24 +1,18 @@
 #include "device/KeyText.h"
 
-namespace qv {
+#include "keys/KeyAssignment.h"
 
-QString assignmentOf(const QString &keyText)
-{
-    const qsizetype at = keyText.indexOf(KeyTextSeparator);
-    if (at <= 0)
-        return {};
-    return keyText.mid(at + KeyTextSeparator.size());
-}
+namespace qv {
 
 QString keyContentUpdate(const QString &currentText, const QString &slotName, const QString &label,
                          KeyCellKind kind)
 {
-    QString assignment = assignmentOf(currentText);
+    QString assignment = KeyAssignment::fromKeyText(slotName, currentText).assignment;
     if (kind == KeyCellKind::Main)
         assignment = label;
     else if (!label.isEmpty())
         assignment = label + ModifierJoin + assignment;
-    return slotName + KeyTextSeparator + assignment;
+    return KeyAssignment{slotName, assignment}.text();
 }
 
 } // namespace qv

@@ -4,16 +4,11 @@
 
 #include <QString>
 
-// A key button's text: slot name, " : ", assignment. The assignment is "" (no key), a label,
+// A key text as a read builds it (see KeyAssignment): the assignment is "" (no key), a label,
 // or modifiers and label joined by " + " (outer modifier, inner modifier, key).
 namespace qv {
 
-inline constexpr QLatin1String KeyTextSeparator{" : "};
 inline constexpr QLatin1String ModifierJoin{" + "};
-
-// The assignment inside a key text: what follows the first " : ", or "" when there is none
-// or it stands at the very start.
-QString assignmentOf(const QString &keyText);
 
 // `keyContentUpdate`: the key text after one cell of the slot was read. A main cell replaces
 // the assignment with its label; a modifier cell puts a non-empty label and " + " in front of

@@ -15,8 +15,6 @@ namespace qv {
 
 namespace {
 
-const QString NewKeyCaption = QStringLiteral(" : ");
-
 QString catalogueText(const char *key)
 {
     return Translations::text(QString::fromLatin1(key));
@@ -216,7 +214,7 @@ QCoro::Task<void> MacroEditorModel::addCommand(QString kind)
         co_return;
     QPointer<MacroEditorModel> self(this);
     if (MacroCommand::isKeyKind(kind)) {
-        const std::optional<QString> picked = co_await m_prompts->pickKey(NewKeyCaption);
+        const std::optional<QString> picked = co_await m_prompts->pickKey(QString());
         if (!self)
             co_return;
         const QString command = MacroCommand::fromKeyPick(kind, picked.value_or(QString()));
@@ -248,7 +246,7 @@ QCoro::Task<void> MacroEditorModel::editCommand(int index)
     const MacroCommand::Parts parts = MacroCommand::split(old);
     QString replacement;
     if (MacroCommand::isKeyKind(parts.kind)) {
-        const std::optional<QString> picked = co_await m_prompts->pickKey(NewKeyCaption + parts.value);
+        const std::optional<QString> picked = co_await m_prompts->pickKey(parts.value);
         replacement = MacroCommand::fromKeyPick(parts.kind, picked.value_or(QString()));
     } else if (MacroCommand::isWaitKind(parts.kind)) {
         const std::optional<QString> answer = co_await m_prompts->askText(waitTitle(parts.kind), parts.value);

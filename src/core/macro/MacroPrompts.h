@@ -17,9 +17,10 @@ public:
     virtual QCoro::Task<bool> confirm(QString message) = 0;
     // The text dialog: nothing when dismissed; "" is Cancel.
     virtual QCoro::Task<std::optional<QString>> askText(QString title, QString startText) = 0;
-    // The key selection screen for a macro key command, opened with `caption` (" : " for a new
-    // command, " : " + the label when editing); nothing when it was left without OK.
-    virtual QCoro::Task<std::optional<QString>> pickKey(QString caption) = 0;
+    // The key selection screen for a macro key command, opened on `current` ("" for a new
+    // command, the command's key when editing); what was picked, nothing when it was left
+    // without OK.
+    virtual QCoro::Task<std::optional<QString>> pickKey(QString current) = 0;
 };
 
 } // namespace qv

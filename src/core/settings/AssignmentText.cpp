@@ -26,13 +26,4 @@ QString AssignmentText::join() const
     return parts.join(Joiner);
 }
 
-QString AssignmentText::ofKeyText(const QString &keyText)
-{
-    static const QString separator = QStringLiteral(" : ");
-    const qsizetype at = keyText.indexOf(separator);
-    if (at <= 0)
-        return {};
-    return keyText.mid(at + separator.size());
-}
-
 } // namespace qv

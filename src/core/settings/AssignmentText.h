@@ -21,10 +21,6 @@ struct AssignmentText
     bool hasModifiers() const { return !outerModifier.isEmpty() || !innerModifier.isEmpty(); }
     // The text again: the non-empty parts, outer first, joined by " + ".
     QString join() const;
-
-    // The assignment part of a key text "slot : assignment": the text after the first " : ",
-    // or "" when there is none or it stands at the very start.
-    static QString ofKeyText(const QString &keyText);
 };
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #include "settings/ChannelComparison.h"
 
 #include "keys/KeyCatalog.h"
+#include "keys/KeyAssignment.h"
 #include "settings/AssignmentText.h"
 
 namespace qv {
@@ -51,7 +52,7 @@ QStringList differingItems(const ModelDescription &model, const QList<int> &code
         // A slot the read never mentioned has no text at all.
         const QString readText = readKeyTexts.value(slot);
         if (readText.isEmpty()
-            || !sameAssignment(meantAssignments.value(slot), codes, labels, AssignmentText::ofKeyText(readText), codes, labels))
+            || !sameAssignment(meantAssignments.value(slot), codes, labels, KeyAssignment::fromKeyText(slot, readText).assignment, codes, labels))
             differing.append(slot);
     }
     for (const auto &[key, value] : meantParams) {

@@ -4,6 +4,7 @@
 #include "device/ChannelReader.h"
 #include "i18n/Translations.h"
 #include "keys/KeyCatalog.h"
+#include "keys/KeyAssignment.h"
 #include "settings/AssignmentText.h"
 #include "settings/ChannelComparison.h"
 #include "settings/DeviceBackup.h"
@@ -58,7 +59,7 @@ ChannelConfig ChannelConfig::fromRead(const ModelDescription &model, const QStri
         // A slot the read never mentioned has no text at all: nothing is known of it.
         const QString text = keyTexts.value(slot);
         if (!text.isEmpty())
-            config.assignments.insert(slot, AssignmentText::ofKeyText(text));
+            config.assignments.insert(slot, KeyAssignment::fromKeyText(slot, text).assignment);
     }
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
         if (model.parameter(it.key()) && readReports(model, it.key()))

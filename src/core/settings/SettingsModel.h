@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/ModelDescription.h"
+#include "keys/KeyAssignment.h"
 #include "link/PortLock.h"
 
 #include <QCoroTask>
@@ -49,7 +50,10 @@ public:
     const QString &modelId() const { return m_model.id; }
     const QString &portName() const { return m_portName; }
 
+    // Each slot's text as shown ("slot : assignment", "" before the first read).
     const QMap<QString, QString> &keyTexts() const;
+    // What the shown channel's slot sends (no key before the first read).
+    KeyAssignment keyAssignment(const QString &slotName) const;
     const QMap<QString, int> &params() const;
     int param(const QString &key) const { return params().value(key); }
     const QStringList &layoutLabels() const;
@@ -95,7 +99,7 @@ public:
     // Key assignment. True when every cell was written; false when a write failed or the key
     // was skipped (a label that the current layout lacks, modifiers on a button that has no
     // modifier cells), with the reason in the message line.
-    QCoro::Task<bool> updateKey(QString slotName, QString text, bool interactive);
+    QCoro::Task<bool> updateKey(KeyAssignment key, bool interactive);
     // Why updateKey would skip this assignment ("" when it can be written).
     QString assignmentRefusal(const QString &slotName, const QString &text) const;
     // Clears every key of the shown channel after confirmation. False when not confirmed.
@@ -332,6 +336,8 @@ private:
     QList<CellWrite> keyCellWrites(const QString &slotName, const QString &text) const;
     QList<CellWrite> differingKeyCells(const QString &slotName, const QString &text) const;
     QCoro::Task<bool> updateKeyCells(QString slotName, QString text, bool interactive, bool onlyDiffering);
+    // The slot's shown text becomes `key`'s.
+    void storeKey(const KeyAssignment &key);
     // Whether the last read shows the parameter's cell holding what writing `value` would put
     // there.
     bool paramHeld(const QString &key, int value) const;

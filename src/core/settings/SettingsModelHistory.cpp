@@ -3,6 +3,7 @@
 #include "settings/SettingsModel.h"
 
 #include "catalog/ParamDescription.h"
+#include "keys/KeyAssignment.h"
 #include "settings/AssignmentText.h"
 #include "settings/SettingsTexts.h"
 
@@ -64,7 +65,7 @@ QMap<QString, QString> SettingsModel::shownAssignments() const
     QMap<QString, QString> out;
     const QMap<QString, QString> &texts = keyTexts();
     for (auto it = texts.begin(); it != texts.end(); ++it)
-        out.insert(it.key(), AssignmentText::ofKeyText(it.value()));
+        out.insert(it.key(), KeyAssignment::fromKeyText(it.key(), it.value()).assignment);
     return out;
 }
 
@@ -156,7 +157,8 @@ QCoro::Task<bool> SettingsModel::writeState(QMap<QString, QString> keys, QMap<QS
         if (!keys.contains(slot) || now.value(slot) == keys.value(slot))
             continue;
         const QString target = keys.value(slot);
-        const bool written = co_await updateKey(slot, target, false);
+        const KeyAssignment key{slot, target};
+        const bool written = co_await updateKey(key, false);
         if (!self)
             co_return false;
         if (written)

@@ -77,9 +77,19 @@ QList<SettingsModel::CellWrite> SettingsModel::differingKeyCells(const QString &
     return writes;
 }
 
-QCoro::Task<bool> SettingsModel::updateKey(QString slotName, QString text, bool interactive)
+KeyAssignment SettingsModel::keyAssignment(const QString &slotName) const
 {
-    return updateKeyCells(std::move(slotName), std::move(text), interactive, false);
+    return KeyAssignment::fromKeyText(slotName, keyTexts().value(slotName));
+}
+
+void SettingsModel::storeKey(const KeyAssignment &key)
+{
+    m_reader->setKeyText(key.slot, key.text());
+}
+
+QCoro::Task<bool> SettingsModel::updateKey(KeyAssignment key, bool interactive)
+{
+    return updateKeyCells(std::move(key.slot), std::move(key.assignment), interactive, false);
 }
 
 QCoro::Task<bool> SettingsModel::updateKeyCells(QString slotName, QString text, bool interactive, bool onlyDiffering)
@@ -120,7 +130,7 @@ QCoro::Task<bool> SettingsModel::updateKeyCells(QString slotName, QString text, 
     }
     bool allWritten = succeeded == writes.size();
     if (allWritten) {
-        m_reader->setKeyText(slotName, slotName + QStringLiteral(" : ") + text);
+        storeKey({slotName, text});
         Q_EMIT changed();
     }
 
@@ -163,7 +173,8 @@ QCoro::Task<bool> SettingsModel::allKeyClear()
     QStringList failed;
     QMap<QString, QString> meant;
     for (const QString &slotName : slotNames) {
-        const bool written = co_await updateKey(slotName, QString(), false);
+        const KeyAssignment cleared{slotName, {}};
+        const bool written = co_await updateKey(cleared, false);
         if (!self)
             co_return false;
         Q_EMIT progress(++done, total);

@@ -59,7 +59,7 @@ QString SettingsModel::composePreset() const
 {
     QList<QPair<QString, QString>> keyLines;
     for (const QString &slot : m_model.functions)
-        keyLines.append({slot, AssignmentText::ofKeyText(keyTexts().value(slot))});
+        keyLines.append({slot, keyAssignment(slot).assignment});
     QList<QPair<QString, int>> paramLines;
     for (const QString &key : m_model.presetOrder)
         paramLines.append({key, param(key)});
@@ -414,7 +414,7 @@ QCoro::Task<SettingsModel::PresetWrite> SettingsModel::writePreset(PresetFile fi
         if (!assignment || !assignmentRefusal(slotName, *assignment).isEmpty()) {
             skipped.append(slotName);
         } else if (onlyDifferences && differingKeyCells(slotName, *assignment).isEmpty()) {
-            m_reader->setKeyText(slotName, slotName + QStringLiteral(" : ") + *assignment);
+            storeKey({slotName, *assignment});
             meant.insert(slotName, *assignment);
         } else {
             if (!co_await prepareOnce(prepared) || !self)

@@ -4,7 +4,7 @@
 #include "macro/MacroEditor.h"
 #include "sheet/SheetScreen.h"
 #include "catalog/ModelCatalog.h"
-#include "settings/AssignmentText.h"
+#include "keys/KeyAssignment.h"
 #include "stick/StickAdjust.h"
 
 namespace qv {
@@ -31,7 +31,7 @@ Screen *open(DeviceMenuAction action, const DeviceToolContext &context)
             shown.channel = model->channels.value(context.params.value(QStringLiteral("channel")));
             shown.params = context.params;
             for (const QString &slot : model->functions)
-                shown.assignments.insert(slot, AssignmentText::ofKeyText(context.keyTexts.value(slot)));
+                shown.assignments.insert(slot, KeyAssignment::fromKeyText(slot, context.keyTexts.value(slot)).assignment);
             return new SheetScreen(context.portName, *model, context.variant, shown);
         }
         break;

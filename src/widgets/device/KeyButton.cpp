@@ -11,12 +11,6 @@
 
 namespace qv {
 
-namespace {
-
-const QString Separator = QStringLiteral(" : ");
-
-} // namespace
-
 QColor KeyButton::fill(KeyColor color)
 {
     switch (color) {
@@ -38,7 +32,7 @@ QColor KeyButton::fill(KeyColor color)
 
 KeyButton::KeyButton(const QString &slotName, const QColor &color, QSize size, QWidget *parent)
     : QPushButton(parent)
-    , m_slot(slotName)
+    , m_key{slotName, {}}
     , m_color(color)
     , m_size(size)
 {
@@ -52,11 +46,12 @@ KeyButton::KeyButton(const QString &slotName, const QColor &color, QSize size, Q
     describe();
 }
 
-void KeyButton::setKeyText(const QString &keyText)
+void KeyButton::setKey(const KeyAssignment &key)
 {
-    if (m_keyText == keyText)
+    Q_ASSERT(key.slot == m_key.slot);
+    if (m_key.assignment == key.assignment)
         return;
-    m_keyText = keyText;
+    m_key.assignment = key.assignment;
     describe();
 }
 
@@ -71,7 +66,7 @@ void KeyButton::setModified(bool modified)
 void KeyButton::describe()
 {
     const QString sent = assignment();
-    QString tip = sent.isEmpty() ? m_slot : m_slot + Separator + sent;
+    QString tip = sent.isEmpty() ? m_key.slot : m_key.text();
     QString description;
     if (m_modified) {
         const QString note = Translations::text(QStringLiteral("main2.keyModified"));
@@ -80,16 +75,10 @@ void KeyButton::describe()
     }
     setToolTip(tip);
     // "Key 1: a": the slot and what it sends, so a screen reader need not read the picture.
-    setAccessibleName(Translations::text(QStringLiteral("access.key"), m_slot) + u' '
+    setAccessibleName(Translations::text(QStringLiteral("access.key"), m_key.slot) + u' '
                       + (sent.isEmpty() ? Translations::text(QStringLiteral("access.keyNotSet")) : sent));
     setAccessibleDescription(description);
     update();
-}
-
-QString KeyButton::assignment() const
-{
-    const qsizetype at = m_keyText.indexOf(Separator);
-    return at < 0 ? QString() : m_keyText.mid(at + Separator.size());
 }
 
 void KeyButton::paintEvent(QPaintEvent *)
@@ -126,11 +115,11 @@ void KeyButton::paintEvent(QPaintEvent *)
     const QRect inner = rect().adjusted(9, 0, -8, 0);
     QFont nameFont = AppFont::font(11, QFont::Bold);
     const QFontMetrics nameMetrics(nameFont);
-    const int nameWidth = qMax(nameMetrics.horizontalAdvance(QStringLiteral("00")), nameMetrics.horizontalAdvance(m_slot)) + 8;
+    const int nameWidth = qMax(nameMetrics.horizontalAdvance(QStringLiteral("00")), nameMetrics.horizontalAdvance(m_key.slot)) + 8;
     const QRect nameBox(inner.left(), inner.top(), nameWidth, inner.height());
     p.setFont(nameFont);
     p.setPen(QColor(255, 255, 255, 200));
-    p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter, m_slot);
+    p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter, m_key.slot);
 
     const QRect sentBox(nameBox.right() + 1, inner.top(), inner.right() - nameBox.right(), inner.height());
     const QString sent = assignment();

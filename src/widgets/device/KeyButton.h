@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/ScreenLayout.h"
+#include "keys/KeyAssignment.h"
 
 #include <QColor>
 #include <QPushButton>
@@ -25,12 +26,12 @@ public:
     // The fill of each colour name of the layouts, dark enough for white text.
     static QColor fill(KeyColor color);
 
-    QString slotName() const { return m_slot; }
-    // The slot's text as keyTexts holds it: "" before the first read, else "<slot> : <assignment>".
-    void setKeyText(const QString &keyText);
-    QString keyText() const { return m_keyText; }
+    QString slotName() const { return m_key.slot; }
+    // What the key sends; only the assignment of `key` is taken (its slot is this button's).
+    void setKey(const KeyAssignment &key);
+    const KeyAssignment &key() const { return m_key; }
     // What the key sends ("" for nothing).
-    QString assignment() const;
+    QString assignment() const { return m_key.assignment; }
     // The colour of "differs from the preset": noticeable, but no fault.
     static QColor modifiedColor() { return QColor(0xC2, 0x6A, 0x00); }
     // The key differs from the preset the channel came from: a dot in its corner.
@@ -43,10 +44,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QString m_slot;
+    KeyAssignment m_key;
     QColor m_color;
     QSize m_size;
-    QString m_keyText;
     bool m_modified = false;
     void describe();
 };

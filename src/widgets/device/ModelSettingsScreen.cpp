@@ -327,17 +327,14 @@ QCoro::Task<void> ModelSettingsScreen::pressKey(QString slot)
     ScreenStack *stack = ScreenStack::of(this);
     if (!stack || m_settings->busy() || m_settings->readFailed())
         co_return;
-    QString caption = m_settings->keyTexts().value(slot);
-    if (caption.isEmpty())
-        caption = slot + QStringLiteral(" : ");
-    auto *selection =
-        new KeySelection(caption, m_settings->layoutLabels(), m_settings->params(), m_settings->modelId(), 0);
+    auto *selection = new KeySelection(m_settings->keyAssignment(slot), m_settings->layoutLabels(), m_settings->params(),
+                                       m_settings->modelId(), 0);
     selection->setEditing(slot, m_settings->channelText());
     const QVariant picked = co_await stack->push(selection);
     if (!self || !picked.isValid())
         co_return;
     // Written in the background: the overlay covers the screen until the writes are done.
-    m_settings->updateKey(slot, picked.toString(), true);
+    m_settings->updateKey(picked.value<KeyAssignment>(), true);
 }
 
 void ModelSettingsScreen::runMenu(DeviceMenuAction action)
@@ -371,7 +368,6 @@ void ModelSettingsScreen::runMenu(DeviceMenuAction action)
 
 void ModelSettingsScreen::refresh()
 {
-    const QMap<QString, QString> &texts = m_settings->keyTexts();
     // Until a read succeeds, what is shown was never read: nothing offers to write it.
     const bool writable = !m_settings->readFailed();
     m_unread->setVisible(!writable);
@@ -380,7 +376,7 @@ void ModelSettingsScreen::refresh()
     showNotice();
     const QStringList modifiedKeys = m_settings->modifiedKeys();
     for (KeyButton *button : std::as_const(m_keys)) {
-        button->setKeyText(texts.value(button->slotName()));
+        button->setKey(m_settings->keyAssignment(button->slotName()));
         button->setModified(modifiedKeys.contains(button->slotName()));
         button->setEnabled(writable);
     }

@@ -29,8 +29,6 @@
 namespace qv {
 namespace {
 
-const QString kCaptionSeparator = QStringLiteral(" : ");
-
 // The selection box: its width, and the room for the text inside its border and padding (and a
 // little slack for rounding).
 constexpr int kSelectionBoxWidth = 350;
@@ -83,10 +81,10 @@ QPushButton *pageButton(int index, const QString &text, QWidget *parent)
 
 } // namespace
 
-KeySelection::KeySelection(const QString &caption, const QStringList &labels, const QMap<QString, int> &params,
+KeySelection::KeySelection(const KeyAssignment &current, const QStringList &labels, const QMap<QString, int> &params,
                            const QString &model, int forMacro, QWidget *parent)
     : BaseFrame(parent)
-    , m_caption(caption)
+    , m_current(current)
     , m_labels(labels)
     , m_params(params)
     , m_model(model)
@@ -94,8 +92,7 @@ KeySelection::KeySelection(const QString &caption, const QStringList &labels, co
 {
     setObjectName(QStringLiteral("KeySelection"));
     setFocusPolicy(Qt::StrongFocus);
-    const qsizetype at = caption.indexOf(kCaptionSeparator);
-    m_selection = at < 0 ? QString() : caption.mid(at + kCaptionSeparator.size());
+    m_selection = current.assignment;
     setContent(buildBody());
     retranslate();
     setKey(m_selection);
@@ -138,7 +135,7 @@ QWidget *KeySelection::buildBody()
     auto *cancel = actionButton(QStringLiteral("cancel"), QString(), Theme::cancelGrey, body);
     m_actionButtons = {clear, ok, cancel};
     connect(clear, &QPushButton::clicked, this, [this] { setKey(QString()); });
-    connect(ok, &QPushButton::clicked, this, [this] { finish(m_selection); });
+    connect(ok, &QPushButton::clicked, this, [this] { finish(QVariant::fromValue(picked())); });
     connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
     selectionRow->addWidget(clear);
     selectionRow->addWidget(ok);
@@ -417,7 +414,7 @@ void KeySelection::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        finish(m_selection);
+        finish(QVariant::fromValue(picked()));
         return;
     case Qt::Key_Escape:
         finish();

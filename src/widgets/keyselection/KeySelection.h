@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/BaseFrame.h"
+#include "keys/KeyAssignment.h"
 
 #include <QMap>
 #include <QStringList>
@@ -16,7 +17,8 @@ class InputPage;
 
 // The screen on which the user picks what one device button (or one macro key command)
 // sends. Push it on the ScreenStack and await its result:
-//   OK      -> QVariant(QString) with the selection: "", "a", "L-Ctrl + a", "L-Shift + R-Alt + a", "Macro.7"
+//   OK      -> a QVariant holding the KeyAssignment: the slot it opened with and the selection
+//              ("", "a", "L-Ctrl + a", "L-Shift + R-Alt + a", "Macro.7")
 //   Cancel, back control -> an invalid QVariant (nothing changes)
 // Enter is OK, Escape is Cancel. Its texts follow a change of language at once.
 // The search field (focused when the screen opens, Ctrl+F) dims the keys of the open page that
@@ -27,17 +29,21 @@ class KeySelection : public BaseFrame
 {
     Q_OBJECT
 public:
-    // caption: the calling button's text, "<name> : <current label>" (" : " alone for a new
-    // macro command); the selection starts as the part after the first " : ".
+    // current: the slot being edited and what it sends now (no slot for a macro key command,
+    // no assignment for a new one); the selection starts as its assignment.
     // labels: the caller's label list, carried along. params: "keyboard" (layout 0-3) and
     // "keyboardLength" (code space 0/1). model: model id. forMacro: 1 from the macro editor
     // (no combination rows).
-    KeySelection(const QString &caption, const QStringList &labels, const QMap<QString, int> &params,
+    KeySelection(const KeyAssignment &current, const QStringList &labels, const QMap<QString, int> &params,
                  const QString &model, int forMacro, QWidget *parent = nullptr);
 
-    QString caption() const { return m_caption; }
+    const KeyAssignment &current() const { return m_current; }
+    // The calling button's text ("Right : a", " : " for a new macro command).
+    QString caption() const { return m_current.text(); }
     const QStringList &labels() const { return m_labels; }
     QString selection() const { return m_selection; }
+    // What OK returns: the slot with the selection.
+    KeyAssignment picked() const { return {m_current.slot, m_selection}; }
     int page() const { return m_page; }
     QStringList pageTitles() const { return m_pageTitles; }
 
@@ -67,7 +73,7 @@ private:
     void showCaptured(int qtKey, quint32 nativeScanCode, Qt::KeyboardModifiers modifiers, const QString &text);
     void setStatus(const QString &key);
 
-    QString m_caption;
+    KeyAssignment m_current;
     QStringList m_labels;
     QMap<QString, int> m_params;
     QString m_model;

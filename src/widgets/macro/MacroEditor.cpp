@@ -340,17 +340,18 @@ QCoro::Task<std::optional<QString>> MacroEditor::askText(QString title, QString 
     co_return co_await DialogUtils::showEditingDialog(this, title, startText);
 }
 
-QCoro::Task<std::optional<QString>> MacroEditor::pickKey(QString caption)
+QCoro::Task<std::optional<QString>> MacroEditor::pickKey(QString current)
 {
     ScreenStack *stack = ScreenStack::of(this);
     if (!stack)
         co_return std::nullopt;
-    auto *selection = new KeySelection(caption, m_labels, m_params, m_editor->model(), 1);
+    // A macro command belongs to no slot.
+    auto *selection = new KeySelection(KeyAssignment{{}, current}, m_labels, m_params, m_editor->model(), 1);
     // Nothing of this screen is touched after the wait: it may be gone by then.
     const QVariant picked = co_await stack->push(selection);
     if (!picked.isValid())
         co_return std::nullopt;
-    co_return picked.toString();
+    co_return picked.value<KeyAssignment>().assignment;
 }
 
 } // namespace qv

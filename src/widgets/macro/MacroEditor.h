@@ -54,7 +54,7 @@ private:
 
     QCoro::Task<bool> confirm(QString message) override;
     QCoro::Task<std::optional<QString>> askText(QString title, QString startText) override;
-    QCoro::Task<std::optional<QString>> pickKey(QString caption) override;
+    QCoro::Task<std::optional<QString>> pickKey(QString current) override;
 
     QStringList m_labels;
     QMap<QString, int> m_params;

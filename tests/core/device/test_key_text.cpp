@@ -35,14 +35,6 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QCOMPARE(keyContentUpdate(current, "1", label, KeyCellKind(kind)), expected);
     }
-
-    void assignment()
-    {
-        QCOMPARE(assignmentOf("Right : L-Shift + a"), QString("L-Shift + a"));
-        QCOMPARE(assignmentOf("Right : "), QString());
-        QCOMPARE(assignmentOf(" : a"), QString());
-        QCOMPARE(assignmentOf("1 : : : x"), QString(": : x"));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestKeyText)

@@ -39,9 +39,9 @@ public:
         questions << title + " [" + startText + "]";
         co_return next();
     }
-    QCoro::Task<std::optional<QString>> pickKey(QString caption) override
+    QCoro::Task<std::optional<QString>> pickKey(QString current) override
     {
-        questions << "key" + caption;
+        questions << "key [" + current + "]";
         co_return next();
     }
 
@@ -213,10 +213,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer"); // "<none>": the dialog was dismissed
         QTest::addColumn<QStringList>("commands");
         QTest::addColumn<QString>("question");
-        QTest::newRow("key") << "Press Key" << "a" << QStringList{"Press Key => a"} << "key : ";
-        QTest::newRow("key with modifier") << "Write Key" << "L-Shift + b" << QStringList{"Write Key => b"} << "key : ";
-        QTest::newRow("macro page pick") << "Write Key" << "Macro.4" << QStringList{"Macro => Macro.4"} << "key : ";
-        QTest::newRow("key screen left") << "Release Key" << "<none>" << QStringList{} << "key : ";
+        QTest::newRow("key") << "Press Key" << "a" << QStringList{"Press Key => a"} << "key []";
+        QTest::newRow("key with modifier") << "Write Key" << "L-Shift + b" << QStringList{"Write Key => b"} << "key []";
+        QTest::newRow("macro page pick") << "Write Key" << "Macro.4" << QStringList{"Macro => Macro.4"} << "key []";
+        QTest::newRow("key screen left") << "Release Key" << "<none>" << QStringList{} << "key []";
         QTest::newRow("wait msec") << "Wait msec" << "250" << QStringList{"Wait msec => 250"}
                                    << "Input wait time(msec) [0]";
         QTest::newRow("wait 0") << "Wait sec" << "0" << QStringList{} << "Input wait time(sec) [0]";
@@ -241,8 +241,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("result");
         QTest::addColumn<QString>("question");
-        QTest::newRow("key, old key preselected") << "Press Key => a" << "c" << "Press Key => c" << "key : a";
-        QTest::newRow("key, nothing picked") << "Press Key => a" << "" << "Press Key => a" << "key : a";
+        QTest::newRow("key, old key preselected") << "Press Key => a" << "c" << "Press Key => c" << "key [a]";
+        QTest::newRow("key, nothing picked") << "Press Key => a" << "" << "Press Key => a" << "key [a]";
         QTest::newRow("wait") << "Wait msec => 5" << "7" << "Wait msec => 7" << "Input wait time(msec) [5]";
         QTest::newRow("wait, not a number") << "Wait msec => 5" << "x" << "Wait msec => 5" << "Input wait time(msec) [5]";
         QTest::newRow("macro") << "Macro => Macro.3" << "5" << "Macro => Macro.5"

@@ -40,23 +40,6 @@ private Q_SLOTS:
         QCOMPARE(parts.hasModifiers(), !outer.isEmpty() || !inner.isEmpty());
         QCOMPARE(parts.join(), text);
     }
-
-    void ofKeyText_data()
-    {
-        QTest::addColumn<QString>("keyText");
-        QTest::addColumn<QString>("assignment");
-        QTest::addRow("assigned") << "Right : L-Shift + a" << "L-Shift + a";
-        QTest::addRow("cleared") << "Right : " << "";
-        QTest::addRow("never read") << "" << "";
-        QTest::addRow("the colon key") << "1 : :" << ":";
-        QTest::addRow("separator at the start") << " : a" << "";
-    }
-    void ofKeyText()
-    {
-        QFETCH(QString, keyText);
-        QFETCH(QString, assignment);
-        QCOMPARE(AssignmentText::ofKeyText(keyText), assignment);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestAssignmentText)

@@ -103,14 +103,6 @@ private Q_SLOTS:
         QTEST(parts.innerModifier, "inner");
         QTEST(parts.label, "label");
     }
-
-    void takesAssignmentOfKeyText()
-    {
-        QCOMPARE(AssignmentText::ofKeyText("Right : L-Shift + a"), QStringLiteral("L-Shift + a"));
-        QCOMPARE(AssignmentText::ofKeyText("Right : "), QString());
-        QCOMPARE(AssignmentText::ofKeyText(""), QString());
-        QCOMPARE(AssignmentText::ofKeyText(" : a"), QString());
-    }
 };
 
 QTEST_GUILESS_MAIN(TestPresetFile)

@@ -69,7 +69,7 @@ private Q_SLOTS:
         device.read("B");
         SettingsModel &settings = *device.model;
         QVERIFY(!settings.canUndo());
-        QVERIFY(QCoro::waitFor(settings.updateKey("Right", "L-Shift + a", true)));
+        QVERIFY(QCoro::waitFor(settings.updateKey({"Right", "L-Shift + a"}, true)));
         QVERIFY(QCoro::waitFor(settings.change("mode", "Mouse")));
         QVERIFY(settings.canUndo());
         QVERIFY(!settings.canRedo());
@@ -88,7 +88,7 @@ private Q_SLOTS:
         QVERIFY(settings.canUndo());
         QVERIFY(settings.canRedo());
         // A new change drops what was left to redo.
-        QVERIFY(QCoro::waitFor(settings.updateKey("Right", "b", true)));
+        QVERIFY(QCoro::waitFor(settings.updateKey({"Right", "b"}, true)));
         QVERIFY(!settings.canRedo());
         QVERIFY(!settings.busy());
     }
@@ -104,8 +104,8 @@ private Q_SLOTS:
         SettingsModel &settings = *device.model;
         device.prompts.confirmAnswer = true;
         QVERIFY(QCoro::waitFor(settings.allKeyClear()));
-        QVERIFY(QCoro::waitFor(settings.updateKey("1", "a", true)));
-        QVERIFY(QCoro::waitFor(settings.updateKey("3", "L-Ctrl + F5", true)));
+        QVERIFY(QCoro::waitFor(settings.updateKey({"1", "a"}, true)));
+        QVERIFY(QCoro::waitFor(settings.updateKey({"3", "L-Ctrl + F5"}, true)));
         QVERIFY(QCoro::waitFor(settings.allKeyClear()));
         QCOMPARE(settings.keyTexts().value("3"), QString("3 : "));
 
@@ -125,11 +125,11 @@ private Q_SLOTS:
         device.read("A");
         SettingsModel &settings = *device.model;
         const QString former = settings.keyTexts().value("1");
-        QVERIFY(QCoro::waitFor(settings.updateKey("1", "F7", true)));
+        QVERIFY(QCoro::waitFor(settings.updateKey({"1", "F7"}, true)));
         QVERIFY(settings.canUndo());
         QVERIFY(QCoro::waitFor(settings.change("channel", "B")));
         QVERIFY(!settings.canUndo()); // the switch itself is no step
-        QVERIFY(QCoro::waitFor(settings.updateKey("1", "F8", true)));
+        QVERIFY(QCoro::waitFor(settings.updateKey({"1", "F8"}, true)));
         QVERIFY(QCoro::waitFor(settings.change("channel", "A")));
         QVERIFY(settings.canUndo());
         QCOMPARE(sentBy(device, [&] { return QCoro::waitFor(settings.undo()); }),
@@ -150,8 +150,8 @@ private Q_SLOTS:
         QVERIFY2(device.start(&error), qPrintable(error));
         device.read("A");
         SettingsModel &settings = *device.model;
-        QVERIFY(QCoro::waitFor(settings.updateKey("1", "F7", true)));
-        QVERIFY(QCoro::waitFor(settings.updateKey("2", "F8", true)));
+        QVERIFY(QCoro::waitFor(settings.updateKey({"1", "F7"}, true)));
+        QVERIFY(QCoro::waitFor(settings.updateKey({"2", "F8"}, true)));
         device.sim.stop(); // the device is gone before the undo writes
         QVERIFY(!QCoro::waitFor(settings.undo()));
         QVERIFY(settings.message().startsWith(SettingsTexts::text("main2.undoFailed")));
@@ -170,10 +170,10 @@ private Q_SLOTS:
         QVERIFY2(device.start(&error), qPrintable(error));
         device.read("A");
         SettingsModel &settings = *device.model;
-        QVERIFY(QCoro::waitFor(settings.updateKey("2", "c", true)));
+        QVERIFY(QCoro::waitFor(settings.updateKey({"2", "c"}, true)));
         device.prompts.nameAnswer = QStringLiteral("with c");
         QVERIFY(QCoro::waitFor(settings.saveAsPresetFile()));
-        QVERIFY(QCoro::waitFor(settings.updateKey("2", "d", true)));
+        QVERIFY(QCoro::waitFor(settings.updateKey({"2", "d"}, true)));
         QVERIFY(QCoro::waitFor(settings.change("mode", "Mouse")));
         // Loading brings back "c" and mode Game; undoing the load brings back "d" and Mouse.
         QVERIFY(select(settings, "with c"));
@@ -197,7 +197,7 @@ private Q_SLOTS:
         device.read("A");
         SettingsModel &settings = *device.model;
         QCOMPARE(settings.originPreset(), QString());
-        QVERIFY(QCoro::waitFor(settings.updateKey("1", "F7", true)));
+        QVERIFY(QCoro::waitFor(settings.updateKey({"1", "F7"}, true)));
         QVERIFY(!settings.modified()); // no file to differ from
 
         device.prompts.nameAnswer = QStringLiteral("first");
@@ -211,7 +211,7 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(settings.readPresetFile()));
         QCOMPARE(settings.originPreset(), QString("first"));
         QVERIFY(!settings.modified());
-        QVERIFY(QCoro::waitFor(settings.updateKey("3", "F9", true)));
+        QVERIFY(QCoro::waitFor(settings.updateKey({"3", "F9"}, true)));
         QVERIFY(settings.modified());
         QCOMPARE(settings.modifiedKeys(), QStringList{"3"});
         QVERIFY(QCoro::waitFor(settings.undo()));
@@ -233,7 +233,7 @@ private Q_SLOTS:
         QCOMPARE(settings.originPreset(), QString("first"));
         QVERIFY(!settings.modified());
         // ... and into another one the user picks in the list, which the channel then is.
-        QVERIFY(QCoro::waitFor(settings.updateKey("4", "F10", true)));
+        QVERIFY(QCoro::waitFor(settings.updateKey({"4", "F10"}, true)));
         QVERIFY(select(settings, "second"));
         QVERIFY(QCoro::waitFor(settings.savePresetFile()));
         QCOMPARE(readBytes(folder + "/second"), settings.composePreset().toUtf8());
@@ -256,7 +256,7 @@ private Q_SLOTS:
         QVERIFY2(device.start(&error), qPrintable(error));
         device.read("A");
         SettingsModel &settings = *device.model;
-        QVERIFY(QCoro::waitFor(settings.updateKey("1", "F7", true)));
+        QVERIFY(QCoro::waitFor(settings.updateKey({"1", "F7"}, true)));
         QVERIFY(settings.canUndo());
         QVERIFY(QCoro::waitFor(settings.keyboardUpdate("keyboard", "azerty")));
         QVERIFY(!settings.canUndo());

@@ -53,9 +53,9 @@ bool select(SettingsModel &settings, const QString &name)
 void configure(SettingsModel &settings)
 {
     const ModelDescription &model = settings.model();
-    QVERIFY(QCoro::waitFor(settings.updateKey(model.functions.at(0), "R-Alt + L-Shift + F5", true)));
-    QVERIFY(QCoro::waitFor(settings.updateKey(model.functions.at(1), "b", true)));
-    QVERIFY(QCoro::waitFor(settings.updateKey(model.functions.last(), "F12", true)));
+    QVERIFY(QCoro::waitFor(settings.updateKey({model.functions.at(0), "R-Alt + L-Shift + F5"}, true)));
+    QVERIFY(QCoro::waitFor(settings.updateKey({model.functions.at(1), "b"}, true)));
+    QVERIFY(QCoro::waitFor(settings.updateKey({model.functions.last(), "F12"}, true)));
     const QStringList editable = model.editableParams();
     for (const QString &key : editable) {
         if (key == "mode")
@@ -83,7 +83,7 @@ QString changedPreset(const SettingsModel &settings, const QMap<int, QString> &k
     QList<QPair<QString, QString>> keyLines;
     for (int slot = 0; slot < model.slotCount(); ++slot) {
         const QString &name = model.functions.at(slot);
-        keyLines.append({name, keys.value(slot, AssignmentText::ofKeyText(settings.keyTexts().value(name)))});
+        keyLines.append({name, keys.value(slot, settings.keyAssignment(name).assignment)});
     }
     QList<QPair<QString, int>> paramLines;
     for (const QString &key : model.presetOrder)
@@ -275,10 +275,10 @@ private Q_SLOTS:
         QCoro::waitFor(readBack.changeChannel(channel));
         // Compared as assignments: a slot the first dump never mentioned has no text yet.
         for (const QString &slot : description.functions) {
-            QCOMPARE(AssignmentText::ofKeyText(readBack.keyTexts().value(slot)),
-                     AssignmentText::ofKeyText(first.model->keyTexts().value(slot)));
+            QCOMPARE(readBack.keyAssignment(slot),
+                     first.model->keyAssignment(slot));
         }
-        QCOMPARE(AssignmentText::ofKeyText(readBack.keyTexts().value(description.functions.at(0))),
+        QCOMPARE(readBack.keyAssignment(description.functions.at(0)).assignment,
                  QStringLiteral("R-Alt + L-Shift + F5"));
         for (const QString &key : written)
             QCOMPARE(readBack.param(key), first.model->param(key));

@@ -66,7 +66,7 @@ private Q_SLOTS:
         QCOMPARE(device.model->param("keyboard"), 0); // the simulator's unset layout reads as QWERTY
         delays.waits.clear();
 
-        QVERIFY(QCoro::waitFor(device.model->updateKey(slot, text, true)));
+        QVERIFY(QCoro::waitFor(device.model->updateKey({slot, text}, true)));
         commands.prepend(Ready);
         QCOMPARE(device.received(commands.size()), commands);
         QCOMPARE(device.model->keyTexts().value(slot), slot + " : " + text);
@@ -100,7 +100,7 @@ private Q_SLOTS:
         device.read(device.model->model().channels.first());
         const QString before = device.model->keyTexts().value(slot);
 
-        QVERIFY(!QCoro::waitFor(device.model->updateKey(slot, text, true)));
+        QVERIFY(!QCoro::waitFor(device.model->updateKey({slot, text}, true)));
         QVERIFY(device.model->message().contains(slot));
         QCOMPARE(device.model->keyTexts().value(slot), before);
         QVERIFY(!device.model->busy());
@@ -315,7 +315,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(device.start(&error), qPrintable(error));
         device.read(model == "qv-ravo" ? "2" : "B");
-        QVERIFY(QCoro::waitFor(device.model->updateKey("1", "q", true)));
+        QVERIFY(QCoro::waitFor(device.model->updateKey({"1", "q"}, true)));
         device.sent += model == "qv-ravo" ? 6 : 5; // "ready;", three (Ravo four) key cells and "complete;"
 
         QVERIFY(QCoro::waitFor(device.model->keyboardUpdate("keyboard", "azerty")));
@@ -331,7 +331,7 @@ private Q_SLOTS:
     {
         SimPaceDelaySource delays;
         SettingsModel settings(*ModelCatalog::find("qv-kiro"), QStringLiteral("/dev/qv-no-such-port"));
-        QVERIFY(!QCoro::waitFor(settings.updateKey("1", "a", true)));
+        QVERIFY(!QCoro::waitFor(settings.updateKey({"1", "a"}, true)));
         QCOMPARE(settings.keyTexts().value("1"), QString());
         QCOMPARE(settings.message(), QStringLiteral("Fail to write, Please retry."));
         QVERIFY(!settings.busy());
@@ -386,7 +386,7 @@ private Q_SLOTS:
         SimPaceDelaySource delays;
         SettingsModel settings(*ModelCatalog::find(model), QStringLiteral("/dev/ttyFAKE0"));
         const bool isKey = settings.model().functions.contains(key);
-        const bool written = QCoro::waitFor(isKey ? settings.updateKey(key, value, true) : settings.change(key, value));
+        const bool written = QCoro::waitFor(isKey ? settings.updateKey({key, value}, true) : settings.change(key, value));
         if (returnsResult)
             QVERIFY(!written);
         QCOMPARE(settings.message(), QStringLiteral("Fail to write, Please retry."));

@@ -166,9 +166,9 @@ private Q_SLOTS:
         SettingsModel &settings = *device.model;
         // Something on the device that a blank configuration is not.
         QVERIFY(QCoro::waitFor(settings.changeChannel("A")));
-        QVERIFY(QCoro::waitFor(settings.updateKey(kiro.functions.first(), "a", false)));
+        QVERIFY(QCoro::waitFor(settings.updateKey({kiro.functions.first(), "a"}, false)));
         QVERIFY(QCoro::waitFor(settings.changeChannel("B")));
-        QVERIFY(QCoro::waitFor(settings.updateKey(kiro.functions.at(1), "b", false)));
+        QVERIFY(QCoro::waitFor(settings.updateKey({kiro.functions.at(1), "b"}, false)));
         const QMap<QString, QString> before = presetsOnDevice(kiro, device.sim.portName());
         QCOMPARE(SnapshotStore::list(currentFolderPath(), kiro.id).size(), 0);
 
@@ -223,7 +223,7 @@ private Q_SLOTS:
         QVERIFY2(device.start(&error), qPrintable(error));
         SettingsModel &settings = *device.model;
         QVERIFY(QCoro::waitFor(settings.changeChannel("B")));
-        QVERIFY(QCoro::waitFor(settings.updateKey(kiro.functions.first(), "F7", false)));
+        QVERIFY(QCoro::waitFor(settings.updateKey({kiro.functions.first(), "F7"}, false)));
         const QMap<QString, QString> held = presetsOnDevice(kiro, device.sim.portName());
         device.prompts.confirmAnswer = true;
         QVERIFY(QCoro::waitFor(settings.allKeyClear()));

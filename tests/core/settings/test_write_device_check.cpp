@@ -32,7 +32,8 @@ using Operation = std::function<QCoro::Task<bool>(SettingsModel &)>;
 
 QCoro::Task<bool> writeKey(SettingsModel &model)
 {
-    co_return co_await model.updateKey(QStringLiteral("1"), QStringLiteral("a"), true);
+    const KeyAssignment key{QStringLiteral("1"), QStringLiteral("a")};
+    co_return co_await model.updateKey(key, true);
 }
 
 QCoro::Task<bool> changeMode(SettingsModel &model)

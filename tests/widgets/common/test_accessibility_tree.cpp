@@ -181,7 +181,7 @@ private Q_SLOTS:
         QStringList missing = nameless(&stack);
 
         const ModelDescription &kiro = *ModelCatalog::find(QStringLiteral("qv-kiro"));
-        const QList<Screen *> screens{new KeySelection(QStringLiteral("1 : a"), {}, kiro.defaultParams(), kiro.id, 0),
+        const QList<Screen *> screens{new KeySelection({QStringLiteral("1"), QStringLiteral("a")}, {}, kiro.defaultParams(), kiro.id, 0),
                                       new PointerEdit([] { return QList<PortInfo>(); })};
         for (Screen *screen : screens) {
             QPointer<Screen> guard(screen);

@@ -206,7 +206,7 @@ private Q_SLOTS:
         Translations::instance().setLocale(AppLocale::ja);
 
         const QList<std::pair<QString, Screen *>> screens{
-            {QStringLiteral("keyselection"), new KeySelection(QStringLiteral("1 : "), {}, kiro.defaultParams(), kiro.id, 0)},
+            {QStringLiteral("keyselection"), new KeySelection({QStringLiteral("1"), {}}, {}, kiro.defaultParams(), kiro.id, 0)},
             {QStringLiteral("macro"), new MacroEditor(port, kiro.id)},
             {QStringLiteral("firmware"), new FirmUpdate(port, kiro.id)},
             {QStringLiteral("stick"), new StickAdjust(port, kiro.id)},

@@ -154,7 +154,7 @@ private Q_SLOTS:
 
         const QString before = window.key(QStringLiteral("1"))->assignment();
         const qsizetype beforeKey = sim.receivedCommands().size();
-        QVERIFY(QCoro::waitFor(window.settings()->updateKey(QStringLiteral("1"), QStringLiteral("z"), false)));
+        QVERIFY(QCoro::waitFor(window.settings()->updateKey({QStringLiteral("1"), QStringLiteral("z")}, false)));
         QCOMPARE(window.key(QStringLiteral("1"))->assignment(), QStringLiteral("z"));
 
         // Once the check's "ready;" and the key's three cells are in, a declined restore writes

@@ -254,6 +254,8 @@ private Q_SLOTS:
         QTest::keyClick(button, Qt::Key(key));
         QTRY_VERIFY(qobject_cast<KeySelection *>(window.stack.top()));
         auto *selection = qobject_cast<KeySelection *>(window.stack.top());
+        // Opened on the button's value, whose text is the one the model shows.
+        QCOMPARE(selection->current(), window.settings()->keyAssignment(QStringLiteral("2")));
         QCOMPARE(selection->caption(), window.settings()->keyTexts().value(QStringLiteral("2")));
         const qsizetype before = sim.receivedCommands().size();
         selection->setKey(QStringLiteral("a"));

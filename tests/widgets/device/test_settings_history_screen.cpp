@@ -46,7 +46,7 @@ private Q_SLOTS:
         QVERIFY(!redo->isEnabled());
 
         const QString former = window.key("1")->assignment();
-        window.settings()->updateKey(QStringLiteral("1"), QStringLiteral("F7"), true);
+        window.settings()->updateKey({QStringLiteral("1"), QStringLiteral("F7")}, true);
         QVERIFY(settled(window));
         QCOMPARE(window.key("1")->assignment(), QString("F7"));
         QVERIFY(undo->isEnabled());
@@ -99,7 +99,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(origin->text(), Translations::text("main2.origin", QString("daily")), ReadTimeoutMs);
         QVERIFY(settled(window));
 
-        settings->updateKey(QStringLiteral("2"), QStringLiteral("L-Ctrl + z"), true);
+        settings->updateKey({QStringLiteral("2"), QStringLiteral("L-Ctrl + z")}, true);
         QVERIFY(settled(window));
         QCOMPARE(origin->text(), Translations::text("main2.originModified", QString("daily")));
         QVERIFY(window.key("2")->isModified());
@@ -117,7 +117,7 @@ private Q_SLOTS:
         QVERIFY(settled(window));
         QCOMPARE(origin->text(), Translations::text("main2.origin", QString("daily")));
 
-        settings->updateKey(QStringLiteral("2"), QStringLiteral("x"), true);
+        settings->updateKey({QStringLiteral("2"), QStringLiteral("x")}, true);
         QVERIFY(settled(window));
         QVERIFY(window.key("2")->isModified());
         QTest::mouseClick(window.screen->findChild<ColorButton *>(QStringLiteral("save")), Qt::LeftButton);

@@ -75,7 +75,7 @@ private Q_SLOTS:
         QCOMPARE(shown.channels.first().channel, QStringLiteral("A"));
         for (const QString &slot : shown.model->functions)
             QCOMPARE(shown.channels.first().assignments.value(slot),
-                     AssignmentText::ofKeyText(window.settings()->keyTexts().value(slot)));
+                     window.settings()->keyAssignment(slot).assignment);
         QCOMPARE(shown.firmwareVersion, window.settings()->param("version"));
         QVERIFY(shown.keyboard.has_value());
 

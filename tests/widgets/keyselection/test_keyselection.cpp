@@ -81,41 +81,46 @@ class TestKeySelection : public QObject
 private Q_SLOTS:
     void cleanup() { Translations::instance().setLocale(AppLocale::en); }
 
-    void captionForms_data()
+    // The screen opens on the slot's assignment and OK hands back the same slot with the
+    // selection. A macro command has no slot: its caption is " : " and its key alone, which a
+    // button's text never is (the key texts read a leading " : " as no assignment).
+    void opensOnTheCurrentKey_data()
     {
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<QString>("assignment");
         QTest::addColumn<QString>("caption");
-        QTest::addColumn<QString>("selection");
-        QTest::addRow("separator alone") << " : " << "";
-        QTest::addRow("button with nothing") << "Right : " << "";
-        QTest::addRow("button with key") << "Right : a" << "a";
-        QTest::addRow("combination") << "Right : L-Ctrl + a" << "L-Ctrl + a";
-        QTest::addRow("macro command") << " : Macro.3" << "Macro.3";
-        QTest::addRow("first separator only") << "A : B : c" << "B : c";
-        QTest::addRow("no separator") << "Right" << "";
+        QTest::addRow("new macro command") << "" << "" << " : ";
+        QTest::addRow("macro command") << "" << "Macro.3" << " : Macro.3";
+        QTest::addRow("button with nothing") << "Right" << "" << "Right : ";
+        QTest::addRow("button with key") << "Right" << "a" << "Right : a";
+        QTest::addRow("combination") << "Right" << "L-Ctrl + a" << "Right : L-Ctrl + a";
+        QTest::addRow("the colon key") << "1" << ":" << "1 : :";
     }
 
-    void captionForms()
+    void opensOnTheCurrentKey()
     {
+        QFETCH(QString, slot);
+        QFETCH(QString, assignment);
         QFETCH(QString, caption);
-        QFETCH(QString, selection);
-        KeySelection screen(caption, {}, paramsFor(0, 0), "qv-kiro", 0);
-        QCOMPARE(screen.selection(), selection);
-        QCOMPARE(screen.findChild<QLabel *>("selectionBox")->text(), selection);
+        KeySelection screen({slot, assignment}, {}, paramsFor(0, 0), "qv-kiro", 0);
+        QCOMPARE(screen.selection(), assignment);
+        QCOMPARE(screen.caption(), caption);
+        QCOMPARE(screen.findChild<QLabel *>("selectionBox")->text(), assignment);
         QSignalSpy spy(&screen, &Screen::finished);
         click(screen.findChild<QPushButton *>("ok"));
-        QCOMPARE(resultOf(spy), std::optional<QVariant>(selection));
+        QCOMPARE(resultOf(spy), std::optional<QVariant>(QVariant::fromValue(KeyAssignment{slot, assignment})));
     }
 
     void closingButtons_data()
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QVariant>("expected");
-        QTest::addRow("clear then OK") << "clear ok" << QVariant(QString());
+        QTest::addRow("clear then OK") << "clear ok" << QVariant::fromValue(KeyAssignment{"Right", {}});
         QTest::addRow("clear then cancel") << "clear cancel" << QVariant();
         QTest::addRow("cancel") << "cancel" << QVariant();
         QTest::addRow("back") << "back" << QVariant();
-        QTest::addRow("Enter") << "enter" << QVariant(QStringLiteral("L-Ctrl + a"));
-        QTest::addRow("Return") << "return" << QVariant(QStringLiteral("L-Ctrl + a"));
+        QTest::addRow("Enter") << "enter" << QVariant::fromValue(KeyAssignment{"Right", "L-Ctrl + a"});
+        QTest::addRow("Return") << "return" << QVariant::fromValue(KeyAssignment{"Right", "L-Ctrl + a"});
         QTest::addRow("Escape") << "escape" << QVariant();
     }
 
@@ -123,7 +128,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, how);
         QFETCH(QVariant, expected);
-        KeySelection screen("Right : L-Ctrl + a", {}, paramsFor(0, 0), "qv-kiro", 0);
+        KeySelection screen({"Right", "L-Ctrl + a"}, {}, paramsFor(0, 0), "qv-kiro", 0);
         screen.resize(1100, 800);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
@@ -151,20 +156,20 @@ private Q_SLOTS:
         stack.resize(1100, 800);
         stack.addWidget(new BaseFrame("home", nullptr));
         stack.show();
-        auto *screen = new KeySelection("Right : ", {}, paramsFor(1, 0), "qv-kiro", 0);
+        auto *screen = new KeySelection({"Right", ""}, {}, paramsFor(1, 0), "qv-kiro", 0);
         std::optional<QVariant> result;
         auto task = pushAndStore(&stack, screen, &result);
         click(screen->findChild<KB *>("KB:a"));
         click(screen->findChild<KBC *>("KBC1:L-Shift"));
         click(screen->findChild<QPushButton *>("ok"));
         QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 2000);
-        QCOMPARE(*result, QVariant(QStringLiteral("L-Shift + a")));
+        QCOMPARE(*result, QVariant::fromValue(KeyAssignment{"Right", "L-Shift + a"}));
     }
 
     // Pressing the combination buttons on the page follows the modifier rules and marks the keys.
     void combinationButtons()
     {
-        KeySelection screen("Right : ", {}, paramsFor(0, 0), "qv-kiro", 0);
+        KeySelection screen({"Right", ""}, {}, paramsFor(0, 0), "qv-kiro", 0);
         QWidget *keyboard = pageOf(screen, "InputKeyboard");
         auto kbc = [&](int row, const char *m) { return keyboard->findChild<KBC *>(QString("KBC%1:%2").arg(row).arg(m)); };
         click(kbc(1, "L-Ctrl"));
@@ -193,9 +198,9 @@ private Q_SLOTS:
 
     void noCombinationRowsForMacro()
     {
-        KeySelection screen(" : ", {}, paramsFor(0, 0), "qv-kiro", 1);
+        KeySelection screen({"", ""}, {}, paramsFor(0, 0), "qv-kiro", 1);
         QVERIFY(screen.findChildren<KBC *>().isEmpty());
-        KeySelection normal(" : ", {}, paramsFor(0, 0), "qv-kiro", 0);
+        KeySelection normal({"", ""}, {}, paramsFor(0, 0), "qv-kiro", 0);
         QCOMPARE(normal.findChildren<KBC *>().size(), 4 * 8);
     }
 
@@ -235,7 +240,7 @@ private Q_SLOTS:
 
     void azertyKeyA()
     {
-        KeySelection screen("Right : ", {}, paramsFor(2, 0), "qv-kiro", 0);
+        KeySelection screen({"Right", ""}, {}, paramsFor(2, 0), "qv-kiro", 0);
         KB *a = screen.findChild<KB *>("KB:a");
         QCOMPARE(a->text(), QString("q"));
         click(a);
@@ -259,7 +264,7 @@ private Q_SLOTS:
         QFETCH(int, layout);
         QFETCH(int, space);
         const bool jis = layout == 1;
-        KeySelection screen("Right : ", {}, paramsFor(layout, space), space ? "qv-ravo" : "qv-kiro", 0);
+        KeySelection screen({"Right", ""}, {}, paramsFor(layout, space), space ? "qv-ravo" : "qv-kiro", 0);
         const QStringList keys = sent(shownKeys(pageOf(screen, "InputKeyboard")));
         for (const char *label : {"半全", "カひ", "変換", "無変換", "|", "￥"})
             QCOMPARE(keys.contains(QString::fromUtf8(label)), jis);
@@ -294,7 +299,7 @@ private Q_SLOTS:
         QFETCH(QString, model);
         QFETCH(int, layout);
         const int space = codeSpaceOf(model);
-        KeySelection screen(" : ", {}, paramsFor(layout, space), model, 1);
+        KeySelection screen({"", ""}, {}, paramsFor(layout, space), model, 1);
         QSet<QString> seen;
         for (const char *page : {"InputKeyboard", "InputNumPad", "InputMacro"}) {
             for (const QString &label : sent(shownKeys(pageOf(screen, page)))) {
@@ -314,7 +319,7 @@ private Q_SLOTS:
         QStringList reference;
         for (int space : {0, 1}) {
             for (int layout = 0; layout < 4; ++layout) {
-                KeySelection screen("Right : ", {}, paramsFor(layout, space), "qv-vell", 1);
+                KeySelection screen({"Right", ""}, {}, paramsFor(layout, space), "qv-vell", 1);
                 QStringList numKeys;
                 for (KBP *key : pageOf(screen, "InputNumPad")->findChildren<KBP *>())
                     numKeys.append(key->sends());
@@ -353,7 +358,7 @@ private Q_SLOTS:
         QFETCH(QString, model);
         QFETCH(QStringList, present);
         QFETCH(QStringList, absent);
-        KeySelection screen(" : ", {}, paramsFor(0, codeSpaceOf(model.toLower())), model, 0);
+        KeySelection screen({"", ""}, {}, paramsFor(0, codeSpaceOf(model.toLower())), model, 0);
         const QStringList keys = sent(shownKeys(pageOf(screen, "InputNumPad")));
         for (const QString &label : present)
             QVERIFY2(keys.contains(label), qPrintable(label));
@@ -380,7 +385,7 @@ private Q_SLOTS:
         QFETCH(int, buttons);
         QFETCH(int, rows);
         const int space = codeSpaceOf(model);
-        KeySelection screen("Right : a", {}, paramsFor(0, space), model, 0);
+        KeySelection screen({"Right", "a"}, {}, paramsFor(0, space), model, 0);
         auto *page = screen.findChild<InputMacro *>("InputMacro");
         QCOMPARE(page->rows(), rows);
         const QList<KBP *> keys = page->findChildren<KBP *>();
@@ -403,7 +408,7 @@ private Q_SLOTS:
 
     void padPageLeavesSelection()
     {
-        KeySelection screen("Right : F5", {}, paramsFor(0, 0), "qv-morv", 0);
+        KeySelection screen({"Right", "F5"}, {}, paramsFor(0, 0), "qv-morv", 0);
         click(screen.findChild<QPushButton *>("page2"));
         QCOMPARE(screen.page(), 2);
         QVERIFY(screen.findChild<QLabel *>("padNotice")->isVisibleTo(&screen));
@@ -417,7 +422,7 @@ private Q_SLOTS:
 
     void switchingPagesKeepsSelection()
     {
-        KeySelection screen("Right : ", {}, paramsFor(0, 0), "qv-kiro", 0);
+        KeySelection screen({"Right", ""}, {}, paramsFor(0, 0), "qv-kiro", 0);
         QCOMPARE(screen.page(), 0);
         QCOMPARE(screen.pageTitles(),
                  QStringList({"Keyboard", "Num Pad, Mouse & Functions", "Pad(Direct-Input)", "Macro"}));
@@ -443,7 +448,7 @@ private Q_SLOTS:
     void widestSelectionFitsItsBox()
     {
         QFETCH(QString, selection);
-        KeySelection screen("Right : ", {}, paramsFor(0, 0), "qv-kiro", 0);
+        KeySelection screen({"Right", ""}, {}, paramsFor(0, 0), "qv-kiro", 0);
         screen.resize(1200, 720);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
@@ -462,7 +467,7 @@ private Q_SLOTS:
     void japaneseTexts()
     {
         Translations::instance().setLocale(AppLocale::ja);
-        KeySelection screen("Right : ", {}, paramsFor(1, 0), "qv-kiro", 0);
+        KeySelection screen({"Right", ""}, {}, paramsFor(1, 0), "qv-kiro", 0);
         QCOMPARE(screen.title(), QString("キーの選択"));
         QCOMPARE(screen.pageTitles().first(), QString("キーボード"));
         QCOMPARE(screen.findChild<QPushButton *>("clear")->text(), QString("クリア"));

@@ -38,8 +38,8 @@ void sendKey(QWidget *to, QEvent::Type type, int key, Qt::KeyboardModifiers modi
 
 struct Shown
 {
-    explicit Shown(const QString &caption, int layout, int codeSpace = 0, int forMacro = 0)
-        : screen(caption, {}, paramsFor(layout, codeSpace), codeSpace == 1 ? "qv-ravo" : "qv-kiro", forMacro)
+    explicit Shown(const KeyAssignment &current, int layout, int codeSpace = 0, int forMacro = 0)
+        : screen(current, {}, paramsFor(layout, codeSpace), codeSpace == 1 ? "qv-ravo" : "qv-kiro", forMacro)
     {
         screen.resize(1200, 720);
         screen.show();
@@ -65,28 +65,28 @@ private Q_SLOTS:
     void typedSearch_data()
     {
         QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("assignment"); // of the button "Right"
         QTest::addColumn<int>("layout");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("result");
-        QTest::newRow("label") << "en" << "Right : " << 0 << "f13" << "F13";
-        QTest::newRow("alias keeps modifiers") << "en" << "Right : L-Ctrl + a" << 0 << "pgdn" << "L-Ctrl + PageDown";
-        QTest::newRow("two modifiers stay") << "ja" << "Right : L-Alt + L-Shift + a" << 3 << "enter"
+        QTest::newRow("label") << "en" << "" << 0 << "f13" << "F13";
+        QTest::newRow("alias keeps modifiers") << "en" << "L-Ctrl + a" << 0 << "pgdn" << "L-Ctrl + PageDown";
+        QTest::newRow("two modifiers stay") << "ja" << "L-Alt + L-Shift + a" << 3 << "enter"
                                             << "L-Alt + L-Shift + Enter";
-        QTest::newRow("japanese name") << "ja" << "Right : " << 1 << "変換" << "変換";
-        QTest::newRow("japanese word") << "ja" << "Right : " << 2 << "音量" << "VolUp";
-        QTest::newRow("kana word, english screen") << "en" << "Right : L-Shift + a" << 1 << "かな" << "L-Shift + カひ";
-        QTest::newRow("layout label") << "en" << "Right : " << 2 << "a" << "a";
+        QTest::newRow("japanese name") << "ja" << "" << 1 << "変換" << "変換";
+        QTest::newRow("japanese word") << "ja" << "" << 2 << "音量" << "VolUp";
+        QTest::newRow("kana word, english screen") << "en" << "L-Shift + a" << 1 << "かな" << "L-Shift + カひ";
+        QTest::newRow("layout label") << "en" << "" << 2 << "a" << "a";
     }
     void typedSearch()
     {
         QFETCH(QString, language);
-        QFETCH(QString, caption);
+        QFETCH(QString, assignment);
         QFETCH(int, layout);
         QFETCH(QString, typed);
         QFETCH(QString, result);
         Translations::instance().setLocale(language == "ja" ? AppLocale::ja : AppLocale::en);
-        Shown shown(caption, layout);
+        Shown shown({"Right", assignment}, layout);
         QVERIFY(QTest::qWaitForWindowActive(&shown.screen));
         // The field has the focus from the start.
         QTRY_COMPARE(QApplication::focusWidget(), shown.search());
@@ -104,13 +104,13 @@ private Q_SLOTS:
         QCOMPARE(finished.size(), 0);
         QTest::keyClick(shown.search(), Qt::Key_Return);
         QCOMPARE(finished.size(), 1);
-        QCOMPARE(finished.first().first(), QVariant(result));
+        QCOMPARE(finished.first().first(), QVariant::fromValue(KeyAssignment{"Right", result}));
     }
 
     // The keys of the open page dim around the matches; matches of other pages are offered too.
     void filtersPageAndOffersOtherPages()
     {
-        Shown shown("Right : ", 0);
+        Shown shown({"Right", ""}, 0);
         shown.search()->setText("vol");
         QCOMPARE(shown.screen.searchMatches().mid(0, 3), (QStringList{"VolUp", "VolDown", "VolMute"}));
         // The volume keys live on the number-pad page: every key of the keyboard page is dim.
@@ -136,7 +136,7 @@ private Q_SLOTS:
     // Ctrl+F comes back to the field; Escape there empties it before it cancels the screen.
     void keyboardRoutes()
     {
-        Shown shown("Right : a", 0);
+        Shown shown({"Right", "a"}, 0);
         QVERIFY(QTest::qWaitForWindowActive(&shown.screen));
         KB *a = shown.screen.findChild<KB *>("KB:a");
         a->setFocus();
@@ -157,20 +157,20 @@ private Q_SLOTS:
     void pressAKey_data()
     {
         QTest::addColumn<int>("layout");
-        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("assignment"); // of the button "Right"
         QTest::addColumn<QString>("result"); // "" when the key has no equivalent (selection unchanged)
 
-        QTest::newRow("ctrl then a, azerty") << 2 << "Right : b" << "L-Ctrl + q";
-        QTest::newRow("ctrl then a, qwertz") << 3 << "Right : b" << "L-Ctrl + a";
-        QTest::newRow("ctrl then a, jis") << 1 << "Right : b" << "L-Ctrl + a";
-        QTest::newRow("ctrl then a, us") << 0 << "Right : L-Alt + b" << "L-Ctrl + a";
+        QTest::newRow("ctrl then a, azerty") << 2 << "b" << "L-Ctrl + q";
+        QTest::newRow("ctrl then a, qwertz") << 3 << "b" << "L-Ctrl + a";
+        QTest::newRow("ctrl then a, jis") << 1 << "b" << "L-Ctrl + a";
+        QTest::newRow("ctrl then a, us") << 0 << "L-Alt + b" << "L-Ctrl + a";
     }
     void pressAKey()
     {
         QFETCH(int, layout);
-        QFETCH(QString, caption);
+        QFETCH(QString, assignment);
         QFETCH(QString, result);
-        Shown shown(caption, layout);
+        Shown shown({"Right", assignment}, layout);
         QVERIFY(QTest::qWaitForWindowActive(&shown.screen));
         QTest::keyClick(shown.search(), Qt::Key_P, Qt::AltModifier);
         QVERIFY(shown.capture()->isWaiting());
@@ -188,7 +188,7 @@ private Q_SLOTS:
 
     void pressAKeyEdgeCases()
     {
-        Shown shown("Right : b", 0);
+        Shown shown({"Right", "b"}, 0);
         QVERIFY(QTest::qWaitForWindowActive(&shown.screen));
         // A key the device lacks under this layout: said so, the selection stays.
         QTest::mouseClick(shown.capture(), Qt::LeftButton);
@@ -213,7 +213,7 @@ private Q_SLOTS:
 
     void macroEditorTakesNoCombination()
     {
-        Shown shown(" : ", 0, 0, 1);
+        Shown shown(KeyAssignment{}, 0, 0, 1);
         shown.capture()->startWaiting();
         sendKey(shown.capture(), QEvent::KeyPress, Qt::Key_Home, Qt::ControlModifier, x11(102));
         QCOMPARE(shown.screen.selection(), QString("Home"));
@@ -223,7 +223,7 @@ private Q_SLOTS:
     {
         for (AppLocale locale : {AppLocale::en, AppLocale::ja}) {
             Translations::instance().setLocale(locale);
-            Shown shown("Right : ", 0);
+            Shown shown({"Right", ""}, 0);
             QCOMPARE(shown.capture()->text(), Translations::text("input.pressKey"));
             QVERIFY(!shown.capture()->accessibleName().isEmpty());
             QVERIFY(!shown.search()->accessibleName().isEmpty());

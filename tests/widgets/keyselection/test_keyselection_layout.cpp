@@ -42,7 +42,7 @@ private Q_SLOTS:
         Translations::instance().setLocale(japanese ? AppLocale::ja : AppLocale::en);
         const int space = model == "qv-ravo" ? 1 : 0;
         const QMap<QString, int> params{{"keyboard", layout}, {"keyboardLength", space}};
-        KeySelection screen("Right : L-Ctrl + a", {}, params, model, 0);
+        KeySelection screen({"Right", "L-Ctrl + a"}, {}, params, model, 0);
         screen.resize(1180, 900);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
