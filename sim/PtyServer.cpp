@@ -24,6 +24,8 @@ constexpr int MaxChunkBytes = 48;
 constexpr int MaxChunkGapMs = 6;
 constexpr int SplitByteGapMs = 15;
 constexpr int SplitAnswerGapMs = 20;
+// The listening thread looks at the line at least this often.
+constexpr int ReaderLookMs = 50;
 
 } // namespace
 
@@ -139,8 +141,11 @@ void PtyServer::readLoop()
 {
     char buffer[4096];
     for (;;) {
+        // Looked now and then even when nothing comes, so an arrival's `since` is never much
+        // older than the bytes unless this process was starved of the processor meanwhile.
+        const Clock::time_point since = Clock::now();
         pollfd pfds[2] = {{m_master, POLLIN | POLLPRI, 0}, {m_stopFd, POLLIN, 0}};
-        if (::poll(pfds, 2, -1) < 0) {
+        if (::poll(pfds, 2, ReaderLookMs) < 0) {
             if (errno == EINTR)
                 continue;
             return;
@@ -154,7 +159,7 @@ void PtyServer::readLoop()
                 break; // EAGAIN: nothing more now
             // Stamped under the lock: the loop takes every arrival stamped before it looks.
             const std::lock_guard lock(m_arrivalsMutex);
-            m_arrivals.push_back(Arrival{Clock::now(), QByteArray(buffer, qsizetype(got))});
+            m_arrivals.push_back(Arrival{Clock::now(), since, QByteArray(buffer, qsizetype(got))});
             any = true;
         }
         if (any) {
@@ -215,6 +220,7 @@ void PtyServer::arrived(const Arrival &arrival)
     const qsizetype count = packet.size() - 1;
     m_input.append(packet.constData() + 1, count);
     m_lineFree = std::max(m_lineFree, arrival.at) + count * byteTime();
+    m_commandSince = arrival.since;
     takeCommands(false, arrival.at);
 }
 
@@ -263,16 +269,18 @@ void PtyServer::handleCommand(const QString &command, Clock::time_point endedAt)
     if (m_options.garbage)
         bytes = QByteArray("?#~x!garbage~#?\r\n");
     schedule(bytes, reply.dump);
-    m_awaited = Awaited{m_loggedCount - 1, endedAt,
+    m_awaited = Awaited{m_loggedCount - 1, endedAt, std::min(m_commandSince, endedAt),
                         std::max(endedAt, m_busyUntil) + std::chrono::milliseconds(m_options.delayMs)};
 }
 
 void PtyServer::noteAnswer(Clock::time_point at)
 {
-    // One line per answered request: its line in the command log, how long the client had no
-    // byte of the answer after the request was complete (until the first byte went out, or until
-    // the answer was dropped unsent), and how much of that the options asked for. A test tells
-    // from it a request the tool asked again because a starved simulator answered late.
+    // One line per answered request: its line in the command log, how long at most the client
+    // had no byte of the answer after writing the request (until the first byte went out, or
+    // until the answer was dropped unsent; counted from when the line was last seen empty before
+    // the request's last bytes, since a starved simulator notes their arrival late), and how much
+    // of the time after the request's end the options asked for. A test tells from it a request
+    // the tool asked again because a starved simulator answered late.
     if (!m_awaited)
         return;
     using std::chrono::duration_cast;
@@ -280,7 +288,7 @@ void PtyServer::noteAnswer(Clock::time_point at)
     const Awaited awaited = *std::exchange(m_awaited, std::nullopt);
     if (!m_answerLog.isOpen())
         return;
-    const auto waited = duration_cast<milliseconds>(at - awaited.endedAt).count();
+    const auto waited = duration_cast<milliseconds>(at - awaited.since).count();
     const auto planned = duration_cast<milliseconds>(awaited.plannedAt - awaited.endedAt).count();
     m_answerLog.write(QByteArray::number(awaited.index) + '\t' + QByteArray::number(qint64(waited)) + '\t'
                       + QByteArray::number(qint64(planned)) + '\n');

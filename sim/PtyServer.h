@@ -41,6 +41,7 @@ private:
     struct Arrival
     {
         Clock::time_point at;
+        Clock::time_point since; // the line was last seen empty then: the bytes came in between
         QByteArray packet;
     };
 
@@ -86,10 +87,12 @@ private:
     {
         int index = -1; // its line in the command log, from 0
         Clock::time_point endedAt;   // when the request was complete at the device
+        Clock::time_point since;     // its last bytes came no earlier than this
         Clock::time_point plannedAt; // when the answer was due by the options (--delay, --busy)
     };
     std::optional<Awaited> m_awaited;
     Clock::time_point m_busyUntil;
+    Clock::time_point m_commandSince; // `since` of the bytes that ended the latest command
     int m_loggedCount = 0;
     int m_commandCount = 0;
     qint64 m_sentBytes = 0;

@@ -96,24 +96,23 @@ bool SimDevice::isRunning() const
 QStringList SimDevice::receivedCommands() const
 {
     QStringList lines = logLines("commands.log");
-    // Late answers, by the command's line: the time the tool had no byte of it, and the part
-    // of that the simulator's options asked for.
+    // Answers, by the request's line in the command log: how long at most the tool had no byte
+    // of it, and how much of that the simulator's options asked for.
     QHash<int, std::pair<int, int>> answers;
     for (const QString &line : logLines("answers.log")) {
         const QStringList fields = line.split(QLatin1Char('\t'));
         if (fields.size() == 3)
             answers.insert(fields.at(0).toInt(), {fields.at(1).toInt(), fields.at(2).toInt()});
     }
-    // A request the tool asked again because the simulator, starved of the processor, let its
-    // answer's first byte come later than the tool waits (when its options alone would have
-    // answered in time) is the simulator's doing, not the tool's: one of those repeats is left out, every
-    // other byte still counts. The simulator notes a request's arrival only when its listening
-    // thread gets to it, so a tenth of the limit is allowed for that.
+    // A request the tool asked again because the simulator, starved of the processor, may have
+    // let its answer's first byte come later than the tool waits (when its options alone would
+    // have answered in time) is the simulator's doing, not the tool's: such a repeat is left
+    // out, every other byte still counts.
     QStringList commands;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const auto late = answers.constFind(int(i) - 1);
         const bool askedAgain = i > 0 && lines.at(i) == lines.at(i - 1) && late != answers.constEnd()
-            && late->first >= AnswerTimeoutMs * 9 / 10 && late->second < AnswerTimeoutMs * 9 / 10;
+            && late->first >= AnswerTimeoutMs && late->second < AnswerTimeoutMs;
         if (!askedAgain)
             commands << lines.at(i);
     }
