@@ -43,7 +43,9 @@ struct SimSettings
     // Reads a channel, then forgets what was received so far.
     void read(const QString &channel)
     {
-        QCoro::waitFor(model->changeChannel(channel));
+        // A failed read shows up later as a refused write; say here why it failed.
+        if (!QCoro::waitFor(model->changeChannel(channel)))
+            qWarning("reading channel %s failed: %s", qPrintable(channel), qPrintable(model->message()));
         sent = sim.receivedCommands().size();
     }
 

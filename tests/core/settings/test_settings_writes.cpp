@@ -211,7 +211,9 @@ private Q_SLOTS:
         SettingsModel &settings = *device.model;
         // The entry as the command line gives it: the same text for every kind of control.
         const bool written = QCoro::waitFor(settings.change(key, entry));
-        QVERIFY(written);
+        QVERIFY2(written, qPrintable(QStringLiteral("channel %1, message \"%2\", received %3")
+                                         .arg(QString::number(settings.param(QStringLiteral("channel"))), settings.message(),
+                                              device.sim.receivedCommands().mid(device.sent).join(' '))));
         commands.prepend(Ready);
         QCOMPARE(device.received(commands.size()), commands);
         QCOMPARE(settings.param(key), stored);
