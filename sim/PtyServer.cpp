@@ -24,6 +24,8 @@ constexpr int MaxChunkBytes = 48;
 constexpr int MaxChunkGapMs = 6;
 constexpr int SplitByteGapMs = 15;
 constexpr int SplitAnswerGapMs = 20;
+// The listening thread looks at the line at least this often.
+constexpr int ReaderLookMs = 50;
 
 } // namespace
 
@@ -85,6 +87,13 @@ bool PtyServer::open(QString *error)
             return false;
         }
     }
+    if (!m_options.answerLogFile.isEmpty()) {
+        m_answerLog.setFileName(m_options.answerLogFile);
+        if (!m_answerLog.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+            *error = QStringLiteral("cannot write the log %1").arg(m_options.answerLogFile);
+            return false;
+        }
+    }
     if (!m_options.memoryOutFile.isEmpty())
         SimMemory::save(m_options.memoryOutFile, m_responder.cells(), m_responder.model().addressWidth);
     m_arrivedFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -104,7 +113,7 @@ int PtyServer::pollTimeoutMs() const
     if (!m_output.empty())
         next = m_output.front().due;
     if (!m_input.isEmpty())
-        next = std::min(next, m_lastInput + milliseconds(CommandIdleMs));
+        next = std::min(next, m_lineFree + milliseconds(CommandIdleMs));
     if (next == Clock::time_point::max())
         return 1000;
     const auto left = duration_cast<milliseconds>(next - Clock::now()).count();
@@ -121,8 +130,8 @@ int PtyServer::run()
         // command whose rest had arrived in time.
         const Clock::time_point now = Clock::now();
         takeArrivals();
-        if (!m_vanished && !m_input.isEmpty() && now - m_lastInput >= std::chrono::milliseconds(CommandIdleMs))
-            takeCommands(true);
+        if (!m_vanished && !m_input.isEmpty() && now - m_lineFree >= std::chrono::milliseconds(CommandIdleMs))
+            takeCommands(true, now);
         sendDue();
     }
     return 0;
@@ -132,8 +141,11 @@ void PtyServer::readLoop()
 {
     char buffer[4096];
     for (;;) {
+        // Looked now and then even when nothing comes, so an arrival's `since` is never much
+        // older than the bytes unless this process was starved of the processor meanwhile.
+        const Clock::time_point since = Clock::now();
         pollfd pfds[2] = {{m_master, POLLIN | POLLPRI, 0}, {m_stopFd, POLLIN, 0}};
-        if (::poll(pfds, 2, -1) < 0) {
+        if (::poll(pfds, 2, ReaderLookMs) < 0) {
             if (errno == EINTR)
                 continue;
             return;
@@ -147,7 +159,7 @@ void PtyServer::readLoop()
                 break; // EAGAIN: nothing more now
             // Stamped under the lock: the loop takes every arrival stamped before it looks.
             const std::lock_guard lock(m_arrivalsMutex);
-            m_arrivals.push_back(Arrival{Clock::now(), QByteArray(buffer, qsizetype(got))});
+            m_arrivals.push_back(Arrival{Clock::now(), since, QByteArray(buffer, qsizetype(got))});
             any = true;
         }
         if (any) {
@@ -187,39 +199,47 @@ void PtyServer::arrived(const Arrival &arrival)
     const QByteArray &packet = arrival.packet;
     if (packet.at(0) != TIOCPKT_DATA) {
         if (packet.at(0) & TIOCPKT_FLUSHREAD) {
-            if (m_ownFlushes > 0)
+            if (m_ownFlushes > 0) {
                 --m_ownFlushes;
-            else if (!m_options.keepReplies)
-                cancelReplies(); // a client has just opened the port
+            } else {
+                // A client has just opened the port. A real port's close before it let what was
+                // queued drain (or dropped it), so nothing of the earlier writer is still on the
+                // line: only a pseudo-terminal, quicker than any line, leaves that behind.
+                m_lineFree = std::min(m_lineFree, arrival.at);
+                if (!m_options.keepReplies)
+                    cancelReplies();
+            }
         }
         return;
     }
     // A request without ";" ended where the line went quiet, even if this side was busy then.
-    if (!m_input.isEmpty() && arrival.at - m_lastInput >= std::chrono::milliseconds(CommandIdleMs))
-        takeCommands(true);
+    if (!m_input.isEmpty() && arrival.at - m_lineFree >= std::chrono::milliseconds(CommandIdleMs))
+        takeCommands(true, arrival.at);
     if (m_vanished)
         return;
-    m_input.append(packet.constData() + 1, packet.size() - 1);
-    m_lastInput = arrival.at;
-    takeCommands(false);
+    const qsizetype count = packet.size() - 1;
+    m_input.append(packet.constData() + 1, count);
+    m_lineFree = std::max(m_lineFree, arrival.at) + count * byteTime();
+    m_commandSince = arrival.since;
+    takeCommands(false, arrival.at);
 }
 
-void PtyServer::takeCommands(bool idle)
+void PtyServer::takeCommands(bool idle, Clock::time_point at)
 {
     qsizetype end;
     while (!m_vanished && (end = m_input.indexOf(';')) >= 0) {
         const QString command = QString::fromLatin1(m_input.left(end + 1));
         m_input.remove(0, end + 1);
-        handleCommand(command);
+        handleCommand(command, at);
     }
     if (idle && !m_vanished && !m_input.isEmpty()) {
         const QString command = QString::fromLatin1(m_input);
         m_input.clear();
-        handleCommand(command);
+        handleCommand(command, m_lineFree + std::chrono::milliseconds(CommandIdleMs));
     }
 }
 
-void PtyServer::handleCommand(const QString &command)
+void PtyServer::handleCommand(const QString &command, Clock::time_point endedAt)
 {
     if (m_options.vanishAfter >= 0 && m_commandCount >= m_options.vanishAfter) {
         logCommand(command);
@@ -241,6 +261,7 @@ void PtyServer::handleCommand(const QString &command)
         // Writing its memory: the receiver still hears the line (and notes its pauses), but
         // nothing is taken or answered meanwhile.
         std::this_thread::sleep_for(std::chrono::milliseconds(m_options.busyMs));
+        m_busyUntil = Clock::now();
     }
     if (reply.bytes.isEmpty() || m_options.silent)
         return;
@@ -248,6 +269,30 @@ void PtyServer::handleCommand(const QString &command)
     if (m_options.garbage)
         bytes = QByteArray("?#~x!garbage~#?\r\n");
     schedule(bytes, reply.dump);
+    m_awaited = Awaited{m_loggedCount - 1, endedAt, std::min(m_commandSince, endedAt),
+                        std::max(endedAt, m_busyUntil) + std::chrono::milliseconds(m_options.delayMs)};
+}
+
+void PtyServer::noteAnswer(Clock::time_point at)
+{
+    // One line per answered request: its line in the command log, how long at most the client
+    // had no byte of the answer after writing the request (until the first byte went out, or
+    // until the answer was dropped unsent; counted from when the line was last seen empty before
+    // the request's last bytes, since a starved simulator notes their arrival late), and how much
+    // of the time after the request's end the options asked for. A test tells from it a request
+    // the tool asked again because a starved simulator answered late.
+    if (!m_awaited)
+        return;
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    const Awaited awaited = *std::exchange(m_awaited, std::nullopt);
+    if (!m_answerLog.isOpen())
+        return;
+    const auto waited = duration_cast<milliseconds>(at - awaited.since).count();
+    const auto planned = duration_cast<milliseconds>(awaited.plannedAt - awaited.endedAt).count();
+    m_answerLog.write(QByteArray::number(awaited.index) + '\t' + QByteArray::number(qint64(waited)) + '\t'
+                      + QByteArray::number(qint64(planned)) + '\n');
+    m_answerLog.flush();
 }
 
 void PtyServer::schedule(const QByteArray &reply, bool dump)
@@ -290,8 +335,10 @@ void PtyServer::sendDue()
         const ssize_t written = length > 0 ? ::write(m_master, bytes.constData(), size_t(length)) : 0;
         if (written < 0 && errno == EAGAIN)
             return; // the line is full: try again on the next turn
-        if (written > 0)
+        if (written > 0) {
             m_sentBytes += written;
+            noteAnswer(now);
+        }
         if (written > 0 && written < length) {
             bytes.remove(0, written);
             continue;
@@ -315,13 +362,35 @@ void PtyServer::waitUntilRead(int limitMs)
         ::usleep(2000);
 }
 
+PtyServer::Clock::duration PtyServer::byteTime() const
+{
+    // The rate the client set on the port (9600 unless the board is one that runs faster), ten
+    // bits a byte with start and stop bits.
+    termios tio{};
+    speed_t speed = B9600;
+    if (::tcgetattr(m_slave, &tio) == 0)
+        speed = ::cfgetispeed(&tio);
+    int baud = 9600;
+    switch (speed) {
+    case B19200: baud = 19200; break;
+    case B38400: baud = 38400; break;
+    case B57600: baud = 57600; break;
+    case B115200: baud = 115200; break;
+    case B230400: baud = 230400; break;
+    default: break;
+    }
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(10'000'000 / baud));
+}
+
 void PtyServer::cancelReplies()
 {
+    noteAnswer(Clock::now());
     m_output.clear();
 }
 
 void PtyServer::logCommand(const QString &command)
 {
+    ++m_loggedCount;
     if (!m_log.isOpen())
         return;
     m_log.write(command.toLatin1() + '\n');

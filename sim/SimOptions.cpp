@@ -52,7 +52,7 @@ QString SimOptions::usage()
     return QStringLiteral(
         "usage: qv-device-sim [--model ID] [--version N] [--direction N] [--memory FILE] [--memory-out FILE]\n"
         "                     [--stick neutral|forward|fixed:X,Y] [--stick-noise N] [--stick-no-answer FIRST:COUNT]\n"
-        "                     [--log FILE] [--port-file FILE] [--seed N]\n"
+        "                     [--log FILE] [--answer-log FILE] [--port-file FILE] [--seed N]\n"
         "                     [--silent] [--garbage] [--split-bytes] [--split-answers] [--chunk-gap MS] [--delay MS]\n"
         "                     [--busy MS] [--keep-replies] [--vanish-after N] [--vanish-after-bytes N] [--stuck-cells ADDR,ADDR,...]\n"
         "                     [--erased] [--reset-on-prepare]\n"
@@ -100,6 +100,8 @@ bool SimOptions::parse(const QStringList &args, QString *error)
             }
         } else if (arg == QLatin1String("--log")) {
             ok = takeText(args, i, logFile, error);
+        } else if (arg == QLatin1String("--answer-log")) {
+            ok = takeText(args, i, answerLogFile, error);
         } else if (arg == QLatin1String("--port-file")) {
             ok = takeText(args, i, portFile, error);
         } else if (arg == QLatin1String("--seed")) {

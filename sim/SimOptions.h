@@ -20,6 +20,7 @@ struct SimOptions
     int stickSilentFirst = 0;
     int stickSilentCount = 0;
     QString logFile;
+    QString answerLogFile; // when each answer began to go out (see PtyServer::noteAnswer)
     QString portFile;
     unsigned seed = 1;
 

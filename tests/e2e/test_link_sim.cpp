@@ -5,6 +5,8 @@
 #include "link/TransportFactory.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
 #include <QTest>
 
 #include <cstdlib>
@@ -243,6 +245,8 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(SerialWrite(sim.portName(), command)));
         QVERIFY(sim.waitForCommands(1));
         QCOMPARE(sim.receivedCommands(), QStringList{command});
+        // Far quicker than the line would carry it: the next exchange still finds the line free.
+        QCOMPARE(QCoro::waitFor(paramUpdate(PortHandle{sim.portName()}, QStringLiteral("version"))), 30);
 
         const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
@@ -255,6 +259,74 @@ private Q_SLOTS:
         QVERIFY(!written);
         QCOMPARE(console.size(), 1);
         QVERIFY2(console.first().startsWith("err: " + unread + " took only "), qPrintable(console.first()));
+    }
+
+    // The device hears a write at the line's pace (9600 baud here): a writer that pauses while
+    // its earlier bytes would still be on the line leaves no gap there, so the pieces stay one
+    // command, and a request written then runs into what is still arriving.
+    void pauseWithinTheLineTimeIsNoPause_data()
+    {
+        QTest::addColumn<QByteArray>("first");  // about 2 s on the line
+        QTest::addColumn<QByteArray>("second"); // written 100 ms later
+        QTest::newRow("long command") << QByteArray(2000, '7') << QByteArray(2000, '7') + ';';
+        QTest::newRow("request without \";\"") << QByteArray(2000, '7') << QByteArray("keyboard");
+    }
+
+    void pauseWithinTheLineTimeIsNoPause()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        SimDevice sim(QStringLiteral("qv-kiro"));
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        const int fd = ::open(sim.portName().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, first.constData(), size_t(first.size())), ssize_t(first.size()));
+        // The writer's pause itself is what is tested (a loaded machine only makes it longer,
+        // never longer than the 2 s the first piece takes on the line).
+        QThread::msleep(100);
+        QCOMPARE(::write(fd, second.constData(), size_t(second.size())), ssize_t(second.size()));
+        QVERIFY(sim.waitForCommands(1));
+        ::close(fd);
+        QCOMPARE(sim.receivedCommands(), QStringList{QString::fromLatin1(first + second)});
+    }
+
+    // A request asked again only because the simulator, starved, answered past the tool's time
+    // limit is left out of what the simulator received; one it was told to answer late (or not
+    // at all), or one asked again for another reason, stays.
+    void lateAnswerRetriesLeftOut_data()
+    {
+        QTest::addColumn<QStringList>("log");
+        QTest::addColumn<QStringList>("answers"); // line, waited ms, planned ms
+        QTest::addColumn<QStringList>("received");
+        const QStringList ready{"ready;", "ready;", "version;"};
+        QTest::newRow("starved past the limit") << ready << QStringList{"0\t1400\t0", "1\t5\t0"}
+                                                << QStringList{"ready;", "version;"};
+        QTest::newRow("starved twice") << QStringList{"ready;", "ready;", "ready;"}
+                                       << QStringList{"0\t1100\t0", "1\t2000\t0", "2\t5\t0"} << QStringList{"ready;"};
+        QTest::newRow("answered in time") << ready << QStringList{"0\t300\t0", "1\t5\t0"} << ready;
+        QTest::newRow("late as told") << ready << QStringList{"0\t1600\t1500", "1\t1500\t1500"} << ready;
+        QTest::newRow("never answered") << ready << QStringList{} << ready;
+        QTest::newRow("another request next") << QStringList{"version;", "ready;", "ready;"}
+                                              << QStringList{"0\t1400\t0", "1\t5\t0"}
+                                              << QStringList{"version;", "ready;", "ready;"};
+        QTest::newRow("write repeated") << QStringList{"100004;", "100004;"} << QStringList{} << QStringList{"100004;", "100004;"};
+    }
+
+    void lateAnswerRetriesLeftOut()
+    {
+        QFETCH(QStringList, log);
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, received);
+        SimDevice sim; // not started: its logs are written here
+        const auto write = [&](const char *name, const QStringList &lines) {
+            QFile file(sim.dir() + QLatin1Char('/') + QLatin1String(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            for (const QString &line : lines)
+                file.write(line.toLatin1() + '\n');
+        };
+        write("commands.log", log);
+        write("answers.log", answers);
+        QCOMPARE(sim.receivedCommands(), received);
     }
 
     void garbageAnswer()

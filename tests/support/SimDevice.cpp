@@ -7,6 +7,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
@@ -50,6 +51,7 @@ bool SimDevice::start()
     QStringList args{QStringLiteral("--model"), m_model,
                      QStringLiteral("--port-file"), portFile,
                      QStringLiteral("--log"), filePath(m_dir, "commands.log"),
+                     QStringLiteral("--answer-log"), filePath(m_dir, "answers.log"),
                      QStringLiteral("--memory-out"), filePath(m_dir, "memory.json")};
     args << m_extraArgs;
     m_process.start(binary, args);
@@ -93,7 +95,33 @@ bool SimDevice::isRunning() const
 
 QStringList SimDevice::receivedCommands() const
 {
-    QFile file(filePath(m_dir, "commands.log"));
+    QStringList lines = logLines("commands.log");
+    // Answers, by the request's line in the command log: how long at most the tool had no byte
+    // of it, and how much of that the simulator's options asked for.
+    QHash<int, std::pair<int, int>> answers;
+    for (const QString &line : logLines("answers.log")) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() == 3)
+            answers.insert(fields.at(0).toInt(), {fields.at(1).toInt(), fields.at(2).toInt()});
+    }
+    // A request the tool asked again because the simulator, starved of the processor, may have
+    // let its answer's first byte come later than the tool waits (when its options alone would
+    // have answered in time) is the simulator's doing, not the tool's: such a repeat is left
+    // out, every other byte still counts.
+    QStringList commands;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const auto late = answers.constFind(int(i) - 1);
+        const bool askedAgain = i > 0 && lines.at(i) == lines.at(i - 1) && late != answers.constEnd()
+            && late->first >= AnswerTimeoutMs && late->second < AnswerTimeoutMs;
+        if (!askedAgain)
+            commands << lines.at(i);
+    }
+    return commands;
+}
+
+QStringList SimDevice::logLines(const char *name) const
+{
+    QFile file(filePath(m_dir, name));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));

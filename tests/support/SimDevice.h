@@ -34,7 +34,9 @@ public:
     // A folder that lives as long as this object, for memory files and the like.
     QString dir() const { return m_dir.path(); }
 
-    // Every command the simulator received so far, raw, in order.
+    // Every command the simulator received so far, raw, in order; but for a request the tool
+    // asked again only because a starved simulator answered the first one late (past the tool's
+    // time limit, when nothing it was told to do made it late).
     QStringList receivedCommands() const;
     // Waits (up to `timeoutMs`) until at least `count` commands were received.
     bool waitForCommands(int count, int timeoutMs = 10000) const;
@@ -48,6 +50,8 @@ public:
     QMap<int, int> cells() const;
 
 private:
+    QStringList logLines(const char *name) const;
+
     QString m_model;
     QStringList m_extraArgs;
     QTemporaryDir m_dir;

@@ -70,15 +70,20 @@ FlashPhasePercent flashPhaseFor(FlashTool tool, int overallPercent)
 
 namespace {
 
+// A plain function: the exchange's by-value arguments are copied here, not inside the awaiting
+// coroutine's co_await expression, where g++ 12 destroys such copies twice (the port name's
+// text was freed while still in use, and the heap broke later, at random).
+QCoro::Task<int> askVersionOnce(const QString &portName)
+{
+    return paramUpdate(PortHandle{portName}, QStringLiteral("version;"));
+}
+
 // Asks "version;" until the device answers; nothing once `limitMs` worth of pauses went by.
 QCoro::Task<std::optional<int>> askVersionAfterFlash(QString portName, int limitMs)
 {
     const int attempts = std::max(1, limitMs / FlashComeBackPauseMs);
-    // Named, not temporaries inside the co_await: the compiler mishandles those.
-    const PortHandle port{portName};
-    const QString question = QStringLiteral("version;");
     for (int attempt = 1;; ++attempt) {
-        const int answer = co_await paramUpdate(port, question);
+        const int answer = co_await askVersionOnce(portName);
         if (answer != NoAnswer)
             co_return answer;
         if (attempt >= attempts)

@@ -21,10 +21,8 @@ struct PortState
 
 QHash<QString, PortState> &states()
 {
-    // Never destroyed: an exchange ended while the program exits (a coroutine frame torn down
-    // late) still finds its port's entry, and the program's end has nothing to free here.
-    static auto *all = new QHash<QString, PortState>;
-    return *all;
+    static QHash<QString, PortState> all;
+    return all;
 }
 
 } // namespace
