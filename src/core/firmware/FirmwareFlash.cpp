@@ -6,6 +6,7 @@
 #include "platform/ConsoleLine.h"
 #include "platform/Delay.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 
 namespace qv {
@@ -70,9 +71,12 @@ FlashPhasePercent flashPhaseFor(FlashTool tool, int overallPercent)
 
 namespace {
 
-// Asks "version;" until the device answers; nothing once `limitMs` worth of pauses went by.
+// Asks "version;" until the device answers; nothing once `limitMs` went by, or that many
+// milliseconds' worth of pauses (a port that is not there yet fails at once, a silent one only
+// after its answer's time limit: the clock bounds the one, the count of pauses the other).
 QCoro::Task<std::optional<int>> askVersionAfterFlash(QString portName, int limitMs)
 {
+    const QDeadlineTimer deadline(limitMs);
     const int attempts = std::max(1, limitMs / FlashComeBackPauseMs);
     // Named, not temporaries inside the co_await: the compiler mishandles those.
     const PortHandle port{portName};
@@ -81,7 +85,7 @@ QCoro::Task<std::optional<int>> askVersionAfterFlash(QString portName, int limit
         const int answer = co_await paramUpdate(port, question);
         if (answer != NoAnswer)
             co_return answer;
-        if (attempt >= attempts)
+        if (attempt >= attempts || deadline.hasExpired())
             co_return std::nullopt;
         co_await waitMs(FlashComeBackPauseMs);
     }
