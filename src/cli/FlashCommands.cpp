@@ -114,7 +114,6 @@ QCoro::Task<int> runFlash(CliArgs args)
     calls.backupProgress = [](int done, int total) {
         printError(QStringLiteral("backup %1/%2 channels").arg(done).arg(total));
     };
-    calls.backedUp = [](const BackupResult &backup) { printOut(backup.message); };
     // Asked on a terminal only: a script's answer is no, and --no-backup says yes beforehand.
     calls.flashWithoutBackup = [](QString reason) -> QCoro::Task<bool> {
         printError(QStringLiteral("qvtool flash: ") + reason);
@@ -137,6 +136,10 @@ QCoro::Task<int> runFlash(CliArgs args)
     }
     const FlashOutcome &outcome = result.flash;
     const QString message = oneLine(result.message());
+    // Where the backup went comes first, whatever the flash did (standard output is the
+    // diagnostics' own while the update runs).
+    if (result.backup.ok())
+        printOut(result.backup.message);
     if (result.status == FirmwareUpdateResult::Status::BackupFailed) {
         printError(QStringLiteral("qvtool flash: nothing was flashed (give --no-backup to update without a backup)"));
         co_return ExitDeviceFailed;

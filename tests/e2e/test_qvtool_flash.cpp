@@ -275,9 +275,6 @@ private Q_SLOTS:
         QTest::newRow("the old version") << QByteArray("qv-sim-firmware version 31\n") << false << 1
                                          << "qvtool flash: Error: The device came back with firmware version 30, not the one "
                                             "written. Unplug it, plug it in again and retry the update.";
-        QTest::newRow("not back") << QByteArray(":00000001FF\n") << true << 1
-                                  << "qvtool flash: Error: The device did not come back after the update. Unplug it, plug it in "
-                                     "again and check its version on the home screen.";
     }
 
     void reportsTheVersionTheDeviceComesBackWith()
@@ -306,8 +303,10 @@ private Q_SLOTS:
         QVERIFY2(lines.contains(line), qPrintable(run.out + run.err));
         if (exitCode != 0)
             QVERIFY2(!run.out.contains(QStringLiteral("Update completed.")), qPrintable(run.out));
-        // With the model and the boot port given, the device's port is asked its version only.
-        const QStringList commands = sim.receivedCommands();
+        // Asked which model it is when opened; after the flash only its version.
+        QStringList commands = sim.receivedCommands();
+        QCOMPARE(commands.value(0), QStringLiteral("ready;"));
+        commands.removeFirst();
         QVERIFY(!commands.isEmpty());
         for (const QString &command : commands)
             QCOMPARE(command, QStringLiteral("version;"));

@@ -470,18 +470,15 @@ private Q_SLOTS:
         QCOMPARE(window.screen->resultLine(), Translations::text(QStringLiteral("firm.nowRuns"), QStringLiteral("6")));
     }
 
-    // After the flash the device is asked its version: one that does not come back, or comes
-    // back with the old version, is told so, never "completed".
+    // After the flash the device is asked its version: one that comes back with the old version
+    // (the tool reached another board) is told so, never "completed". (A device that does not
+    // come back is covered in test_firmware_update and test_qvtool_flash.)
     void deviceThatDoesNotComeBackIsTold_data()
     {
         QTest::addColumn<AppLocale>("locale");
-        QTest::addColumn<bool>("reachesDevice");
+        QTest::addColumn<bool>("portGone");
         QTest::addColumn<QString>("grab");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not back, en") << AppLocale::en << true << "firm_update_not_back_en"
-                                      << "Error: The device did not come back after the update.\nUnplug it, plug it in again and check its version on the home screen.";
-        QTest::newRow("not back, ja") << AppLocale::ja << true << "firm_update_not_back_ja"
-                                      << "エラー:アップデート後にデバイスが戻りませんでした。\nデバイスを抜き差しして、ホーム画面でバージョンを確認してください。";
         QTest::newRow("old version, en") << AppLocale::en << false << "firm_update_old_version_en"
                                          << "Error: The device came back with firmware version 30, not the one written.\nUnplug it, plug it in again and retry the update.";
         QTest::newRow("old version, ja") << AppLocale::ja << false << "firm_update_old_version_ja"
@@ -491,13 +488,18 @@ private Q_SLOTS:
     void deviceThatDoesNotComeBackIsTold()
     {
         QFETCH(AppLocale, locale);
-        QFETCH(bool, reachesDevice);
+        QFETCH(bool, portGone);
         QFETCH(QString, grab);
         QFETCH(QString, message);
         Translations::instance().setLocale(locale);
-        // An image the device cannot run: once written, it answers nothing.
-        makeFile(firmwareFolder(QStringLiteral("qv-kiro")) + QStringLiteral("/QV-Kiro-v31.hex"));
-        Window window(QStringLiteral("qv-kiro"), QString(), false, 30, reachesDevice);
+        QFile image(firmwareFolder(QStringLiteral("qv-kiro")) + QStringLiteral("/QV-Kiro-v31.hex"));
+        makeFile(image.fileName());
+        QVERIFY(image.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        image.write(simProgram(31));
+        image.close();
+        // The tool never reaches this device: it stays as it was, or is not there at all (a
+        // board that answers nothing is still flashed).
+        Window window(QStringLiteral("qv-kiro"), portGone ? QStringLiteral("/dev/qv-gone-port") : QString(), false, 30);
         window.screen->setDeviceVersion(QStringLiteral("30"));
         window.screen->setComeBackMs(3000);
         QTRY_VERIFY_WITH_TIMEOUT(window.ready(), 20000);
@@ -508,8 +510,8 @@ private Q_SLOTS:
         QVERIFY(window.screen->findChild<MessageLine *>()->staysUntilDismissed());
         QVERIFY(window.screen->resultLine().isEmpty());
         QCOMPARE(recordedCalls(updaterFolder(), QStringLiteral("avrdude")).size(), 1);
-        QCOMPARE(window.sim->receivedCommands().value(0), QStringLiteral("ready;"));
-        QCOMPARE(window.sim->receivedCommands().last(), QStringLiteral("version;"));
+        if (!portGone)
+            QCOMPARE(window.sim->receivedCommands(), (QStringList{"ready;", "version;"}));
         window.stack.resize(1200, 720);
         saveGrab(&window.stack, grab);
     }
