@@ -52,7 +52,7 @@ QString SimOptions::usage()
     return QStringLiteral(
         "usage: qv-device-sim [--model ID] [--version N] [--direction N] [--memory FILE] [--memory-out FILE]\n"
         "                     [--stick neutral|forward|fixed:X,Y] [--stick-noise N] [--stick-no-answer FIRST:COUNT]\n"
-        "                     [--log FILE] [--answer-log FILE] [--port-file FILE] [--seed N]\n"
+        "                     [--firmware FILE] [--log FILE] [--answer-log FILE] [--port-file FILE] [--seed N]\n"
         "                     [--silent] [--garbage] [--split-bytes] [--split-answers] [--chunk-gap MS] [--delay MS]\n"
         "                     [--busy MS] [--keep-replies] [--vanish-after N] [--vanish-after-bytes N] [--stuck-cells ADDR,ADDR,...]\n"
         "                     [--erased] [--reset-on-prepare]\n"
@@ -98,6 +98,8 @@ bool SimOptions::parse(const QStringList &args, QString *error)
                 *error = QStringLiteral("--stick-no-answer: \"%1\" is not FIRST:COUNT (FIRST from 1)").arg(text);
                 ok = false;
             }
+        } else if (arg == QLatin1String("--firmware")) {
+            ok = takeText(args, i, firmwareFile, error);
         } else if (arg == QLatin1String("--log")) {
             ok = takeText(args, i, logFile, error);
         } else if (arg == QLatin1String("--answer-log")) {

@@ -19,6 +19,7 @@ struct SimOptions
     int stickNoise = -1;
     int stickSilentFirst = 0;
     int stickSilentCount = 0;
+    QString firmwareFile; // the device's program memory; see SimResponder::setFirmwareFile
     QString logFile;
     QString answerLogFile; // when each answer began to go out (see PtyServer::noteAnswer)
     QString portFile;

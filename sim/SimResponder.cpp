@@ -1,5 +1,6 @@
 #include "SimResponder.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -120,16 +121,34 @@ bool SimResponder::writeCell(const QString &body)
     return true;
 }
 
+std::optional<int> SimResponder::runningVersion() const
+{
+    QFile file(m_firmwareFile);
+    if (m_firmwareFile.isEmpty() || !file.exists())
+        return m_version;
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    static const QRegularExpression program(QStringLiteral("^qv-sim-firmware version (\\d+)\\s*$"));
+    const QRegularExpressionMatch match = program.match(QString::fromLatin1(file.readLine(200)));
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toInt();
+}
+
 SimResponder::Reply SimResponder::handle(const QString &command)
 {
     Reply reply;
+    // A board whose flash holds no program it can run answers nothing.
+    const std::optional<int> version = runningVersion();
+    if (!version)
+        return reply;
     const bool terminated = command.endsWith(QLatin1Char(';'));
     const QString body = terminated ? command.chopped(1) : command;
 
     if (command == QLatin1String("ready;")) {
         reply.bytes = m_model.name.toLatin1();
     } else if (command == QLatin1String("version;") || command == QLatin1String("version")) {
-        reply.bytes = integer(m_version);
+        reply.bytes = integer(*version);
     } else if (command == QLatin1String("direction;")) {
         reply.bytes = integer(m_direction);
     } else if (command == QLatin1String("keyboard")) {

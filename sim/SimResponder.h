@@ -51,6 +51,11 @@ public:
     // it takes new ones: only a whole write after it leaves them right.
     void setResetOnPrepare(bool on) { m_resetOnPrepare = on; }
     const SimModel &model() const { return m_model; }
+    // The device's program memory as a file, which a flashing tool may write over between two
+    // commands: it is read again before each one. A missing file is the firmware the device
+    // started with; a file whose first line is "qv-sim-firmware version N" runs and answers N to
+    // the version requests; anything else does not start, and the device answers nothing at all.
+    void setFirmwareFile(const QString &path) { m_firmwareFile = path; }
 
     // `command` is the raw text received, ";" included when it had one.
     Reply handle(const QString &command);
@@ -61,6 +66,8 @@ private:
     int stickReading(bool xAxis);
     QByteArray stickReply(bool xAxis);
     bool writeCell(const QString &body);
+    // The version the flashed program answers; nothing when the program does not run.
+    std::optional<int> runningVersion() const;
 
     const SimModel &m_model;
     int m_version;
@@ -71,6 +78,7 @@ private:
     QMap<int, int> m_cells;
     QList<int> m_stuckCells;
     bool m_resetOnPrepare = false;
+    QString m_firmwareFile;
 };
 
 } // namespace qv::sim

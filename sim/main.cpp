@@ -42,6 +42,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     responder.setResetOnPrepare(options.resetOnPrepare);
+    responder.setFirmwareFile(options.firmwareFile);
 
     PtyServer server(options, responder);
     if (!server.open(&error)) {

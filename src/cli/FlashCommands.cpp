@@ -4,14 +4,12 @@
 #include "CliDiagnostics.h"
 
 #include "catalog/ModelDescription.h"
-#include "firmware/FirmwareFlash.h"
-#include "firmware/PreFlashBackup.h"
-#include "firmware/UpdaterTools.h"
+#include "firmware/FirmwareUpdate.h"
 #include "i18n/Translations.h"
-#include "settings/DeviceBackup.h"
 
-#include <QDateTime>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 namespace qv::cli {
 
@@ -22,6 +20,28 @@ const QString Synopsis = QStringLiteral("flash --port P [--model ID] [--boot-por
 QString oneLine(const QString &text)
 {
     return QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+int exitCodeFor(FirmwareUpdateResult::Verdict verdict)
+{
+    switch (verdict) {
+    case FirmwareUpdateResult::Verdict::Done:
+        return ExitOk;
+    case FirmwareUpdateResult::Verdict::Refused:
+        return ExitUsage;
+    case FirmwareUpdateResult::Verdict::Failed:
+        break;
+    }
+    return ExitDeviceFailed;
+}
+
+// The tool's own overall percentage again (avrdude: writing, then verifying, each half of it), as
+// these lines always gave it.
+int overallPercent(FlashTool tool, UpdatePhase phase, int percent)
+{
+    if (tool != FlashTool::Avrdude)
+        return percent;
+    return phase == UpdatePhase::Verifying ? 50 + percent / 2 : percent / 2;
 }
 
 QCoro::Task<int> runFlash(CliArgs args)
@@ -60,17 +80,16 @@ QCoro::Task<int> runFlash(CliArgs args)
     };
     const bool verbose = args.isSet(QStringLiteral("verbose"));
     const FlashTool tool = flashToolFor(device.model->id);
-    const QList<FlashTool> needed = neededTools(tool);
     UpdaterReadiness readiness;
     {
         DiagnosticsToStderr redirect(verbose);
-        readiness = co_await prepareUpdaterTools(folder, onDownload, needed);
+        readiness = co_await prepareFlashTools(device.model->id, onDownload);
     }
-    if (!readiness.notRunnable.isEmpty()) {
-        printError(QStringLiteral("qvtool flash: ") + updaterNotRunnableLine());
-        co_return ExitUsage;
-    }
-    if (!readiness.ready()) {
+    if (const std::optional<FirmwareUpdateResult> refusal = refuseUnlessToolsReady(device.model->id, readiness)) {
+        if (refusal->verdict() == FirmwareUpdateResult::Verdict::Refused) {
+            printError(QStringLiteral("qvtool flash: ") + refusal->message());
+            co_return ExitUsage;
+        }
         printError(QStringLiteral("qvtool flash: update tools missing in %1: %2").arg(folder, readiness.missing.join(QStringLiteral(", "))));
         if (!readiness.lastError.isEmpty())
             printError(readiness.lastError);
@@ -78,59 +97,62 @@ QCoro::Task<int> runFlash(CliArgs args)
     }
 
     const FlashProgram program = readiness.program(tool);
-    const QString programPath = program.path;
-    const ToolVersion version = co_await askToolVersion(programPath, tool);
+    const ToolVersion version = co_await askToolVersion(program.path, tool);
     printError(flashToolLine(tool, program, version));
 
-    // Nothing lost: every channel is saved before the device is touched.
-    if (!args.isSet(QStringLiteral("no-backup"))) {
-        DeviceBackup backup(*device.model, device.port);
-        QObject::connect(&backup, &DeviceBackup::progress, [](int done, int total) {
-            printError(QStringLiteral("backup %1/%2 channels").arg(done).arg(total));
-        });
-        const BackupResult saved = co_await backUpBeforeFlash(&backup, *device.model);
-        if (!saved.ok()) {
-            printError(QStringLiteral("qvtool flash: %1 (give --no-backup to update without a backup)").arg(saved.message));
-            co_return ExitDeviceFailed;
-        }
-        printOut(saved.message);
-    }
-
-    FlashRequest request;
-    request.portName = device.port;
-    request.modelId = device.model->id;
-    request.imagePath = QFileInfo(image).absoluteFilePath();
-    request.updaterFolder = folder;
-    request.program = program;
-    request.timeLimitMs = timeLimitMs;
-    request.bootPort = args.value(QStringLiteral("boot-port"));
-    const auto onProgress = [](int percent) { printError(QStringLiteral("progress %1%").arg(percent)); };
-    const auto onStep = [](QString step) {
-        if (step == QLatin1String("search"))
-            printError(QStringLiteral("restarting the device into its boot loader"));
-        else if (step == QLatin1String("comeback"))
-            printError(QStringLiteral("waiting for the device to come back"));
+    FirmwareUpdateRequest request;
+    request.flash.portName = device.port;
+    request.flash.modelId = device.model->id;
+    request.flash.imagePath = QFileInfo(image).absoluteFilePath();
+    request.flash.updaterFolder = folder;
+    request.flash.timeLimitMs = timeLimitMs;
+    request.flash.bootPort = args.value(QStringLiteral("boot-port"));
+    request.tools = readiness;
+    // Nothing lost: every channel is saved before the device is touched, unless told not to.
+    request.backupFirst = !args.isSet(QStringLiteral("no-backup"));
+    FirmwareUpdateCalls calls;
+    calls.backupProgress = [](int done, int total) {
+        printError(QStringLiteral("backup %1/%2 channels").arg(done).arg(total));
     };
-    FlashOutcome outcome;
+    // Asked on a terminal only: a script's answer is no, and --no-backup says yes beforehand.
+    calls.flashWithoutBackup = [](QString reason) -> QCoro::Task<bool> {
+        printError(QStringLiteral("qvtool flash: ") + reason);
+        if (!::isatty(STDIN_FILENO))
+            co_return false;
+        co_return confirmOnTerminal(oneLine(Translations::text(QStringLiteral("firm.backupFailedAsk"), reason)), false);
+    };
+    calls.progress = [tool](UpdatePhase phase, int percent) {
+        if (phase == UpdatePhase::BootLoader)
+            printError(QStringLiteral("restarting the device into its boot loader"));
+        else if (phase == UpdatePhase::ComingBack)
+            printError(QStringLiteral("waiting for the device to come back"));
+        else if (phase != UpdatePhase::Backup && percent >= 0)
+            printError(QStringLiteral("progress %1%").arg(overallPercent(tool, phase, percent)));
+    };
+    FirmwareUpdateResult result;
     {
         DiagnosticsToStderr redirect(verbose);
-        outcome = co_await flashFirmware(request, onProgress, onStep);
+        result = co_await updateFirmware(request, calls);
     }
-    const QString message = oneLine(Translations::text(outcome.messageKey(), outcome.deviceVersion));
+    const FlashOutcome &outcome = result.flash;
+    const QString message = oneLine(result.message());
+    // Where the backup went comes first, whatever the flash did (standard output is the
+    // diagnostics' own while the update runs).
+    if (result.backup.ok())
+        printOut(result.backup.message);
+    if (result.status == FirmwareUpdateResult::Status::BackupFailed) {
+        printError(QStringLiteral("qvtool flash: nothing was flashed (give --no-backup to update without a backup)"));
+        co_return ExitDeviceFailed;
+    }
+    if (result.status != FirmwareUpdateResult::Status::FlashFailed && result.status != FirmwareUpdateResult::Status::Completed) {
+        printError(QStringLiteral("qvtool flash: ") + message);
+        co_return exitCodeFor(result.verdict());
+    }
     switch (outcome.result) {
     case FlashOutcome::Result::Completed:
         printOut(message);
         printOut(oneLine(Translations::text(QStringLiteral("firm.nowRuns"), outcome.deviceVersion)));
         co_return ExitOk;
-    case FlashOutcome::Result::NotBack:
-    case FlashOutcome::Result::OtherVersion:
-        printError(QStringLiteral("qvtool flash: ") + message);
-        for (const QString &line : outcome.run.lastLines)
-            printError(QStringLiteral("  ") + line);
-        co_return ExitDeviceFailed;
-    case FlashOutcome::Result::UnknownModel:
-        printError(QStringLiteral("qvtool flash: ") + message);
-        co_return ExitUsage;
     case FlashOutcome::Result::OtherDevice:
         co_return otherDevice(args.command, device.port, outcome.answeredModel, device.model->id);
     case FlashOutcome::Result::PortBusy:
@@ -139,14 +161,21 @@ QCoro::Task<int> runFlash(CliArgs args)
         printError(QStringLiteral("qvtool flash: ") + message);
         if (!outcome.touchError.ok())
             printError(QStringLiteral("the touch at 1200 baud failed: ") + outcome.touchError.message);
-        co_return ExitDeviceFailed;
+        break;
     case FlashOutcome::Result::ToolFailed:
         printError(QStringLiteral("qvtool flash: %1 (%2)").arg(message, outcome.run.describe()));
         for (const QString &line : outcome.run.lastLines)
             printError(QStringLiteral("  ") + line);
-        co_return ExitDeviceFailed;
+        break;
+    default:
+        // The device did not come back, or came back with another version: the tool's lines
+        // tell what it did.
+        printError(QStringLiteral("qvtool flash: ") + message);
+        for (const QString &line : outcome.run.lastLines)
+            printError(QStringLiteral("  ") + line);
+        break;
     }
-    co_return ExitDeviceFailed;
+    co_return exitCodeFor(result.verdict());
 }
 
 } // namespace

@@ -245,7 +245,10 @@ private Q_SLOTS:
         const QDir presets(m_docs + QStringLiteral("/qvsettingtool/backup/qv-kiro"));
         if (silent) {
             QCOMPARE(run.exitCode, 1);
-            QVERIFY2(run.err.contains(QStringLiteral("(give --no-backup to update without a backup)")), qPrintable(run.err));
+            QVERIFY2(run.err.contains(QStringLiteral("qvtool flash: nothing was flashed (give --no-backup to update without a backup)")),
+                     qPrintable(run.err));
+            // Standard input is no terminal here: nobody is asked, and the answer is no.
+            QVERIFY2(!run.out.contains(QStringLiteral("Update the firmware anyway?")), qPrintable(run.out));
             QVERIFY(recordedCalls(updater, QStringLiteral("avrdude")).isEmpty());
             QVERIFY(presets.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
             return;
@@ -257,6 +260,57 @@ private Q_SLOTS:
         QVERIFY2(run.out.startsWith(QStringLiteral("Backup saved in ") + presets.filePath(backups.first())), qPrintable(run.out));
         QVERIFY(run.err.contains(QStringLiteral("backup 2/2 channels")));
         QCOMPARE(recordedCalls(updater, QStringLiteral("avrdude")).size(), 1);
+    }
+
+    // After the flash the device is asked its version: exit 0 only when it answers with the
+    // image's. The stand-in writes the image into the simulator's program memory.
+    void reportsTheVersionTheDeviceComesBackWith_data()
+    {
+        QTest::addColumn<QByteArray>("image");
+        QTest::addColumn<bool>("reachesDevice");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("the new version") << QByteArray("qv-sim-firmware version 31\n") << true << 0
+                                         << "The device now runs firmware version 31.";
+        QTest::newRow("the old version") << QByteArray("qv-sim-firmware version 31\n") << false << 1
+                                         << "qvtool flash: Error: The device came back with firmware version 30, not the one "
+                                            "written. Unplug it, plug it in again and retry the update.";
+    }
+
+    void reportsTheVersionTheDeviceComesBackWith()
+    {
+        QFETCH(QByteArray, image);
+        QFETCH(bool, reachesDevice);
+        QFETCH(int, exitCode);
+        QFETCH(QString, line);
+        QTemporaryDir memory;
+        const QString program = memory.path() + QStringLiteral("/flash");
+        SimDevice sim(QStringLiteral("qv-kiro"), {"--version", "30", "--firmware", program});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        const QString path = m_scratch.path() + QStringLiteral("/images/QV-Kiro-v31.hex");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(image);
+        file.close();
+        QHash<QString, QString> env = environment(QString());
+        if (reachesDevice)
+            env.insert(QStringLiteral("QV_STANDIN_DEVICE_FIRMWARE"), program);
+        const QvtoolRun run = runQvtool({"flash", "--port", sim.portName(), "--model", "qv-kiro", "--boot-port", "/dev/ttyACM3",
+                                         "--no-backup", path},
+                                        {}, env, 120000);
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
+        const QStringList lines = (exitCode == 0 ? run.out : run.err).split(QLatin1Char('\n'));
+        QVERIFY2(lines.contains(line), qPrintable(run.out + run.err));
+        if (exitCode != 0)
+            QVERIFY2(!run.out.contains(QStringLiteral("Update completed.")), qPrintable(run.out));
+        // Asked which model it is when opened; after the flash only its version.
+        QStringList commands = sim.receivedCommands();
+        QCOMPARE(commands.value(0), QStringLiteral("ready;"));
+        commands.removeFirst();
+        QVERIFY(!commands.isEmpty());
+        for (const QString &command : commands)
+            QCOMPARE(command, QStringLiteral("version;"));
+        QCOMPARE(recordedCalls(m_docs + QStringLiteral("/qvsettingtool/updater"), QStringLiteral("avrdude")).size(), 1);
     }
 
     // The model comes from the device; after the touch no boot port appears (a pseudo-terminal

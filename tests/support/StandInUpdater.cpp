@@ -66,6 +66,8 @@ if [ "$QV_STANDIN_MODE" = slow ]; then
   exec sleep 120
 fi
 bar Writing 84
+image="$(printf '%s\n' "$@" | sed -n 's/^-Uflash:w:\(.*\):i$/\1/p')"
+[ -n "$QV_STANDIN_DEVICE_FIRMWARE" ] && cat "$image" > "$QV_STANDIN_DEVICE_FIRMWARE"
 echo "avrdude: 28672 bytes of flash written"
 echo "avrdude: verifying flash memory against image"
 echo ""
@@ -92,6 +94,10 @@ for p in 0 12 37 64 88 100; do
   printf '\rDownload\t[%-25s] %3d%%     %8d bytes' "=" "$p" $((p * 450))
 done
 printf '\n'
+image=""
+previous=""
+for a in "$@"; do [ "$previous" = "-D" ] && image="$a"; previous="$a"; done
+[ -n "$QV_STANDIN_DEVICE_FIRMWARE" ] && cat "$image" > "$QV_STANDIN_DEVICE_FIRMWARE"
 echo "Download done."
 echo "DFU state(7) = dfuMANIFEST, status(0) = No error condition is present"
 echo "Done!"

@@ -25,7 +25,9 @@ QByteArray zipArchive(const QList<ZipEntry> &entries);
 // output shaped like the real tool's; a lone version question ("avrdude -?", "dfu-util -V") is
 // answered as the real tool does and not recorded. QV_STANDIN_MODE chooses how it ends: unset, it succeeds;
 // "fail" prints the real tools' no-board complaints and exits 1; "hang" never ends by itself;
-// "slow" (avrdude) stops for good two fifths into its writing bar.
+// "slow" (avrdude) stops for good two fifths into its writing bar. When QV_STANDIN_DEVICE_FIRMWARE
+// names a file, a successful run copies the image into it: the simulator's program memory
+// (qv-device-sim --firmware), so the simulated device comes back running what was written.
 QByteArray standInUpdaterArchive();
 // The archive without the named entries (an archive that lacks a tool).
 QByteArray standInUpdaterArchiveWithout(const QStringList &names);

@@ -6,6 +6,7 @@
 #include "platform/ConsoleLine.h"
 #include "platform/Delay.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 
 namespace qv {
@@ -78,15 +79,18 @@ QCoro::Task<int> askVersionOnce(const QString &portName)
     return paramUpdate(PortHandle{portName}, QStringLiteral("version;"));
 }
 
-// Asks "version;" until the device answers; nothing once `limitMs` worth of pauses went by.
+// Asks "version;" until the device answers; nothing once `limitMs` went by, or that many
+// milliseconds' worth of pauses (a port that is not there yet fails at once, a silent one only
+// after its answer's time limit: the clock bounds the one, the count of pauses the other).
 QCoro::Task<std::optional<int>> askVersionAfterFlash(QString portName, int limitMs)
 {
+    const QDeadlineTimer deadline(limitMs);
     const int attempts = std::max(1, limitMs / FlashComeBackPauseMs);
     for (int attempt = 1;; ++attempt) {
         const int answer = co_await askVersionOnce(portName);
         if (answer != NoAnswer)
             co_return answer;
-        if (attempt >= attempts)
+        if (attempt >= attempts || deadline.hasExpired())
             co_return std::nullopt;
         co_await waitMs(FlashComeBackPauseMs);
     }

@@ -11,8 +11,7 @@
 #include "device/FirmwareDownload.h"
 #include "common/DeviceGoneNotice.h"
 #include "device/DevicePresence.h"
-#include "firmware/FirmwareFlash.h"
-#include "firmware/PreFlashBackup.h"
+#include "firmware/FirmwareUpdate.h"
 #include "firmware/UpdaterTools.h"
 #include "i18n/Translations.h"
 #include "settings/DeviceBackup.h"
@@ -313,10 +312,10 @@ QCoro::Task<void> FirmUpdate::updaterCheck()
         self->refresh();
     };
     const FlashTool tool = flashToolFor(m_modelId);
-    const QList<FlashTool> needed = neededTools(tool);
-    const UpdaterReadiness readiness = co_await prepareUpdaterTools(updaterFolder(), onDownload, needed);
+    const UpdaterReadiness readiness = co_await prepareFlashTools(m_modelId, onDownload);
     if (!self)
         co_return;
+    m_tools = readiness;
     if (m_downloadingUpdater)
         setBusy(false);
     m_downloadingUpdater = false;
@@ -349,9 +348,9 @@ QCoro::Task<void> FirmUpdate::update()
         co_return;
     }
     // A tool that cannot run here is never started, and the device is not touched for it.
-    if (!m_notRunnable.isEmpty() && m_program.path.isEmpty()) {
+    if (const std::optional<FirmwareUpdateResult> refusal = refuseUnlessToolsReady(m_modelId, m_tools)) {
         // It names what to install: kept until dismissed, so it can be copied.
-        m_message->showUntilDismissed(updaterNotRunnableLine(), MessageLine::Tone::Failure);
+        m_message->showUntilDismissed(refusal->message(), MessageLine::Tone::Failure);
         co_return;
     }
     QPointer<FirmUpdate> self(this);
@@ -371,95 +370,74 @@ QCoro::Task<void> FirmUpdate::update()
     m_resultKey.clear();
     m_message->dismiss();
     refresh();
-    if (!co_await backupChannels()) {
-        if (self)
-            setBusy(false);
-        co_return;
-    }
-    if (!self)
-        co_return;
-    m_overlay->setProgress(0, 0);
 
-    FlashRequest request;
-    request.portName = m_portName;
-    request.modelId = m_modelId;
-    request.imagePath = firmwareFolder(m_modelId) + QLatin1Char('/') + image;
-    request.updaterFolder = updaterFolder();
-    request.program = m_program;
-    request.earlierBootPort = m_bootPort;
-    request.timeLimitMs = m_timeLimitMs;
-    request.seams = m_seams;
-    const FlashTool tool = flashToolFor(m_modelId);
-    const auto onProgress = [self, tool](int percent) {
+    FirmwareUpdateRequest request;
+    request.flash.portName = m_portName;
+    request.flash.modelId = m_modelId;
+    request.flash.imagePath = firmwareFolder(m_modelId) + QLatin1Char('/') + image;
+    request.flash.updaterFolder = updaterFolder();
+    request.flash.earlierBootPort = m_bootPort;
+    request.flash.timeLimitMs = m_timeLimitMs;
+    request.flash.comeBackMs = m_comeBackMs;
+    request.flash.seams = m_seams;
+    request.tools = m_tools;
+    request.backupFirst = m_backupBeforeFlash;
+    FirmwareUpdateCalls calls;
+    // Closing the screen stops the backup at its next step, and nothing is flashed then.
+    calls.owner = this;
+    calls.progress = [self](UpdatePhase phase, int percent) {
         if (!self)
             return;
-        const FlashPhasePercent phase = flashPhaseFor(tool, percent);
-        self->showStep(phase.phase == FlashPhase::Writing ? QStringLiteral("firm.phaseWriting")
-                                                          : QStringLiteral("firm.phaseVerifying"));
-        self->showProgress(phase.percent);
+        self->showStep(phaseMessageKey(phase));
+        if (phase == UpdatePhase::Backup)
+            self->m_overlay->setProgress(0, 0);
+        else
+            self->showProgress(percent);
     };
-    const auto onStep = [self](QString step) {
+    calls.backupProgress = [self](int done, int total) {
+        if (self)
+            self->m_overlay->setProgress(done, total);
+    };
+    calls.flashWithoutBackup = [self](QString reason) -> QCoro::Task<bool> {
         if (!self)
-            return;
-        if (step == QLatin1String("search")) {
-            self->showStep(QStringLiteral("firm.phaseBootLoader"));
-        } else if (step == QLatin1String("flash")) {
-            self->showStep(QStringLiteral("firm.phaseWriting"));
-            self->showProgress(0);
-        } else if (step == QLatin1String("comeback")) {
-            self->showStep(QStringLiteral("firm.phaseComingBack"));
-            self->showProgress(-1);
-        }
+            co_return false;
+        co_return co_await self->askFlashWithoutBackup(reason);
     };
     // The device leaves and comes back (as the boot loader, then as the keypad) while it is
     // flashed: that is no disconnection, and the boot loader is asked nothing meanwhile.
     m_gone->presence()->setReporting(false);
-    const FlashOutcome outcome = co_await flashFirmware(request, onProgress, onStep);
+    const FirmwareUpdateResult result = co_await updateFirmware(request, calls);
     if (!self)
         co_return;
     m_gone->presence()->setReporting(true);
+    const FlashOutcome &outcome = result.flash;
     if (!outcome.bootPort.isEmpty())
         m_bootPort = outcome.bootPort;
     // Whenever the tool ran, its last lines stay beside the result.
     m_toolLines = outcome.run.lastLines;
     if (!outcome.deviceVersion.isEmpty())
         m_deviceVersion = outcome.deviceVersion;
-    if (outcome.result == FlashOutcome::Result::Completed) {
+    const bool completed = result.status == FirmwareUpdateResult::Status::Completed;
+    if (completed) {
         m_resultKey = QStringLiteral("firm.nowRuns");
         m_resultVersion = outcome.deviceVersion;
+        // Once the new firmware runs, the channels can go back in.
+        m_backupFolder = result.backup.folder;
     }
-    // Once the new firmware runs, the channels can go back in.
-    if (outcome.result == FlashOutcome::Result::Completed)
-        m_backupFolder = m_takenBackup;
     setBusy(false);
     refresh();
+    // The user said no to flashing without a backup: nothing happened that needs a result.
+    if (result.status == FirmwareUpdateResult::Status::BackupFailed)
+        co_return;
     // The result stays until dismissed, beside the tool's last lines.
-    const QString text = Translations::text(outcome.messageKey(), outcome.deviceVersion);
-    m_message->showUntilDismissed(text, outcome.result == FlashOutcome::Result::Completed ? MessageLine::Tone::Calm
-                                                                                          : MessageLine::Tone::Failure);
+    m_message->showUntilDismissed(result.message(), completed ? MessageLine::Tone::Calm : MessageLine::Tone::Failure);
 }
 
-QCoro::Task<bool> FirmUpdate::backupChannels()
+QCoro::Task<bool> FirmUpdate::askFlashWithoutBackup(QString reason)
 {
-    m_takenBackup.clear();
-    const ModelDescription *model = ModelCatalog::find(m_modelId);
-    if (!m_backupBeforeFlash || !model)
-        co_return true;
-    showStep(QStringLiteral("firm.phaseBackup"));
     QPointer<FirmUpdate> self(this);
-    // A child of the screen: closing the screen stops the backup at its next step.
-    auto *backup = new DeviceBackup(*model, m_portName, this);
-    connect(backup, &DeviceBackup::progress, this, [this](int done, int total) { m_overlay->setProgress(done, total); });
-    const BackupResult result = co_await backUpBeforeFlash(backup, *model);
-    if (!self)
-        co_return false;
-    backup->deleteLater();
-    if (result.ok()) {
-        m_takenBackup = result.folder;
-        co_return true;
-    }
     m_overlay->setLoading(false);
-    const QString question = Translations::text(QStringLiteral("firm.backupFailedAsk"), result.message);
+    const QString question = Translations::text(QStringLiteral("firm.backupFailedAsk"), reason);
     const std::optional<bool> goOn = co_await DialogUtilsGeneral::showEditingDialog(this, question);
     if (!self)
         co_return false;

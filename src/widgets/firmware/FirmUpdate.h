@@ -4,6 +4,8 @@
 #include "firmware/BootPortSearch.h"
 #include "firmware/FlashCommand.h"
 #include "firmware/FlashToolRun.h"
+#include "firmware/FirmwareFlash.h"
+#include "firmware/UpdaterTools.h"
 
 #include <QCoroTask>
 #include <QStringList>
@@ -63,6 +65,8 @@ public:
     // Tests replace the port list and the touch, and shorten the tool's time limit.
     void setBootPortSeams(BootPortSeams seams) { m_seams = std::move(seams); }
     void setTimeLimitMs(int ms) { m_timeLimitMs = ms; }
+    // How long the device may take to answer its version after the flash.
+    void setComeBackMs(int ms) { m_comeBackMs = ms; }
     // Whether Update saves every channel first (on unless turned off, as qvtool's --no-backup).
     void setBackupBeforeFlash(bool on) { m_backupBeforeFlash = on; }
     // The backup the last successful update left; "" when none.
@@ -91,8 +95,8 @@ private:
     void showProgress(int percent);
     void showStep(const QString &key);
     QString confirmationText(const QString &image) const;
-    // The backup before flashing: true to go on (saved, or the user chose to go on without).
-    QCoro::Task<bool> backupChannels();
+    // The backup before flashing failed for `reason`: asks whether to flash anyway.
+    QCoro::Task<bool> askFlashWithoutBackup(QString reason);
 
     QString m_portName;
     QString m_modelId;
@@ -101,6 +105,7 @@ private:
     QStringList m_missingTools;
     QStringList m_notRunnable;
     FlashProgram m_program;
+    UpdaterReadiness m_tools; // what the update runs, as the check on opening found it
     ToolVersion m_toolVersion;
     QString m_toolLine;
     QString m_bootPort;
@@ -110,8 +115,8 @@ private:
     QStringList m_toolLines;
     BootPortSeams m_seams;
     int m_timeLimitMs = FlashTimeLimitMs;
+    int m_comeBackMs = FlashComeBackMs;
     bool m_backupBeforeFlash = true;
-    QString m_takenBackup;  // the backup of the update going on
     QString m_backupFolder; // the backup offered for loading back
     QCoro::Task<void> m_check;
     QString m_deviceVersion;

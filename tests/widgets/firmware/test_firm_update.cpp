@@ -47,14 +47,28 @@ void makeFile(const QString &path)
     file.write("image");
 }
 
+// What the simulator runs once the stand-in tool wrote an image holding this.
+QByteArray simProgram(int version)
+{
+    return "qv-sim-firmware version " + QByteArray::number(version) + "\n";
+}
+
 // The screen in a window above a stand-in home screen. The boot port "appears" after the touch.
-// Without a port given, a simulated device of the model (running `version`) answers after the flash.
+// Without a port given, a simulated device of the model (running `version`) answers after the
+// flash; with `flashable`, the stand-in tools write the image into its program memory, so it
+// comes back running what was written (or not at all when that cannot run).
 struct Window
 {
-    explicit Window(const QString &modelId, QString port = QString(), bool backup = false, int version = -1)
+    explicit Window(const QString &modelId, QString port = QString(), bool backup = false, int version = -1, bool flashable = false)
     {
         if (port.isEmpty()) {
-            sim = std::make_unique<SimDevice>(modelId, version < 0 ? QStringList{} : QStringList{"--version", QString::number(version)});
+            QStringList args = version < 0 ? QStringList{} : QStringList{"--version", QString::number(version)};
+            if (flashable) {
+                const QString memory = programMemory.path() + QStringLiteral("/flash");
+                args << QStringLiteral("--firmware") << memory;
+                qputenv("QV_STANDIN_DEVICE_FIRMWARE", QFile::encodeName(memory));
+            }
+            sim = std::make_unique<SimDevice>(modelId, args);
             if (!sim->start())
                 qWarning("%s", qPrintable(sim->errorText()));
             port = sim->portName();
@@ -94,6 +108,7 @@ struct Window
     }
     QString port() const { return screen->portName(); }
 
+    QTemporaryDir programMemory;
     std::unique_ptr<SimDevice> sim;
     QStringList touched;
     ScreenStack stack;
@@ -110,6 +125,7 @@ private Q_SLOTS:
     {
         Translations::instance().setLocale(AppLocale::en);
         qunsetenv("QV_STANDIN_MODE");
+        qunsetenv("QV_STANDIN_DEVICE_FIRMWARE");
         m_fixture = std::make_unique<IdentificationFixture>();
         QVERIFY(m_fixture->started());
         m_fixture->server.setFile(archivePath, standInUpdaterArchive());
@@ -406,22 +422,98 @@ private Q_SLOTS:
         QVERIFY2(window.screen->message().startsWith(QStringLiteral("Restored channels: A, B")), qPrintable(window.screen->message()));
     }
 
+    // A failed backup asks, naming why, whether to flash anyway: no leaves the device as it
+    // was; yes flashes it without a backup (and offers none to load back).
+    void failedBackupAsksBeforeFlashing_data()
+    {
+        QTest::addColumn<bool>("flashAnyway");
+        QTest::newRow("no") << false;
+        QTest::newRow("yes") << true;
+    }
+
     void failedBackupAsksBeforeFlashing()
     {
-        makeFile(firmwareFolder(QStringLiteral("qv-kiro")) + QStringLiteral("/QV-Kiro-v31.hex"));
-        Window window(QStringLiteral("qv-kiro"), QStringLiteral("/dev/qv-no-such-port"), true);
+        QFETCH(bool, flashAnyway);
+        // A channel dump ends by a quiet pause on the line: real waits here.
+        setDelaySource(nullptr);
+        const QString image = firmwareFolder(QStringLiteral("qv-vell")) + QStringLiteral("/QV-Vell-v6.hex");
+        makeFile(image);
+        QFile program(image);
+        QVERIFY(program.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        program.write(simProgram(6));
+        program.close();
+        // The backup folder cannot be made (a file stands in its way); the device is healthy.
+        makeFile(currentFolderPath() + QStringLiteral("/backup/qv-vell"));
+        Window window(QStringLiteral("qv-vell"), QString(), true, 5, true);
+        QTRY_VERIFY_WITH_TIMEOUT(window.ready(), 20000);
+        window.choose(QStringLiteral("QV-Vell-v6.hex"));
+        QVERIFY(!window.update().isEmpty());
+        GeneralDialog *dialog = openQuestion(&window.stack, 60000);
+        QVERIFY(dialog);
+        const QString question = questionText(dialog);
+        QVERIFY2(question.startsWith(QStringLiteral("The channels could not be saved before the update.")), qPrintable(question));
+        QVERIFY(!window.overlay()->isLoading());
+        saveGrab(&window.stack, QStringLiteral("firm_update_backup_failed_en"));
+        (flashAnyway ? dialog->okButton() : dialog->cancelButton())->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.screen->isBusy(), 60000);
+        QVERIFY(window.screen->backupFolder().isEmpty());
+        QVERIFY(!window.button("restoreBackupButton")->isVisible());
+        const QList<QStringList> calls = recordedCalls(updaterFolder(), QStringLiteral("avrdude"));
+        if (!flashAnyway) {
+            QVERIFY(window.touched.isEmpty());
+            QVERIFY(calls.isEmpty());
+            QVERIFY(window.screen->resultLine().isEmpty());
+            return;
+        }
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(window.screen->message(), Translations::text(QStringLiteral("firm.completeUpdate")));
+        QCOMPARE(window.screen->resultLine(), Translations::text(QStringLiteral("firm.nowRuns"), QStringLiteral("6")));
+    }
+
+    // After the flash the device is asked its version: one that comes back with the old version
+    // (the tool reached another board) is told so, never "completed". (A device that does not
+    // come back is covered in test_firmware_update and test_qvtool_flash.)
+    void deviceThatDoesNotComeBackIsTold_data()
+    {
+        QTest::addColumn<AppLocale>("locale");
+        QTest::addColumn<bool>("portGone");
+        QTest::addColumn<QString>("grab");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("old version, en") << AppLocale::en << false << "firm_update_old_version_en"
+                                         << "Error: The device came back with firmware version 30, not the one written.\nUnplug it, plug it in again and retry the update.";
+        QTest::newRow("old version, ja") << AppLocale::ja << false << "firm_update_old_version_ja"
+                                         << "エラー:デバイスは書き込んだものと違うファームウェアのバージョン 30 で戻りました。\nデバイスを抜き差しして、もう一度アップデートしてください。";
+    }
+
+    void deviceThatDoesNotComeBackIsTold()
+    {
+        QFETCH(AppLocale, locale);
+        QFETCH(bool, portGone);
+        QFETCH(QString, grab);
+        QFETCH(QString, message);
+        Translations::instance().setLocale(locale);
+        QFile image(firmwareFolder(QStringLiteral("qv-kiro")) + QStringLiteral("/QV-Kiro-v31.hex"));
+        makeFile(image.fileName());
+        QVERIFY(image.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        image.write(simProgram(31));
+        image.close();
+        // The tool never reaches this device: it stays as it was, or is not there at all (a
+        // board that answers nothing is still flashed).
+        Window window(QStringLiteral("qv-kiro"), portGone ? QStringLiteral("/dev/qv-gone-port") : QString(), false, 30);
+        window.screen->setDeviceVersion(QStringLiteral("30"));
+        window.screen->setComeBackMs(3000);
         QTRY_VERIFY_WITH_TIMEOUT(window.ready(), 20000);
         window.choose(QStringLiteral("QV-Kiro-v31.hex"));
         QVERIFY(!window.update().isEmpty());
-        GeneralDialog *dialog = openQuestion(&window.stack, 30000);
-        QVERIFY(dialog);
-        saveGrab(&window.stack, QStringLiteral("firm_update_backup_failed_en"));
-        dialog->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!window.screen->isBusy(), 10000);
-        QVERIFY(window.touched.isEmpty());
-        QVERIFY(recordedCalls(updaterFolder(), QStringLiteral("avrdude")).isEmpty());
-        QVERIFY(window.screen->backupFolder().isEmpty());
-        QVERIFY(QDir(currentFolderPath() + QStringLiteral("/preset/qv-kiro")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.screen->isBusy(), 60000);
+        QCOMPARE(window.screen->message(), message);
+        QVERIFY(window.screen->findChild<MessageLine *>()->staysUntilDismissed());
+        QVERIFY(window.screen->resultLine().isEmpty());
+        QCOMPARE(recordedCalls(updaterFolder(), QStringLiteral("avrdude")).size(), 1);
+        if (!portGone)
+            QCOMPARE(window.sim->receivedCommands(), (QStringList{"ready;", "version;"}));
+        window.stack.resize(1200, 720);
+        saveGrab(&window.stack, grab);
     }
 
 private:
