@@ -115,8 +115,8 @@ QCoro::Task<int> runFlash(CliArgs args)
         printError(QStringLiteral("backup %1/%2 channels").arg(done).arg(total));
     };
     // Asked on a terminal only: a script's answer is no, and --no-backup says yes beforehand.
+    // The question names the reason; a script's "no" gets it in the one line that ends the run.
     calls.flashWithoutBackup = [](QString reason) -> QCoro::Task<bool> {
-        printError(QStringLiteral("qvtool flash: ") + reason);
         if (!::isatty(STDIN_FILENO))
             co_return false;
         co_return confirmOnTerminal(oneLine(Translations::text(QStringLiteral("firm.backupFailedAsk"), reason)), false);
@@ -141,7 +141,8 @@ QCoro::Task<int> runFlash(CliArgs args)
     if (result.backup.ok())
         printOut(result.backup.message);
     if (result.status == FirmwareUpdateResult::Status::BackupFailed) {
-        printError(QStringLiteral("qvtool flash: nothing was flashed (give --no-backup to update without a backup)"));
+        printError(QStringLiteral("qvtool flash: %1 Nothing was flashed (give --no-backup to update without a backup)")
+                       .arg(oneLine(result.backup.message)));
         co_return ExitDeviceFailed;
     }
     if (result.status != FirmwareUpdateResult::Status::FlashFailed && result.status != FirmwareUpdateResult::Status::Completed) {

@@ -245,7 +245,10 @@ private Q_SLOTS:
         const QDir presets(m_docs + QStringLiteral("/qvsettingtool/backup/qv-kiro"));
         if (silent) {
             QCOMPARE(run.exitCode, 1);
-            QVERIFY2(run.err.contains(QStringLiteral("qvtool flash: nothing was flashed (give --no-backup to update without a backup)")),
+            // The cause and the way round it in one line.
+            QVERIFY2(run.err.contains(QStringLiteral("qvtool flash: Backup not made: channel A could not be read completely. "
+                                                     "Nothing was saved. Nothing was flashed (give --no-backup to update "
+                                                     "without a backup)\n")),
                      qPrintable(run.err));
             // Standard input is no terminal here: nobody is asked, and the answer is no.
             QVERIFY2(!run.out.contains(QStringLiteral("Update the firmware anyway?")), qPrintable(run.out));
@@ -275,6 +278,10 @@ private Q_SLOTS:
         QTest::newRow("the old version") << QByteArray("qv-sim-firmware version 31\n") << false << 1
                                          << "qvtool flash: Error: The device came back with firmware version 30, not the one "
                                             "written. Unplug it, plug it in again and retry the update.";
+        // A program the device cannot run: it answers nothing afterwards.
+        QTest::newRow("not back") << QByteArray(":00000001FF\n") << true << 1
+                                  << "qvtool flash: Error: The device did not come back after the update. Unplug it, plug it "
+                                     "in again and check its version on the home screen.";
     }
 
     void reportsTheVersionTheDeviceComesBackWith()

@@ -65,8 +65,8 @@ void FocusRing::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(Qt::NoBrush);
-    // A round control (the refresh button) gets a round ring.
-    const bool round = m_target && m_target->width() == m_target->height() && m_target->width() >= 48;
+    // A round control (the refresh button) gets a round ring; a square list or picture does not.
+    const bool round = m_target && m_target->property(RoundProperty).toBool();
     const QRectF outer = QRectF(rect()).adjusted(1.25, 1.25, -1.25, -1.25);
     const QRectF inner = QRectF(rect()).adjusted(2.75, 2.75, -2.75, -2.75);
     QPainterPath outerPath;

@@ -16,6 +16,8 @@ class FocusRing : public QWidget
 public:
     // How far the ring stands out of the control.
     static constexpr int Gap = 3;
+    // A control that is drawn round sets this property to true, and its ring is round too.
+    static constexpr const char *RoundProperty = "qvRoundFocusRing";
 
     explicit FocusRing(QWidget *target);
 

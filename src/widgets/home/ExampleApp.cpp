@@ -1,5 +1,6 @@
 #include "home/ExampleApp.h"
 
+#include "common/FocusRing.h"
 #include "common/DropdownItem.h"
 #include "common/OverlayLoading.h"
 #include "common/Picture.h"
@@ -50,6 +51,7 @@ public:
     {
         setObjectName(QStringLiteral("refreshButton"));
         setFixedSize(56, 56);
+        setProperty(FocusRing::RoundProperty, true);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
         const QIcon icon = Picture::icon(QStringLiteral(":/asset/img/refresh.png"));

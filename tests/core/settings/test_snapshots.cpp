@@ -75,6 +75,13 @@ void clearHistory()
 
 } // namespace
 
+// Why a read in a test failed: the message line and what the device received, for the log.
+QString readFailure(const SimSettings &device)
+{
+    return QStringLiteral("message \"%1\", received %2")
+        .arg(device.model->message(), device.sim.receivedCommands().join(QLatin1Char(' ')));
+}
+
 class TestSnapshots : public QObject
 {
     Q_OBJECT
@@ -165,9 +172,9 @@ private Q_SLOTS:
         QVERIFY2(device.start(&error), qPrintable(error));
         SettingsModel &settings = *device.model;
         // Something on the device that a blank configuration is not.
-        QVERIFY(QCoro::waitFor(settings.changeChannel("A")));
+        QVERIFY2(QCoro::waitFor(settings.changeChannel("A")), qPrintable(readFailure(device)));
         QVERIFY(QCoro::waitFor(settings.updateKey({kiro.functions.first(), "a"}, false)));
-        QVERIFY(QCoro::waitFor(settings.changeChannel("B")));
+        QVERIFY2(QCoro::waitFor(settings.changeChannel("B")), qPrintable(readFailure(device)));
         QVERIFY(QCoro::waitFor(settings.updateKey({kiro.functions.at(1), "b"}, false)));
         const QMap<QString, QString> before = presetsOnDevice(kiro, device.sim.portName());
         QCOMPARE(SnapshotStore::list(currentFolderPath(), kiro.id).size(), 0);
@@ -222,7 +229,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(device.start(&error), qPrintable(error));
         SettingsModel &settings = *device.model;
-        QVERIFY(QCoro::waitFor(settings.changeChannel("B")));
+        QVERIFY2(QCoro::waitFor(settings.changeChannel("B")), qPrintable(readFailure(device)));
         QVERIFY(QCoro::waitFor(settings.updateKey({kiro.functions.first(), "F7"}, false)));
         const QMap<QString, QString> held = presetsOnDevice(kiro, device.sim.portName());
         device.prompts.confirmAnswer = true;

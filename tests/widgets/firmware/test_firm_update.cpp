@@ -470,9 +470,8 @@ private Q_SLOTS:
         QCOMPARE(window.screen->resultLine(), Translations::text(QStringLiteral("firm.nowRuns"), QStringLiteral("6")));
     }
 
-    // After the flash the device is asked its version: one that comes back with the old version
-    // (the tool reached another board) is told so, never "completed". (A device that does not
-    // come back is covered in test_firmware_update and test_qvtool_flash.)
+    // After the flash the device is asked its version: one that does not come back, or comes
+    // back with the old version (the tool reached another board), is told so, never "completed".
     void deviceThatDoesNotComeBackIsTold_data()
     {
         QTest::addColumn<AppLocale>("locale");
@@ -483,6 +482,10 @@ private Q_SLOTS:
                                          << "Error: The device came back with firmware version 30, not the one written.\nUnplug it, plug it in again and retry the update.";
         QTest::newRow("old version, ja") << AppLocale::ja << false << "firm_update_old_version_ja"
                                          << "エラー:デバイスは書き込んだものと違うファームウェアのバージョン 30 で戻りました。\nデバイスを抜き差しして、もう一度アップデートしてください。";
+        QTest::newRow("not back, en") << AppLocale::en << true << "firm_update_not_back_en"
+                                      << "Error: The device did not come back after the update.\nUnplug it, plug it in again and check its version on the home screen.";
+        QTest::newRow("not back, ja") << AppLocale::ja << true << "firm_update_not_back_ja"
+                                      << "エラー:アップデート後にデバイスが戻りませんでした。\nデバイスを抜き差しして、ホーム画面でバージョンを確認してください。";
     }
 
     void deviceThatDoesNotComeBackIsTold()
