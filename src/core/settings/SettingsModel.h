@@ -203,9 +203,12 @@ public:
     // Undo and redo of this session's key assignments, parameter changes, All Key Clears and
     // preset loads, one history per channel, kept over channel switches. An undo writes the
     // shown channel's former keys and values that differ from now, with the same checked
-    // writes, then reads the channel back to verify; a redo writes the later ones. A failed
-    // step says so in the message line and leaves both histories as they were. A layout change
-    // clears the histories (their labels would name other keys), as does another device.
+    // writes, then reads the channel back to verify; a redo writes the later ones. The undo or
+    // redo of a preset load goes as a load of the channel's former (later) configuration:
+    // loadPreset's differences after the prepare command, the read-back, and the whole channel
+    // when the device does not hold it then. A failed step says so in the message line and
+    // leaves both histories as they were. A layout change clears the histories (their labels
+    // would name other keys), as does another device.
     QCoro::Task<bool> undo();
     QCoro::Task<bool> redo();
     bool canUndo() const;
@@ -289,12 +292,16 @@ private:
         int channel = 0;
         QMap<QString, QString> keysBefore, keysAfter;
         QMap<QString, int> paramsBefore, paramsAfter;
+        // A preset load's step: the whole channel as a preset before and after it (composePreset),
+        // which its undo and redo load. Empty for every other step.
+        QString presetBefore, presetAfter;
     };
-    // Records the operation it spans (the outermost one) as a step, when it changed anything.
+    // Records the operation it spans (the outermost one) as a step, when it changed anything;
+    // `load` keeps the channel's preset text too (HistoryStep).
     class HistoryRecord
     {
     public:
-        explicit HistoryRecord(SettingsModel *model);
+        explicit HistoryRecord(SettingsModel *model, bool load = false);
         ~HistoryRecord();
         HistoryRecord(const HistoryRecord &) = delete;
         HistoryRecord &operator=(const HistoryRecord &) = delete;
@@ -303,6 +310,7 @@ private:
         QPointer<SettingsModel> m_model;
         bool m_counted = false;
         bool m_outermost = false;
+        bool m_load = false;
         HistoryStep m_step;
     };
     // What the shown channel held when it was last loaded from or saved to a preset.
@@ -322,6 +330,7 @@ private:
     QCoro::Task<void> keepSnapshot(SnapshotStore::Action action, bool mayRead = true);
     // Restores the backup or snapshot `folder` once `question` was answered yes (restoreDevice).
     QCoro::Task<bool> restoreFolder(QString folder, QString variant, QString question);
+    // An undo or redo of a step other than a load: the keys and values that differ from now.
     QCoro::Task<bool> writeState(QMap<QString, QString> keys, QMap<QString, int> params, QString failureKey);
 
     // One cell of a key assignment, in the order the writes go.
@@ -341,13 +350,24 @@ private:
     // Whether the last read shows the parameter's cell holding what writing `value` would put
     // there.
     bool paramHeld(const QString &key, int value) const;
+    // What a channel load is: a preset load (or a restore's channel), which keeps a snapshot,
+    // is recorded in the history and names its outcome; or the undo or redo of a load, which
+    // says nothing once it took and opens a failure with its own line (main2.undoFailed,
+    // main2.redoFailed).
+    enum class LoadFor { Preset, Undo, Redo };
+    // The one way a channel gets a preset's configuration, within a WriteOperation and busy:
+    // the read to compare with where there is none, the differences, the read-back, and the
+    // whole write when the device does not hold the preset then.
+    QCoro::Task<bool> loadChannel(PresetFile file, LoadFor purpose);
     // A preset load's writes: every cell, or only those that differ from the last read (then
     // the read-back may find the device not as meant, and the whole write follows).
     enum class PresetWrite { Loaded, NotLoaded, ReadBackDiffers };
-    QCoro::Task<PresetWrite> writePreset(PresetFile file, bool onlyDifferences);
+    QCoro::Task<PresetWrite> writePreset(PresetFile file, bool onlyDifferences, LoadFor purpose);
     // The prepare command, unless `prepared` says it went already in this write; sets it. False,
     // with the message said, when the device did not take it.
-    QCoro::Task<bool> prepareOnce(bool &prepared);
+    QCoro::Task<bool> prepareOnce(bool &prepared, LoadFor purpose);
+    // A load's failure as `purpose` says it: an undo's or redo's own line, then `cause`.
+    static QString loadFailure(LoadFor purpose, const QString &cause);
 
     // Before a write: within an operation, the device was confirmed (once, and again after a
     // failed write); false, with the reason in the message line, when it is not this model's.

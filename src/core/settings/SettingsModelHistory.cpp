@@ -5,6 +5,7 @@
 #include "catalog/ParamDescription.h"
 #include "keys/KeyAssignment.h"
 #include "settings/AssignmentText.h"
+#include "settings/PresetFile.h"
 #include "settings/SettingsTexts.h"
 
 namespace qv {
@@ -20,8 +21,9 @@ bool undoable(const QString &key)
 
 } // namespace
 
-SettingsModel::HistoryRecord::HistoryRecord(SettingsModel *model)
+SettingsModel::HistoryRecord::HistoryRecord(SettingsModel *model, bool load)
     : m_model(model)
+    , m_load(load)
 {
     if (model->m_replaying)
         return;
@@ -33,6 +35,8 @@ SettingsModel::HistoryRecord::HistoryRecord(SettingsModel *model)
     m_step.keysBefore = model->shownAssignments();
     m_step.paramsBefore = model->shownUndoableParams();
     m_step.paramsBefore.insert(QStringLiteral("keyboard"), model->param(QStringLiteral("keyboard")));
+    if (m_load)
+        m_step.presetBefore = model->composePreset();
 }
 
 SettingsModel::HistoryRecord::~HistoryRecord()
@@ -55,6 +59,8 @@ SettingsModel::HistoryRecord::~HistoryRecord()
     m_step.paramsAfter = model->shownUndoableParams();
     if (m_step.keysAfter == m_step.keysBefore && m_step.paramsAfter == m_step.paramsBefore)
         return;
+    if (m_load)
+        m_step.presetAfter = model->composePreset();
     model->m_undo[m_step.channel].append(m_step);
     model->m_redo[m_step.channel].clear();
     Q_EMIT model->changed();
@@ -120,11 +126,26 @@ QCoro::Task<bool> SettingsModel::stepHistory(bool back)
     if (from.isEmpty())
         co_return false;
     const HistoryStep step = from.last();
-    const bool ok = co_await writeState(back ? step.keysBefore : step.keysAfter,
-                                        back ? step.paramsBefore : step.paramsAfter,
-                                        back ? QStringLiteral("main2.undoFailed") : QStringLiteral("main2.redoFailed"));
-    if (!self)
-        co_return false;
+    m_replaying = true;
+    m_notTaken.clear();
+    bool ok = false;
+    {
+        const WriteOperation operation(this);
+        setBusy(true);
+        // A load's step goes back the way the load went: its differences, read back, and the
+        // whole channel should the device not hold it then.
+        if (!step.presetBefore.isEmpty()) {
+            ok = co_await loadChannel(PresetFile::parse(back ? step.presetBefore : step.presetAfter),
+                                      back ? LoadFor::Undo : LoadFor::Redo);
+        } else {
+            ok = co_await writeState(back ? step.keysBefore : step.keysAfter, back ? step.paramsBefore : step.paramsAfter,
+                                     back ? QStringLiteral("main2.undoFailed") : QStringLiteral("main2.redoFailed"));
+        }
+        if (!self)
+            co_return false;
+    }
+    m_replaying = false;
+    setBusy(false);
     if (!ok) {
         // The step stays where it was; the message line says what did not take.
         co_return false;
@@ -141,10 +162,6 @@ QCoro::Task<bool> SettingsModel::writeState(QMap<QString, QString> keys, QMap<QS
                                              QString failureKey)
 {
     QPointer<SettingsModel> self(this);
-    m_replaying = true;
-    const WriteOperation operation(this);
-    setBusy(true);
-
     QMap<QString, QString> meant;
     QStringList paramKeys;
     QStringList failed;
@@ -210,8 +227,6 @@ QCoro::Task<bool> SettingsModel::writeState(QMap<QString, QString> keys, QMap<QS
             report += QLatin1Char('\n') + cause;
         failureUpdate(report);
     }
-    m_replaying = false;
-    setBusy(false);
     co_return ok;
 }
 

@@ -295,7 +295,6 @@ QCoro::Task<bool> SettingsModel::readPresetFile()
 
 QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
 {
-    QPointer<SettingsModel> self(this);
     m_notTaken.clear();
     setBusy(true);
     if (!file.isFor(m_model.id)) {
@@ -304,12 +303,19 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
         co_return false;
     }
     const WriteOperation operation(this);
-    const HistoryRecord record(this);
+    co_return co_await loadChannel(std::move(file), LoadFor::Preset);
+}
+
+QCoro::Task<bool> SettingsModel::loadChannel(PresetFile file, LoadFor purpose)
+{
+    QPointer<SettingsModel> self(this);
+    const bool presetLoad = purpose == LoadFor::Preset;
     // Only what differs from the device is written: compared with the screen's own read of the
     // channel, or with a read made now where there is none. That one read is the snapshot's too.
     // After a failed read the device is not asked again here: the whole write's prepare
     // command finds out at once whether it answers.
-    if ((m_onlyDifferences || m_snapshots) && !m_portLost && !m_disconnected && !m_readFailed && !shownRead()) {
+    if ((m_onlyDifferences || (m_snapshots && presetLoad)) && !m_portLost && !m_disconnected && !m_readFailed
+        && !shownRead()) {
         const QMap<QString, QString> shownKeys = keyTexts();
         const QMap<QString, int> shownParams = params();
         const ChannelReadResult read = co_await m_reader->changeChannel(channelText());
@@ -322,13 +328,19 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
         }
         Q_EMIT changed();
     }
+    // The step starts from what the device held: the read above, where one was made. An undo
+    // or redo records nothing (m_replaying).
+    const HistoryRecord record(this, true);
     // What the channel held before, kept where History can bring it back: from the read above,
-    // never from another one (a device that failed it is not asked again).
-    co_await keepSnapshot(SnapshotStore::Action::PresetLoad, false);
-    if (!self)
-        co_return false;
+    // never from another one (a device that failed it is not asked again). An undo's former
+    // configuration is in the history already.
+    if (presetLoad) {
+        co_await keepSnapshot(SnapshotStore::Action::PresetLoad, false);
+        if (!self)
+            co_return false;
+    }
     if (m_onlyDifferences && !m_portLost && !m_reader->cells().isEmpty()) {
-        const PresetWrite differences = co_await writePreset(file, true);
+        const PresetWrite differences = co_await writePreset(file, true, purpose);
         if (!self)
             co_return false;
         if (differences != PresetWrite::ReadBackDiffers)
@@ -336,7 +348,20 @@ QCoro::Task<bool> SettingsModel::loadPreset(PresetFile file)
         // The device does not hold what was meant (firmware that needs the whole sequence, a
         // channel reset by the prepare command): the whole channel goes as it always did.
     }
-    co_return co_await writePreset(file, false) == PresetWrite::Loaded;
+    co_return co_await writePreset(file, false, purpose) == PresetWrite::Loaded;
+}
+
+QString SettingsModel::loadFailure(LoadFor purpose, const QString &cause)
+{
+    switch (purpose) {
+    case LoadFor::Undo:
+        return text("main2.undoFailed") + QLatin1Char('\n') + cause;
+    case LoadFor::Redo:
+        return text("main2.redoFailed") + QLatin1Char('\n') + cause;
+    case LoadFor::Preset:
+        break;
+    }
+    return cause;
 }
 
 bool SettingsModel::paramHeld(const QString &key, int value) const
@@ -357,7 +382,7 @@ bool SettingsModel::paramHeld(const QString &key, int value) const
     return written && it != held.constEnd() && *it == *written;
 }
 
-QCoro::Task<bool> SettingsModel::prepareOnce(bool &prepared)
+QCoro::Task<bool> SettingsModel::prepareOnce(bool &prepared, LoadFor purpose)
 {
     if (prepared)
         co_return true;
@@ -372,19 +397,19 @@ QCoro::Task<bool> SettingsModel::prepareOnce(bool &prepared)
         // Another device, or a busy port, has its own message already; a device that does not
         // answer is named as one that did not take the prepare command.
         if (!m_deviceRefused || m_refusedUnanswered)
-            failureUpdate(text("main2.readError"));
+            failureUpdate(loadFailure(purpose, text("main2.readError")));
         setBusy(false);
     }
     co_return prepared;
 }
 
-QCoro::Task<SettingsModel::PresetWrite> SettingsModel::writePreset(PresetFile file, bool onlyDifferences)
+QCoro::Task<SettingsModel::PresetWrite> SettingsModel::writePreset(PresetFile file, bool onlyDifferences, LoadFor purpose)
 {
     QPointer<SettingsModel> self(this);
     // The whole write prepares the device first; a write of differences only before its first
     // cell, so a device that holds the preset already gets nothing.
     bool prepared = false;
-    if (!onlyDifferences && (!co_await prepareOnce(prepared) || !self))
+    if (!onlyDifferences && (!co_await prepareOnce(prepared, purpose) || !self))
         co_return PresetWrite::NotLoaded;
 
     // Skipped: what the preset cannot give (a missing line, a label or number this model does
@@ -417,7 +442,7 @@ QCoro::Task<SettingsModel::PresetWrite> SettingsModel::writePreset(PresetFile fi
             storeKey({slotName, *assignment});
             meant.insert(slotName, *assignment);
         } else {
-            if (!co_await prepareOnce(prepared) || !self)
+            if (!co_await prepareOnce(prepared, purpose) || !self)
                 co_return PresetWrite::NotLoaded;
             const bool written = co_await updateKeyCells(slotName, *assignment, false, onlyDifferences);
             if (!self)
@@ -459,7 +484,7 @@ QCoro::Task<SettingsModel::PresetWrite> SettingsModel::writePreset(PresetFile fi
             Q_EMIT progress(++stepsDone, total);
             continue;
         }
-        if (!co_await prepareOnce(prepared) || !self)
+        if (!co_await prepareOnce(prepared, purpose) || !self)
             co_return PresetWrite::NotLoaded;
         const bool written = co_await writeStored(key, param(key));
         if (!self)
@@ -493,11 +518,17 @@ QCoro::Task<SettingsModel::PresetWrite> SettingsModel::writePreset(PresetFile fi
 
     const bool cutOff = m_portLost;
     const bool complete = failed.isEmpty() && !writesStopped() && check.ok();
+    const bool loaded = complete && skipped.isEmpty();
     // A load that skipped lines is not "loaded": the outcome is said once, the same way the
-    // return value and qvtool's exit status say it.
-    QString done = !complete ? text("main2.writeError")
-                             : (skipped.isEmpty() ? text(prepared ? "main2.presetLoaded" : "main2.presetAlreadyHeld")
-                                                  : text("main2.presetLoadedInPart"));
+    // return value and qvtool's exit status say it. An undo or redo that took says nothing (the
+    // screen shows it); one that did not opens with its own line.
+    QString done;
+    if (purpose != LoadFor::Preset)
+        done = loaded ? QString() : text(purpose == LoadFor::Undo ? "main2.undoFailed" : "main2.redoFailed");
+    else
+        done = !complete ? text("main2.writeError")
+                         : (skipped.isEmpty() ? text(prepared ? "main2.presetLoaded" : "main2.presetAlreadyHeld")
+                                              : text("main2.presetLoadedInPart"));
     if (cutOff)
         done += QLatin1Char('\n') + writtenSoFar(int(keysWritten.size()) + paramsSent, plannedKeys + plannedParams);
     if (!skipped.isEmpty())
@@ -510,12 +541,12 @@ QCoro::Task<SettingsModel::PresetWrite> SettingsModel::writePreset(PresetFile fi
         if (!self)
             co_return PresetWrite::NotLoaded;
     }
-    if (complete && skipped.isEmpty())
-        textUpdate(done);
-    else
+    if (!loaded)
         failureUpdate(done);
+    else if (!done.isEmpty())
+        textUpdate(done);
     setBusy(false);
-    co_return complete && skipped.isEmpty() ? PresetWrite::Loaded : PresetWrite::NotLoaded;
+    co_return loaded ? PresetWrite::Loaded : PresetWrite::NotLoaded;
 }
 
 } // namespace qv

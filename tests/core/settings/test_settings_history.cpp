@@ -3,6 +3,7 @@
 #include "SettingsTestSupport.h"
 #include "SimPaceDelaySource.h"
 #include "platform/UserFiles.h"
+#include "settings/PresetFile.h"
 #include "settings/PresetStore.h"
 #include "settings/SettingsTexts.h"
 
@@ -49,6 +50,65 @@ bool select(SettingsModel &settings, const QString &name)
     QCoro::waitFor(settings.loadFiles());
     settings.setSelectedIndex(int(settings.presetNames().indexOf(name)));
     return settings.selectedIndex() >= 0;
+}
+
+// The preset of what the settings model shows, with three keys (first, eleventh, last) and the
+// mode changed.
+QString threeKeysChanged(const SettingsModel &settings)
+{
+    const ModelDescription &model = settings.model();
+    const int last = model.slotCount() - 1;
+    const QMap<int, QString> changed{{0, "b"}, {10, "a"}, {last, "z"}};
+    QList<QPair<QString, QString>> keyLines;
+    for (int slot = 0; slot < model.slotCount(); ++slot) {
+        const QString &name = model.functions.at(slot);
+        keyLines.append({name, changed.value(slot, settings.keyAssignment(name).assignment)});
+    }
+    QList<QPair<QString, int>> paramLines;
+    for (const QString &key : model.presetOrder)
+        paramLines.append({key, key == "mode" ? 1 : settings.param(key)});
+    return PresetFile::compose(model.id, keyLines, paramLines);
+}
+
+// From here on, device.receivedBeforeMarker() gives what the device receives (a marker proves
+// that everything sent so far has arrived, a plain write such as "complete;" included).
+void startCounting(SimSettings &device)
+{
+    device.sent = int(device.sim.commandsBeforeMarker().size()) + 1; // and the marker itself
+}
+
+// The whole write of a channel after its prepare command: every key cell of every slot in the
+// slot's order (main, modifiers where the slot has them, the function flag where the model has
+// one), then `tail` (the parameters and the read-back).
+QStringList wholeWrite(const QList<int> &mains, int mainBase, const QList<int> &modifierBases, int modifierSlots,
+                       int flagBase, const QStringList &tail)
+{
+    QStringList out{"00990;"};
+    for (int slot = 0; slot < mains.size(); ++slot) {
+        out << QString("%1%2;").arg(mainBase + slot).arg(mains.at(slot));
+        for (const int base : modifierBases) {
+            if (slot < modifierSlots)
+                out << QString("%1%2;").arg(base + slot).arg(0);
+        }
+        if (flagBase >= 0)
+            out << QString("%1%2;").arg(flagBase + slot).arg(0);
+    }
+    return out + tail;
+}
+
+// Main key cells of the simulator's channel as it starts (a to z, over and over, from `first`),
+// with the three keys of threeKeysChanged() when `changed`.
+QList<int> mains(int count, int first, bool changed)
+{
+    QList<int> out;
+    for (int slot = 0; slot < count; ++slot)
+        out << 97 + (first + slot) % 26;
+    if (changed) {
+        out[0] = 'b';
+        out[10] = 'a';
+        out[count - 1] = 'z';
+    }
+    return out;
 }
 
 } // namespace
@@ -141,9 +201,17 @@ private Q_SLOTS:
         QCOMPARE(settings.keyTexts().value("1"), QString("1 : F8"));
     }
 
-    // An undo that the device does not take says so, and the step stays to undo.
+    // An undo that the device does not take says so, and the step stays to undo: a key's, and a
+    // preset load's (which goes the load's way).
+    void failedUndoKeepsTheStep_data()
+    {
+        QTest::addColumn<bool>("load");
+        QTest::newRow("key") << false;
+        QTest::newRow("preset load") << true;
+    }
     void failedUndoKeepsTheStep()
     {
+        QFETCH(bool, load);
         SimPaceDelaySource delays;
         SimSettings device("qv-kiro");
         QString error;
@@ -151,10 +219,110 @@ private Q_SLOTS:
         device.read("A");
         SettingsModel &settings = *device.model;
         QVERIFY(QCoro::waitFor(settings.updateKey({"1", "F7"}, true)));
-        QVERIFY(QCoro::waitFor(settings.updateKey({"2", "F8"}, true)));
+        if (load)
+            QVERIFY(QCoro::waitFor(settings.loadPreset(PresetFile::parse(threeKeysChanged(settings)))));
+        else
+            QVERIFY(QCoro::waitFor(settings.updateKey({"2", "F8"}, true)));
         device.sim.stop(); // the device is gone before the undo writes
         QVERIFY(!QCoro::waitFor(settings.undo()));
         QVERIFY(settings.message().startsWith(SettingsTexts::text("main2.undoFailed")));
+        QVERIFY(settings.canUndo());
+        QVERIFY(!settings.canRedo());
+        QVERIFY(!settings.busy());
+    }
+
+    // The undo of a preset load goes as the load went: the prepare command, only the cells that
+    // differ from what the load left (one "complete;" for the keys, the parameter with its own),
+    // then the channel read back; should the device not hold the former configuration then
+    // (one that clears its memory on the prepare command), the whole channel goes and is read
+    // back again. The redo writes the load's differences again the same way.
+    void undoOfALoad_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<QStringList>("undo");
+        QTest::addColumn<QStringList>("redo");
+        const QStringList kiroRead{"version", "keyboard", "read100;"};
+        const QStringList kiroLoad = QStringList{Ready, "00990;", "10098;", "11097;", "140122;", Complete, "1981;", Complete}
+                                     + kiroRead;
+        const QStringList kiroUndo = QStringList{Ready, "00990;", "10097;", "110107;", "140111;", Complete, "1980;", Complete}
+                                     + kiroRead;
+        const QStringList ravoRead{"version", "releaseWait", "keyboard", "channel01;"};
+        const QStringList ravoLoad = QStringList{Ready, "00990;", "100098;", "101097;", "1053122;", Complete, "01001;", Complete}
+                                     + ravoRead;
+        const QStringList ravoUndo = QStringList{Ready, "00990;", "100097;", "1010107;", "105398;", Complete, "01000;", Complete}
+                                     + ravoRead;
+        QTest::newRow("kiro") << "qv-kiro" << "A" << QStringList() << kiroUndo << kiroLoad;
+        QTest::newRow("ravo") << "qv-ravo" << "1" << QStringList() << ravoUndo << ravoLoad;
+        // Answers that come in pieces change nothing on the wire.
+        QTest::newRow("kiro, split answers") << "qv-kiro" << "A" << QStringList{"--split-answers"} << kiroUndo << kiroLoad;
+        QTest::newRow("ravo, split answers") << "qv-ravo" << "1" << QStringList{"--split-answers"} << ravoUndo << ravoLoad;
+
+        // An erased device shows no key and no value; its load wrote every key cell. The undo
+        // writes back only the three keys and the mode ("not set", as it was read); the redo
+        // then finds the rest as the load left it.
+        QTest::newRow("kiro, erased") << "qv-kiro" << "A" << QStringList{"--erased"}
+                                      << QStringList{Ready, "00990;", "1000;", "1100;", "1400;", Complete, "198255;", Complete} + kiroRead
+                                      << kiroLoad;
+        QTest::newRow("ravo, erased") << "qv-ravo" << "1" << QStringList{"--erased"}
+                                      << QStringList{Ready, "00990;", "10000;", "10100;", "10530;", Complete, "0100255;", Complete} + ravoRead
+                                      << ravoLoad;
+
+        // A device that clears its memory on the prepare command holds little of the differences'
+        // target: the whole channel follows, as the load's own did.
+        QStringList kiroParams;
+        for (const char *param : {"1434;", "1440;", "1450;", "1460;", "19750;", "1470;", "196255;", "1420;"})
+            kiroParams << param << Complete;
+        QTest::newRow("kiro, reset on prepare")
+            << "qv-kiro" << "A" << QStringList{"--reset-on-prepare"}
+            << kiroUndo + wholeWrite(mains(41, 0, false), 100, {150, 400}, 41, -1, kiroParams + QStringList{"1980;", Complete} + kiroRead)
+            << kiroLoad + wholeWrite(mains(41, 0, true), 100, {150, 400}, 41, -1, kiroParams + QStringList{"1981;", Complete} + kiroRead);
+        // Ravo's colours take effect with "ledColor;", the rest with "complete;".
+        QStringList ravoParams;
+        for (const char *param : {"01054;", "01060;", "01070;", "01080;", "011150;", "01090;", "01120;", "01100;"})
+            ravoParams << param << Complete;
+        const QStringList ravoColours{"01020;", "ledColor;", "01030;", "ledColor;", "0104127;", "ledColor;"};
+        QTest::newRow("ravo, reset on prepare")
+            << "qv-ravo" << "1" << QStringList{"--reset-on-prepare"}
+            << ravoUndo + wholeWrite(mains(54, 0, false), 1000, {2000, 2050}, 50, 6000,
+                                     ravoParams + QStringList{"01000;", Complete} + ravoColours + ravoRead)
+            << ravoLoad + wholeWrite(mains(54, 0, true), 1000, {2000, 2050}, 50, 6000,
+                                     ravoParams + QStringList{"01001;", Complete} + ravoColours + ravoRead);
+    }
+    void undoOfALoad()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, channel);
+        QFETCH(QStringList, simArgs);
+        QFETCH(QStringList, undo);
+        QFETCH(QStringList, redo);
+        SimPaceDelaySource delays;
+        SimSettings device(model, simArgs);
+        QString error;
+        QVERIFY2(device.start(&error), qPrintable(error));
+        device.read(channel);
+        SettingsModel &settings = *device.model;
+        const QMap<QString, QString> before = settings.keyTexts();
+        const int modeBefore = settings.param("mode");
+        QVERIFY2(QCoro::waitFor(settings.loadPreset(PresetFile::parse(threeKeysChanged(settings)))), qPrintable(settings.message()));
+        const QMap<QString, QString> loaded = settings.keyTexts();
+        QVERIFY(loaded != before);
+
+        startCounting(device);
+        QVERIFY2(QCoro::waitFor(settings.undo()), qPrintable(settings.message()));
+        QCOMPARE(device.receivedBeforeMarker(), undo);
+        QCOMPARE(settings.keyTexts(), before);
+        QCOMPARE(settings.param("mode"), modeBefore);
+        QVERIFY(!settings.canUndo());
+        QVERIFY(settings.canRedo());
+        QVERIFY(!settings.busy());
+
+        startCounting(device);
+        QVERIFY2(QCoro::waitFor(settings.redo()), qPrintable(settings.message()));
+        QCOMPARE(device.receivedBeforeMarker(), redo);
+        QCOMPARE(settings.keyTexts(), loaded);
+        QCOMPARE(settings.param("mode"), 1);
         QVERIFY(settings.canUndo());
         QVERIFY(!settings.canRedo());
         QVERIFY(!settings.busy());
@@ -180,7 +348,7 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(settings.readPresetFile()));
         QCOMPARE(settings.keyTexts().value("2"), QString("2 : c"));
         QCOMPARE(sentBy(device, [&] { return QCoro::waitFor(settings.undo()); }),
-                 (QStringList{Ready, "101100;", "1510;", "4010;", Complete, "1982;", Complete, ReadA}.join(u' ')));
+                 (QStringList{Ready, "00990;", "101100;", Complete, "1982;", Complete, ReadA}.join(u' ')));
         QCOMPARE(settings.keyTexts().value("2"), QString("2 : d"));
         QCOMPARE(settings.param("mode"), 2);
     }
